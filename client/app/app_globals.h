@@ -1,0 +1,47 @@
+#pragma once
+// Process-wide paths, addresses and settings of the client, formed once at start-up before any
+// window exists; afterwards only the interface thread writes the three output options.
+#include <string>
+
+extern std::wstring g_moduleFolder;
+extern std::wstring g_desktopFolder;
+extern std::wstring g_customOutputFolder;
+extern std::wstring g_dataFolder;
+extern std::wstring g_productName;
+extern std::wstring g_exePath;
+extern std::wstring g_updaterPath;
+extern std::wstring g_statsPath;
+extern std::wstring g_productVersion;
+
+extern std::wstring g_singleCutPicPath;
+extern std::wstring g_singleOcrFilePath;
+extern std::wstring g_screenCutPicPath;
+extern std::wstring g_screenOcrFilePath;
+extern std::wstring g_avatarPath;
+extern std::wstring g_credentialPath;
+extern std::wstring g_pdfInstallerPath;
+extern std::wstring g_configPath;
+
+extern std::wstring g_siteRootUrl;
+extern std::wstring g_aboutPageUrl;
+extern std::wstring g_blankPageUrl;
+extern std::wstring g_loginPageUrl;
+extern std::wstring g_bindPhonePageUrl;
+extern std::wstring g_autoLoginApiUrl;
+extern std::wstring g_productInfoApiUrl;
+
+extern std::wstring g_channel;
+extern int g_formatType;
+extern bool g_useCustomOutputFolder;
+
+inline constexpr wchar_t kDefaultChannel[] = L"10001";
+
+// Forms every value above for a program living in moduleFolder ("/"-terminated), creates the data
+// folder and config.ini when missing, and reads the channel.
+void FormAppGlobals(const std::wstring& moduleFolder);
+// Creates config.ini with the default channel when it is missing.
+void EnsureConfigFile();
+// Sets g_channel from config.ini.
+void LoadChannelSetting();
+// Reads the channel of a config.ini; the default when the file, section or key is missing.
+std::wstring ReadChannel(const std::wstring& configPath);

@@ -1,0 +1,28 @@
+# pelorn_program(NAME SOURCES...): a program carrying the project version as an ELF note.
+function(pelorn_program name)
+  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/kit/win/version_note.S)
+  target_compile_definitions(${name} PRIVATE
+    PELORN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} PELORN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    PELORN_VERSION_PATCH=${PROJECT_VERSION_PATCH} PELORN_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endfunction()
+
+# pelorn_test(NAME LABEL unit|integration|headless|desktop SOURCES ... LIBS ... [ENV ...])
+function(pelorn_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  pelorn_program(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    PELORN_BIN_DIR="${PROJECT_BINARY_DIR}/bin" PELORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "${T_ENV}")
+endfunction()
+
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)

@@ -1,0 +1,37 @@
+#pragma once
+// One running instance per user: an exclusive lock on a file named after the instance name, and a
+// Unix socket on which later starts send a message number to the running instance.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class SingleInstance {
+ public:
+  using OnMessage = std::function<void(std::uint32_t message)>;
+
+  // Takes the lock and listens; nullptr when another instance holds it. onMessage runs on the
+  // listener thread.
+  static std::unique_ptr<SingleInstance> Acquire(const std::string& name, OnMessage onMessage);
+  // Sends message to the running instance; false when none listens.
+  static bool NotifyRunning(const std::string& name, std::uint32_t message);
+
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+ private:
+  SingleInstance(int lockFd, int listenFd, int stopFd, std::string socketPath, OnMessage onMessage);
+  void Listen();
+
+  int m_lockFd;
+  int m_listenFd;
+  int m_stopFd;
+  std::string m_socketPath;
+  OnMessage m_onMessage;
+  std::thread m_listener;
+};
+
+// The folder of the lock and socket files: $XDG_RUNTIME_DIR, else /tmp with the user id in names.
+std::string RuntimePathFor(const std::string& name, const char* suffix);
