@@ -1,0 +1,129 @@
+#include "client/net/http.h"
+
+#include <fcntl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "client/app/settings.h"
+#include "kit/win/encoding.h"
+
+namespace {
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+CurlHandle NewHandle() { return CurlHandle(curl_easy_init(), &curl_easy_cleanup); }
+
+std::size_t AppendToString(char* block, std::size_t size, std::size_t count, void* target) {
+  if (!block || !target) return 0;
+  static_cast<std::string*>(target)->append(block, size * count);
+  return size * count;
+}
+
+// Adds the configured CA to the store libcurl already filled from the system.
+CURLcode AddConfiguredCa(CURL*, void* sslContext, void* caFile) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+  if (X509_STORE_load_file(store, static_cast<const char*>(caFile)) != 1)
+    return CURLE_SSL_CACERT_BADFILE;
+  return CURLE_OK;
+}
+
+struct FileDownloader {
+  CURL* handle = nullptr;
+  int file = -1;
+  CURLcode code = CURLE_OK;
+};
+
+std::size_t WriteToFile(char* block, std::size_t size, std::size_t count, void* download) {
+  auto* self = static_cast<FileDownloader*>(download);
+  if (self->file < 0) return 0;
+  ssize_t written = write(self->file, block, size * count);
+  return written < 0 ? 0 : static_cast<std::size_t>(written);
+}
+
+int KeepGoing(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
+
+}  // namespace
+
+void HttpGlobalInit() { curl_global_init(CURL_GLOBAL_ALL); }
+void HttpGlobalCleanup() { curl_global_cleanup(); }
+
+void ApplyTrustSettings(CURL* handle) {
+  static const std::string caFile = WideToAnsi(GetAppSettings().caFile);
+  if (caFile.empty()) return;
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddConfiguredCa);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, caFile.c_str());
+}
+
+HttpTextResult HttpGetText(const std::wstring& url) {
+  HttpTextResult result;
+  std::string narrowUrl = WideToAnsi(url);
+  CurlHandle handle = NewHandle();
+  if (!handle) {
+    result.code = CURLE_FAILED_INIT;
+    return result;
+  }
+  std::string body;
+  curl_easy_setopt(handle.get(), CURLOPT_URL, narrowUrl.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &AppendToString);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT, 3L);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 3L);
+  ApplyTrustSettings(handle.get());
+  result.code = curl_easy_perform(handle.get());
+  result.text = AnsiToWide(body.data(), body.size());
+  return result;
+}
+
+bool HttpDownloadFile(const std::wstring& url, const std::wstring& path) {
+  std::string narrowUrl = WideToAnsi(url);
+  std::string narrowPath = WideToAnsi(path);
+  CurlHandle handle = NewHandle();
+  if (!handle) return false;
+  FileDownloader download;
+  download.handle = handle.get();
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, narrowUrl.c_str());
+  unlink(narrowPath.c_str());
+  download.file = open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (download.file < 0) return false;
+  curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, &KeepGoing);
+  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+  ApplyTrustSettings(handle.get());
+  download.code = curl_easy_perform(handle.get());
+  close(download.file);
+  return download.code == CURLE_OK;
+}
+
+GrowingBuffer::GrowingBuffer() : data(static_cast<char*>(std::malloc(1))) {
+  if (data) data[0] = '\0';
+}
+
+GrowingBuffer::~GrowingBuffer() { std::free(data); }
+
+std::size_t CollectToGrowingBuffer(void* block, std::size_t size, std::size_t count,
+                                   void* buffer) {
+  auto* target = static_cast<GrowingBuffer*>(buffer);
+  std::size_t n = size * count;
+  char* grown = static_cast<char*>(std::realloc(target->data, target->size + n + 1));
+  if (!grown) {
+    std::fputs("not enough memory (realloc returned NULL)\n", stdout);
+    return 0;
+  }
+  target->data = grown;
+  std::memcpy(target->data + target->size, block, n);
+  target->size += n;
+  target->data[target->size] = '\0';
+  return n;
+}
+
+std::size_t DiscardBody(void*, std::size_t size, std::size_t count, void*) { return size * count; }

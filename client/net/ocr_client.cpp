@@ -1,0 +1,296 @@
+#include "client/net/ocr_client.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "client/app/settings.h"
+#include "client/net/http.h"
+#include "kit/win/encoding.h"
+
+HWOcrClientToken g_ocrClient;
+
+namespace {
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void Diag(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+// Contents of a JSON string (RFC 8259 escaping).
+std::string JsonEscape(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04X", c);
+          out += escape;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string ProviderDomain() {
+  static const std::string domain = WideToAnsi(GetAppSettings().providerDomain);
+  return domain;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+void HWOcrClientToken::set_credentials(const std::string& userName, const std::string& password,
+                                       const std::string& domainName, const std::string& region) {
+  std::lock_guard lock(m_lock);
+  // A token belongs to the credentials it was got with.
+  if (userName != m_userName || password != m_password || domainName != m_domainName ||
+      region != m_region) {
+    m_token.clear();
+    ++m_generation;
+  }
+  m_userName = userName;
+  m_password = password;
+  m_domainName = domainName;
+  m_region = region;
+}
+
+std::string HWOcrClientToken::token() const {
+  std::lock_guard lock(m_lock);
+  return m_token;
+}
+
+void HWOcrClientToken::get_token() {
+  std::lock_guard fetch(m_fetchLock);
+  std::string userName, password, domainName, region;
+  unsigned generation = 0;
+  {
+    std::lock_guard lock(m_lock);
+    if (!m_token.empty()) {
+      Diag("m_token is not null.");
+      return;
+    }
+    userName = m_userName;
+    password = m_password;
+    domainName = m_domainName;
+    region = m_region;
+    generation = m_generation;
+  }
+  const std::string host = "iam." + region + ProviderDomain();
+  const std::string url = "https://" + host + "/v3/auth/tokens";
+  Diag("endpoint: " + host);
+  Diag("URL: " + url);
+  const std::string body = BuildTokenRequestBody(domainName, userName, password, region);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    CurlHandle handle(curl_easy_init(), &curl_easy_cleanup);
+    if (!handle) continue;
+    HeaderList headers(curl_slist_append(nullptr, "Content-Type:application/json"),
+                       &curl_slist_free_all);
+    std::string captured;
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 15L);
+    curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &DiscardBody);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &CaptureSubjectToken);
+    curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &captured);
+    ApplyTrustSettings(handle.get());
+    CURLcode code = curl_easy_perform(handle.get());
+    if (code == CURLE_OK) {
+      {
+        std::lock_guard lock(m_lock);
+        // Credentials replaced while the request ran: this token is not theirs.
+        if (generation == m_generation) m_token = captured;
+      }
+      Diag("get token success");
+      return;
+    }
+    Diag(" get_token curl_easy_perform() failed:" + std::to_string(code) + "," +
+         curl_easy_strerror(code));
+  }
+}
+
+void HWOcrClientToken::renew_token(const std::string& staleToken) {
+  {
+    std::lock_guard lock(m_lock);
+    // Another request may have renewed it already.
+    if (m_token == staleToken) m_token.clear();
+  }
+  get_token();
+}
+
+long HWOcrClientToken::post_once(const std::string& url, const std::string& token,
+                                 const std::string& body, GrowingBuffer& answer, CURLcode& code) {
+  CurlHandle handle(curl_easy_init(), &curl_easy_cleanup);
+  if (!handle) {
+    code = CURLE_FAILED_INIT;
+    return 0;
+  }
+  curl_slist* list = curl_slist_append(nullptr, "Content-Type:application/json");
+  list = curl_slist_append(list, ("X-Auth-Token:" + token).c_str());
+  HeaderList headers(list, &curl_slist_free_all);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 20L);
+  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &CollectToGrowingBuffer);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+  ApplyTrustSettings(handle.get());
+  code = curl_easy_perform(handle.get());
+  long status = 0;
+  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+std::string HWOcrClientToken::request_ocr(const std::string& image, const std::string& uri,
+                                          Json::Value options) {
+  std::string wrapper;
+  try {
+    if (image.find("http://") == std::string::npos && image.find("https://") == std::string::npos)
+      options["image"] = Base64EncodeLines(ReadFileBytes(image));
+    else
+      options["url"] = image;
+    std::string token, region;
+    {
+      std::lock_guard lock(m_lock);
+      token = m_token;
+      region = m_region;
+    }
+    const std::string url = "https://ocr." + region + ProviderDomain() + uri;
+    Diag("POST URL: " + url);
+    const std::string body = options.toStyledString();
+    auto answer = std::make_unique<GrowingBuffer>();
+    CURLcode code = CURLE_OK;
+    long status = post_once(url, token, body, *answer, code);
+    if (code == CURLE_OK && status == 401) {
+      // Tokens expire: get a new one and repeat the request once.
+      renew_token(token);
+      std::string renewed = this->token();
+      if (!renewed.empty() && renewed != token) {
+        answer = std::make_unique<GrowingBuffer>();
+        status = post_once(url, renewed, body, *answer, code);
+      }
+    }
+    if (code != CURLE_OK) {
+      std::printf("curl_easy_perform() failed:%s\n", curl_easy_strerror(code));
+      wrapper = "{\"status\":" + std::to_string(status) + ",\"message\":\"ocr request failed\"}";
+    } else {
+      wrapper = "{\"status\":" + std::to_string(status) + ",\"response body\":" +
+                std::string(answer->data, answer->size) + "}";
+    }
+  } catch (const std::exception& e) {
+    std::printf("curl exception %s.\n", e.what());
+  }
+  return Utf8ToAnsi(wrapper);
+}
+
+std::string BuildTokenRequestBody(const std::string& domainName, const std::string& userName,
+                                  const std::string& password, const std::string& region) {
+  return R"({"auth": {"identity": {"password": {"user": {"domain": {"name": ")" +
+         JsonEscape(domainName) + R"("},"name": ")" + JsonEscape(userName) + R"(","password": ")" +
+         JsonEscape(password) + R"("}},"methods": ["password"]},"scope": {"project": {"name": ")" +
+         JsonEscape(region) + R"("}}}})";
+}
+
+void OcrSignIn(const std::wstring& userName, const std::wstring& password,
+               const std::wstring& domainName, const std::wstring& region) {
+  g_ocrClient.set_credentials(WideToAnsi(userName), WideToAnsi(password), WideToAnsi(domainName),
+                              WideToAnsi(region));
+  g_ocrClient.get_token();
+}
+
+std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {
+  std::string wrapper = g_ocrClient.request_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value());
+  std::string out;
+  ParseOcrResponse(formatType, wrapper, out);
+  return out;
+}
+
+bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out) {
+  const std::string separator = formatType == kFormatLines ? "\r\n" : "";
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  if (!reader->parse(wrapper.data(), wrapper.data() + wrapper.size(), &root, nullptr)) return false;
+  // A reply of an unexpected shape counts as a failed answer, never as a crash.
+  try {
+    if (!root.isObject() || root["status"].asInt() != 200) return false;
+    const Json::Value& body = root["response body"];
+    if (!body.isObject()) return false;
+    if (!body["error_code"].asString().empty()) return false;
+    std::string text = out;
+    const Json::Value& list = body["result"].isObject() ? body["result"]["words_block_list"]
+                                                        : Json::Value::nullSingleton();
+    if (list.isArray()) {
+      for (const Json::Value& block : list) {
+        std::string words = block.isObject() ? block["words"].asString() : std::string();
+        text = text.empty() ? words : text + separator + words;
+      }
+    }
+    out = std::move(text);
+    return true;
+  } catch (const Json::Exception&) {
+    return false;
+  }
+}
+
+std::string Base64EncodeLines(const std::string& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve(bytes.size() / 3 * 4 + bytes.size() / 57 * 2 + 4);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t groups = bytes.size() / 3;
+  for (std::size_t g = 0; g < groups; ++g, p += 3) {
+    out += kAlphabet[p[0] >> 2];
+    out += kAlphabet[((p[0] & 0x03) << 4) | (p[1] >> 4)];
+    out += kAlphabet[((p[1] & 0x0F) << 2) | (p[2] >> 6)];
+    out += kAlphabet[p[2] & 0x3F];
+    if ((g + 1) % 19 == 0) out += "\r\n";
+  }
+  std::size_t rest = bytes.size() % 3;
+  if (rest == 1) {
+    out += kAlphabet[p[0] >> 2];
+    out += kAlphabet[(p[0] & 0x03) << 4];
+    out += "==";
+  } else if (rest == 2) {
+    out += kAlphabet[p[0] >> 2];
+    out += kAlphabet[((p[0] & 0x03) << 4) | (p[1] >> 4)];
+    out += kAlphabet[(p[1] & 0x0F) << 2];
+    out += '=';
+  }
+  return out;
+}
+
+std::size_t CaptureSubjectToken(char* line, std::size_t size, std::size_t count, void* target) {
+  static const char kName[] = "X-Subject-Token: ";
+  const std::size_t n = size * count;
+  const std::size_t nameLen = sizeof kName - 1;
+  if (n >= nameLen + 2 && std::string_view(line, nameLen) == kName)
+    *static_cast<std::string*>(target) = std::string(line + nameLen, n - nameLen - 2);
+  return n;
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/app/app_globals.h"
+#include "kit/win/folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh home with a program folder holding a copy of this test program as the client.
+class AppGlobalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One home per process: GLib reads HOME once.
+    root_ = fs::temp_directory_path() / ("app_globals_" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "home" / "Desktop");
+    fs::create_directories(root_ / "program");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    fs::copy_file(GetModulePath(), root_ / "program" / "PelornOCR");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::wstring ProgramFolder() const { return (root_ / "program").wstring() + L"/"; }
+  fs::path ConfigFile() const { return root_ / "data" / "PelornOCR" / "config.ini"; }
+
+  fs::path root_;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST_F(AppGlobalsTest, FirstRunCreatesTheDataFolderAndDefaultChannel) {
+  FormAppGlobals(ProgramFolder());
+  EXPECT_EQ(g_productVersion, L"1.0.3.2");
+  EXPECT_EQ(g_channel, L"10001");
+  ASSERT_TRUE(fs::exists(ConfigFile()));
+  EXPECT_NE(ReadAll(ConfigFile()).find("[PLOCRInfo]\nchannel=10001"), std::string::npos);
+  EXPECT_EQ(g_autoLoginApiUrl,
+            L"https://api.pelornocr.com/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001");
+  EXPECT_EQ(g_loginPageUrl,
+            L"https://web.pelornocr.com/index/account/login/pro/ocr/ver/1.0.3.2/channel/10001");
+  EXPECT_EQ(g_bindPhonePageUrl,
+            L"https://web.pelornocr.com/index/account/bindphone/pro/ocr/ver/1.0.3.2/channel/"
+            L"10001/uid/");
+  EXPECT_EQ(g_productInfoApiUrl,
+            L"https://api.pelornocr.com/api/v3/soft/ocr/ver/1.0.3.2/channel/10001");
+  EXPECT_EQ(g_aboutPageUrl, L"https://www.pelornocr.com/about");
+  EXPECT_EQ(g_blankPageUrl, L"https://web.pelornocr.com/index/index/blank");
+}
+
+TEST_F(AppGlobalsTest, FoldersEndWithOneSlashAndFilesSitInTheDataFolder) {
+  FormAppGlobals(ProgramFolder());
+  EXPECT_EQ(g_moduleFolder, ProgramFolder());
+  EXPECT_EQ(g_dataFolder, (root_ / "data" / "PelornOCR").wstring() + L"/");
+  EXPECT_EQ(g_desktopFolder, (root_ / "home" / "Desktop").wstring() + L"/");
+  EXPECT_EQ(g_customOutputFolder, g_desktopFolder);
+  for (const std::wstring* path : {&g_singleCutPicPath, &g_singleOcrFilePath, &g_screenCutPicPath,
+                                   &g_screenOcrFilePath, &g_avatarPath, &g_credentialPath,
+                                   &g_pdfInstallerPath, &g_configPath}) {
+    EXPECT_EQ(FolderOf(*path), g_dataFolder) << *path;
+    EXPECT_EQ(path->find(L"//"), std::wstring::npos) << *path;
+  }
+  EXPECT_EQ(g_updaterPath, ProgramFolder() + L"PelornOCRUpdate");
+  EXPECT_EQ(g_credentialPath, g_dataFolder + L"ud");
+}
+
+TEST_F(AppGlobalsTest, ConfiguredChannelReachesEveryAddress) {
+  struct Case {
+    const char* content;
+    const wchar_t* channel;
+  };
+  const Case cases[] = {
+      {"[PLOCRInfo]\nchannel=20002\n", L"20002"},
+      {"[PLOCRInfo]\nother=1\n", L"10001"},
+      {"[Elsewhere]\nchannel=30003\n", L"10001"},
+      {"not an ini file at all", L"10001"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(ConfigFile().parent_path());
+    std::ofstream(ConfigFile()) << c.content;
+    g_channel = L"10001";
+    FormAppGlobals(ProgramFolder());
+    EXPECT_EQ(g_channel, c.channel) << c.content;
+    EXPECT_TRUE(g_autoLoginApiUrl.ends_with(std::wstring(L"/channel/") + c.channel)) << c.content;
+    EXPECT_EQ(ReadAll(ConfigFile()), c.content) << "an existing file is left as it is";
+  }
+}
+
+TEST_F(AppGlobalsTest, ProgramWithoutVersionLeavesTheSegmentEmpty) {
+  fs::remove(root_ / "program" / "PelornOCR");
+  FormAppGlobals(ProgramFolder());
+  EXPECT_EQ(g_productVersion, L"");
+  EXPECT_TRUE(g_autoLoginApiUrl.ends_with(L"/ver//channel/10001"));
+}
