@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "client/net/http.h"
+#include "client/net/ocr_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plain HTTP server on a free loopback port, serving what a test registers.
+class TestHttpServer {
+ public:
+  TestHttpServer() {
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("nothing here", "text/plain");
+    });
+    server.Get("/marked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("\xEF\xBB\xBFhello", "text/plain");
+    });
+    server.Get("/old", [this](const httplib::Request&, httplib::Response& res) {
+      ++requests;
+      res.set_redirect("/new");
+    });
+    server.Get("/new", [this](const httplib::Request&, httplib::Response& res) {
+      ++requests;
+      res.set_content("final body", "application/octet-stream");
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+  ~TestHttpServer() {
+    server.stop();
+    thread.join();
+  }
+  std::wstring Url(const std::string& path) const {
+    return L"http://127.0.0.1:" + std::to_wstring(port) + std::wstring(path.begin(), path.end());
+  }
+
+  httplib::Server server;
+  std::atomic<int> requests{0};
+  int port = 0;
+  std::thread thread;
+};
+
+// A port that accepts connections (the kernel completes them) but never answers.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 8);
+    socklen_t len = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
+    port = ntohs(address.sin_port);
+  }
+  ~SilentPort() { close(fd); }
+  int fd = -1;
+  int port = 0;
+};
+
+fs::path TempFolder() {
+  fs::path dir = fs::temp_directory_path() / ("http_test_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(HttpGetText, ErrorPagesAreAnswersAndTheMarkIsDropped) {
+  TestHttpServer server;
+  HttpTextResult missing = HttpGetText(server.Url("/missing"));
+  EXPECT_EQ(missing.code, CURLE_OK);
+  EXPECT_EQ(missing.text, L"nothing here");
+  HttpTextResult marked = HttpGetText(server.Url("/marked"));
+  EXPECT_EQ(marked.code, CURLE_OK);
+  EXPECT_EQ(marked.text, L"hello");
+}
+
+TEST(HttpGetText, SilentServerTimesOutWithEmptyText) {
+  SilentPort silent;
+  HttpTextResult result = HttpGetText(L"http://127.0.0.1:" + std::to_wstring(silent.port) + L"/");
+  EXPECT_EQ(result.code, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(result.text, L"");
+}
+
+TEST(HttpDownloadFile, FollowsRedirectsAndReplacesTheFile) {
+  TestHttpServer server;
+  fs::path target = TempFolder() / "download.bin";
+  std::ofstream(target) << "an older and much longer content";
+  EXPECT_TRUE(HttpDownloadFile(server.Url("/old"), target.wstring()));
+  EXPECT_EQ(ReadAll(target), "final body");
+  EXPECT_EQ(server.requests.load(), 2);
+}
+
+TEST(HttpDownloadFile, MissingFolderFailsWithoutATransfer) {
+  TestHttpServer server;
+  fs::path target = TempFolder() / "no-such-folder" / "download.bin";
+  EXPECT_FALSE(HttpDownloadFile(server.Url("/old"), target.wstring()));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(server.requests.load(), 0);
+}
+
+TEST(OcrClient, UnreachableIdentityServiceGivesThreeFailureLines) {
+  // This program's settings point the provider at a closed port.
+  HWOcrClientToken client;
+  client.set_credentials("user", "secret-password", "domain", "cn-north-4");
+  ::testing::internal::CaptureStdout();
+  client.get_token();
+  std::fflush(stdout);
+  std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(client.token(), "");
+  std::size_t failures = 0;
+  for (std::size_t at = output.find(" get_token curl_easy_perform() failed:7,");
+       at != std::string::npos; at = output.find(" get_token curl_easy_perform() failed:", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 3u) << output;
+  EXPECT_NE(output.find("endpoint: iam.cn-north-4.localhost:1\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("secret-password"), std::string::npos);
+  EXPECT_EQ(output.find("get token success"), std::string::npos);
+}
+
+TEST(OcrClient, FailedRecognitionGivesEmptyText) {
+  fs::path picture = TempFolder() / "picture.jpg";
+  std::ofstream(picture) << "not really a picture";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RecognizeImageFile(kFormatLines, picture.wstring()), "");
+  std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("curl_easy_perform() failed:"), std::string::npos) << output;
+}
