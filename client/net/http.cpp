@@ -11,13 +11,10 @@
 #include <memory>
 
 #include "client/app/settings.h"
+#include "client/net/curl_handle.h"
 #include "kit/win/encoding.h"
 
 namespace {
-
-using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-
-CurlHandle NewHandle() { return CurlHandle(curl_easy_init(), &curl_easy_cleanup); }
 
 std::size_t AppendToString(char* block, std::size_t size, std::size_t count, void* target) {
   if (!block || !target) return 0;
@@ -63,7 +60,7 @@ void ApplyTrustSettings(CURL* handle) {
 HttpTextResult HttpGetText(const std::wstring& url) {
   HttpTextResult result;
   std::string narrowUrl = WideToAnsi(url);
-  CurlHandle handle = NewHandle();
+  CurlHandle handle = NewCurlHandle();
   if (!handle) {
     result.code = CURLE_FAILED_INIT;
     return result;
@@ -84,7 +81,7 @@ HttpTextResult HttpGetText(const std::wstring& url) {
 bool HttpDownloadFile(const std::wstring& url, const std::wstring& path) {
   std::string narrowUrl = WideToAnsi(url);
   std::string narrowPath = WideToAnsi(path);
-  CurlHandle handle = NewHandle();
+  CurlHandle handle = NewCurlHandle();
   if (!handle) return false;
   FileDownloader download;
   download.handle = handle.get();

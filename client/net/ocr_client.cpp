@@ -9,15 +9,13 @@
 #include <memory>
 
 #include "client/app/settings.h"
+#include "client/net/curl_handle.h"
 #include "client/net/http.h"
 #include "kit/win/encoding.h"
 
 HWOcrClientToken g_ocrClient;
 
 namespace {
-
-using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 void Diag(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
@@ -101,7 +99,7 @@ void HWOcrClientToken::get_token() {
   Diag("URL: " + url);
   const std::string body = BuildTokenRequestBody(domainName, userName, password, region);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    CurlHandle handle(curl_easy_init(), &curl_easy_cleanup);
+    CurlHandle handle = NewCurlHandle();
     if (!handle) continue;
     HeaderList headers(curl_slist_append(nullptr, "Content-Type:application/json"),
                        &curl_slist_free_all);
@@ -142,7 +140,7 @@ void HWOcrClientToken::renew_token(const std::string& staleToken) {
 
 long HWOcrClientToken::post_once(const std::string& url, const std::string& token,
                                  const std::string& body, GrowingBuffer& answer, CURLcode& code) {
-  CurlHandle handle(curl_easy_init(), &curl_easy_cleanup);
+  CurlHandle handle = NewCurlHandle();
   if (!handle) {
     code = CURLE_FAILED_INIT;
     return 0;
