@@ -22,11 +22,22 @@ std::size_t AppendToString(char* block, std::size_t size, std::size_t count, voi
   return size * count;
 }
 
-// Adds the configured CA to the store libcurl already filled from the system.
-CURLcode AddConfiguredCa(CURL*, void* sslContext, void* caFile) {
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-  if (X509_STORE_load_file(store, static_cast<const char*>(caFile)) != 1)
-    return CURLE_SSL_CACERT_BADFILE;
+// One trust store for the whole process: the system's certificates and the configured CA file.
+// Loading the system bundle into every new connection would cost more than a local request.
+X509_STORE* SharedTrustStore() {
+  static X509_STORE* const store = [] {
+    X509_STORE* s = X509_STORE_new();
+    X509_STORE_set_default_paths(s);
+    const std::string caFile = WideToAnsi(GetAppSettings().caFile);
+    if (!caFile.empty() && X509_STORE_load_file(s, caFile.c_str()) != 1)
+      std::fprintf(stderr, "cannot read the CA file %s\n", caFile.c_str());
+    return s;
+  }();
+  return store;
+}
+
+CURLcode UseSharedTrustStore(CURL*, void* sslContext, void*) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), SharedTrustStore());
   return CURLE_OK;
 }
 
@@ -51,10 +62,10 @@ void HttpGlobalInit() { curl_global_init(CURL_GLOBAL_ALL); }
 void HttpGlobalCleanup() { curl_global_cleanup(); }
 
 void ApplyTrustSettings(CURL* handle) {
-  static const std::string caFile = WideToAnsi(GetAppSettings().caFile);
-  if (caFile.empty()) return;
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddConfiguredCa);
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, caFile.c_str());
+  // libcurl loads no bundle of its own; the shared store replaces it.
+  curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseSharedTrustStore);
 }
 
 HttpTextResult HttpGetText(const std::wstring& url) {

@@ -20,7 +20,7 @@ HttpTextResult HttpGetText(const std::wstring& url);
 // Downloads url into path (replaced), following redirects; true when the transfer completed.
 bool HttpDownloadFile(const std::wstring& url, const std::wstring& path);
 
-// Trusts the configured CA file besides the system store, when one is set.
+// Verifies servers against the system's certificates and the configured CA file.
 void ApplyTrustSettings(CURL* handle);
 
 // Response collector: the bytes so far, always followed by a NUL.

@@ -53,11 +53,11 @@ int main(int argc, char** argv) {
   std::vector<std::vector<char>> contents;
   contents.reserve(argc - 2);
   for (int i = 2; i < argc; ++i) {
-    const std::string spec = argv[i];
-    const auto eq = spec.find('=');
-    if (eq == std::string::npos || eq == 0) return Fail("bad entry '" + spec + "'");
-    const std::string entry = spec.substr(0, eq);
-    const std::string file = spec.substr(eq + 1);
+    const std::string argument = argv[i];
+    const auto eq = argument.find('=');
+    if (eq == std::string::npos || eq == 0) return Fail("bad entry '" + argument + "'");
+    const std::string entry = argument.substr(0, eq);
+    const std::string file = argument.substr(eq + 1);
     contents.emplace_back();
     if (!ReadWholeFile(file, contents.back())) return Fail("cannot read " + file);
     zip_source_t* source = zip_source_buffer(archive.get(), contents.back().data(),

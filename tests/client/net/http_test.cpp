@@ -13,6 +13,8 @@
 
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
+#include "tests/support/local_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -75,10 +77,9 @@ class SilentPort {
   int port = 0;
 };
 
-fs::path TempFolder() {
-  fs::path dir = fs::temp_directory_path() / ("http_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir;
+const fs::path& Folder() {
+  static const TempFolder folder("client-net-http");
+  return folder.path();
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -107,9 +108,17 @@ TEST(HttpGetText, SilentServerTimesOutWithEmptyText) {
   EXPECT_EQ(result.text, L"");
 }
 
+TEST(HttpGetText, ServerOutsideTheTrustStoreIsRefused) {
+  // This program trusts no extra CA, so the local server's certificate must not pass.
+  LocalServer server;
+  HttpTextResult result = HttpGetText(std::wstring(server.baseAddress().begin(),
+                                                   server.baseAddress().end()) + L"/about");
+  EXPECT_EQ(result.code, CURLE_PEER_FAILED_VERIFICATION);
+}
+
 TEST(HttpDownloadFile, FollowsRedirectsAndReplacesTheFile) {
   TestHttpServer server;
-  fs::path target = TempFolder() / "download.bin";
+  fs::path target = Folder() / "download.bin";
   std::ofstream(target) << "an older and much longer content";
   EXPECT_TRUE(HttpDownloadFile(server.Url("/old"), target.wstring()));
   EXPECT_EQ(ReadAll(target), "final body");
@@ -118,7 +127,7 @@ TEST(HttpDownloadFile, FollowsRedirectsAndReplacesTheFile) {
 
 TEST(HttpDownloadFile, MissingFolderFailsWithoutATransfer) {
   TestHttpServer server;
-  fs::path target = TempFolder() / "no-such-folder" / "download.bin";
+  fs::path target = Folder() / "no-such-folder" / "download.bin";
   EXPECT_FALSE(HttpDownloadFile(server.Url("/old"), target.wstring()));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(server.requests.load(), 0);
@@ -144,7 +153,7 @@ TEST(OcrClient, UnreachableIdentityServiceGivesThreeFailureLines) {
 }
 
 TEST(OcrClient, FailedRecognitionGivesEmptyText) {
-  fs::path picture = TempFolder() / "picture.jpg";
+  fs::path picture = Folder() / "picture.jpg";
   std::ofstream(picture) << "not really a picture";
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(RecognizeImageFile(kFormatLines, picture.wstring()), "");

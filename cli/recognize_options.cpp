@@ -1,0 +1,38 @@
+#include "cli/recognize_options.h"
+
+bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOptions& options,
+                           std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.starts_with("--")) {
+      if (arg != "--layout" && arg != "--out" && arg != "--credentials") {
+        error = "unknown option " + arg;
+        return false;
+      }
+      if (i + 1 == args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      const std::string& value = args[++i];
+      if (arg == "--layout") {
+        if (value != "lines" && value != "run") {
+          error = "--layout takes lines or run, not " + value;
+          return false;
+        }
+        options.formatType = value == "run" ? 1 : 0;
+      } else if (value.empty()) {
+        error = arg + " needs a value";
+        return false;
+      } else {
+        (arg == "--out" ? options.outFolder : options.credentialsFile) = value;
+      }
+    } else {
+      options.paths.push_back(arg);
+    }
+  }
+  if (options.paths.empty()) {
+    error = "no picture or folder given";
+    return false;
+  }
+  return true;
+}

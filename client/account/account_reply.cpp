@@ -1,0 +1,56 @@
+#include "client/account/account_reply.h"
+
+#include "client/account/reply_json.h"
+
+namespace {
+
+constexpr int kAccepted = 0;
+constexpr int kRejected = 1;
+
+// Fills user from the object holding the profile: "sp" first, then every other field in the
+// record's order, each overwritten even when missing.
+int FillUser(const Json::Value& data, UserInfo& user) {
+  user.sp = ReplyString(data, "sp");
+  if (user.sp != L"1.0") return kRejected;
+  user.userid = ReplyString(data, "userid");
+  user.nickname = ReplyString(data, "nickname");
+  user.mobile = ReplyString(data, "mobile");
+  user.avatar = ReplyString(data, "avatar");
+  user.hwusername = ReplyString(data, "hwusername");
+  user.hwpassword = ReplyString(data, "hwpassword");
+  user.hwdomainname = ReplyString(data, "hwdomainname");
+  user.hwregion = ReplyString(data, "hwregion");
+  user.token = ReplyString(data, "token");
+  return kAccepted;
+}
+
+// The "data" object of an accepted envelope, or nothing.
+std::optional<Json::Value> EnvelopeData(const std::wstring& reply) {
+  std::optional<Json::Value> root = ParseReplyJson(reply);
+  if (!root || ReplyString(*root, "code") != L"200") return std::nullopt;
+  return root->get("data", Json::Value());
+}
+
+}  // namespace
+
+int ParseAccountReply(const std::wstring& reply, UserInfo& user) {
+  std::optional<Json::Value> data = EnvelopeData(reply);
+  return data ? FillUser(*data, user) : kRejected;
+}
+
+int ParseUserProfile(const std::wstring& profile, UserInfo& user) {
+  std::optional<Json::Value> root = ParseReplyJson(profile);
+  return root ? FillUser(*root, user) : kRejected;
+}
+
+int ParseProductInfo(const std::wstring& reply, ProductInfo& product) {
+  std::optional<Json::Value> data = EnvelopeData(reply);
+  if (!data) return kRejected;
+  product.sp = ReplyString(*data, "sp");
+  if (product.sp != L"1.0") return kRejected;
+  product.pdfname = ReplyString(*data, "pdfname");
+  product.pdfparam = ReplyString(*data, "pdfparam");
+  product.pdfdlurl = ReplyString(*data, "pdfdlurl");
+  product.pdfmd5 = ReplyString(*data, "pdfmd5");
+  return kAccepted;
+}

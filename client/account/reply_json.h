@@ -1,0 +1,14 @@
+#pragma once
+// Reading the JSON replies of the product's services, which arrive as wide text in the locale's
+// character set.
+#include <json/json.h>
+
+#include <optional>
+#include <string>
+
+// The reply as JSON. A text that does not begin with "{" yields a null value, so every key reads as
+// missing; a text that is not JSON yields nothing.
+std::optional<Json::Value> ParseReplyJson(const std::wstring& reply);
+// The member's string as wide text; empty when object is no object, or the member is missing or
+// holds anything but a string.
+std::wstring ReplyString(const Json::Value& object, const char* key);

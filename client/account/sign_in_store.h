@@ -1,0 +1,20 @@
+#pragma once
+// The saved sign-in (g_credentialPath): saved after a sign-in while rememberSignIn holds, and sent
+// to the account service's automatic sign-in at the next start.
+#include <functional>
+#include <string>
+
+// Encrypts userid and token with the signInKey and signInIv settings and writes them, readable by
+// the owner only. 0 when written, non-zero otherwise.
+int SaveSignIn(const std::wstring& userid, const std::wstring& token);
+
+// Reads the saved sign-in; when it holds a userid and a token, sends the automatic sign-in
+// request, stores its body in g_autoLoginReply and calls reportAutoLogin (the main window's
+// blocking send of its automatic sign-in message). A missing file, or one that is no valid
+// ciphertext or holds no account, sends nothing and reports nothing.
+void LoadSignIn(const std::function<void()>& reportAutoLogin);
+
+// The automatic sign-in address: apiUrl + "/userid/" + userid + "/token/" + token, the two values
+// percent-encoded so that they stay single path segments.
+std::wstring AutoLoginRequestUrl(const std::wstring& apiUrl, const std::wstring& userid,
+                                 const std::wstring& token);

@@ -1,0 +1,27 @@
+#pragma once
+// One picture of the batch list. The batch page creates and owns it; a queued job refers to it.
+#include <atomic>
+#include <string>
+
+#include "client/tasks/convert_state.h"
+
+// The list row of an item, opaque to the jobs: they hand it back with their notices.
+using RowHandle = const void*;
+
+struct BatchFileItem {
+  int id = 0;
+  std::wstring fileName;
+  std::wstring fullPath;
+  std::wstring tempJpegPath;
+  std::wstring outputPath;
+  std::wstring sizeText = L"0M";
+  std::wstring pictureSizeText;
+  int formatType = 0;
+  std::atomic<int> status{NotStarted};
+  bool shown = false;
+  RowHandle rowHandle = nullptr;
+  int taskId = 0;
+};
+
+// The next item number of this process: 1, 2, 3, ... never reused.
+int NextBatchItemId();

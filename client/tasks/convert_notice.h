@@ -1,0 +1,25 @@
+#pragma once
+// What a batch job reports, and the receiver of its reports.
+#include <atomic>
+
+#include "client/tasks/batch_file_item.h"
+#include "client/tasks/convert_state.h"
+
+// The record through which one job reports; the job owns it.
+struct ConvertStatus {
+  int itemId = 0;
+  std::atomic<int> state{NotStarted};
+  int progress = 1;
+  RowHandle rowHandle = nullptr;
+};
+
+struct ConvertNotice {
+  ConvertState code = NotStarted;
+  ConvertStatus* status = nullptr;
+};
+
+class BaseCtrl {
+ public:
+  virtual ~BaseCtrl() = default;
+  virtual void OnNotice(ConvertNotice& notice) = 0;
+};

@@ -1,0 +1,75 @@
+#include "client/tasks/convert_task.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "client/imaging/picture_prep.h"
+#include "client/net/ocr_client.h"
+#include "client/tasks/result_file.h"
+#include "kit/win/encoding.h"
+#include "kit/win/folders.h"
+
+namespace {
+
+constexpr int kRecognitionQuality = 100;
+
+// The private folder of temporary JPEGs: only the user may look into it.
+bool MakePrivateFolder(const std::wstring& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path = WideToAnsi(folder);
+  fs::create_directories(path, error);
+  if (error) return false;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
+  return !error;
+}
+
+}  // namespace
+
+ConvertTask::~ConvertTask() { Join(); }
+
+bool ConvertTask::Start() {
+  int expected = Waiting;
+  if (!status.state.compare_exchange_strong(expected, Running)) return false;
+  item.status = Running;
+  m_ticker = std::thread(&ConvertTask::TickProgress, this);
+  m_conversion = std::thread(&ConvertTask::Convert, this, item.fullPath, item.tempJpegPath,
+                             item.outputPath, item.formatType);
+  return true;
+}
+
+void ConvertTask::Join() {
+  if (m_conversion.joinable()) m_conversion.join();
+  if (m_ticker.joinable()) m_ticker.join();
+}
+
+void ConvertTask::TickProgress() {
+  std::unique_lock<std::mutex> lock(m_finishLock);
+  for (int i = 1;; ++i) {
+    if (finished) return;
+    progress = i;
+    if (i >= 100) return;
+    m_finishWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return finished.load(); });
+  }
+}
+
+int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
+                         int formatType) {
+  std::string text;
+  if (MakePrivateFolder(FolderOf(tempJpegPath)) &&
+      ConvertPictureToJpeg(kRecognitionQuality, source, tempJpegPath))
+    text = RecognizeImageFile(formatType, tempJpegPath);
+  std::error_code ignored;
+  std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
+  Finish(!text.empty() && WriteResultFile(outputPath, text) ? Done : Failed);
+  return 1;
+}
+
+void ConvertTask::Finish(ConvertState outcome) {
+  status.state = outcome;
+  {
+    std::lock_guard<std::mutex> guard(m_finishLock);
+    finished = true;
+  }
+  m_finishWake.notify_all();
+}

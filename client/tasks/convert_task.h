@@ -1,0 +1,42 @@
+#pragma once
+// One batch job: it converts the picture into a temporary JPEG, has it recognised and writes the
+// text file, on a conversion thread, while a ticker thread raises the shown progress.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "client/tasks/batch_file_item.h"
+#include "client/tasks/convert_notice.h"
+
+class ConvertTask {
+ public:
+  explicit ConvertTask(BatchFileItem& item) : item(item) {}
+  // Waits for both threads.
+  ~ConvertTask();
+  ConvertTask(const ConvertTask&) = delete;
+  ConvertTask& operator=(const ConvertTask&) = delete;
+
+  // Moves a waiting job to Running and starts its threads; false when it is no longer waiting.
+  bool Start();
+  // Returns when both threads have ended.
+  void Join();
+
+  ConvertStatus status;
+  BatchFileItem& item;
+  std::atomic<bool> finished{false};
+  // Written only by the ticker; climbs 1 per 100 ms up to 100 until the conversion ends.
+  std::atomic<int> progress{0};
+
+ private:
+  void TickProgress();
+  int Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
+              int formatType);
+  void Finish(ConvertState outcome);
+
+  std::mutex m_finishLock;
+  std::condition_variable m_finishWake;
+  std::thread m_ticker;
+  std::thread m_conversion;
+};

@@ -1,0 +1,115 @@
+#include "client/tasks/convert_task_mgr.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "client/app/app_globals.h"
+#include "client/tasks/result_file.h"
+
+ConvertTaskMgr* g_convertTaskMgr = nullptr;
+std::wstring batchSourceFolder;
+
+namespace {
+constexpr auto kPollPeriod = std::chrono::milliseconds(100);
+}
+
+std::wstring TempJpegPathFor(int itemId) {
+  return g_dataFolder + L"batch/" + std::to_wstring(getpid()) + L"-" + std::to_wstring(itemId) +
+         L".jpg";
+}
+
+ConvertTaskMgr::ConvertTaskMgr()
+    : m_controller(GetConverCtrl()), m_worker(&ConvertTaskMgr::WorkerLoop, this) {}
+
+ConvertTaskMgr::~ConvertTaskMgr() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stopping = true;
+  }
+  m_wakeUp.notify_all();
+  m_worker.join();
+}
+
+int ConvertTaskMgr::AddTask(BatchFileItem& item) {
+  auto task = std::make_unique<ConvertTask>(item);
+  task->status.itemId = item.id;
+  task->status.rowHandle = item.rowHandle;
+  task->status.state = Waiting;
+  item.status = Waiting;
+  const std::wstring baseName = ResultBaseName(item.fileName);
+  item.formatType = g_formatType;
+  item.tempJpegPath = TempJpegPathFor(item.id);
+  item.outputPath =
+      (g_useCustomOutputFolder ? g_customOutputFolder : batchSourceFolder) + baseName + L".txt";
+
+  int id;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    id = ++m_nextId;
+    item.taskId = id;
+    m_tasks[id] = std::move(task);
+  }
+  m_wakeUp.notify_one();
+  return id;
+}
+
+bool ConvertTaskMgr::CancelTask(int id) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const auto found = m_tasks.find(id);
+  if (found == m_tasks.end()) return false;
+  int expected = Waiting;
+  return found->second->status.state.compare_exchange_strong(expected, Cancelled);
+}
+
+int ConvertTaskMgr::PendingCount() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return static_cast<int>(m_tasks.size());
+}
+
+void ConvertTaskMgr::WorkerLoop() {
+  for (;;) {
+    ConvertTask* task;
+    int id;
+    {
+      std::unique_lock<std::mutex> lock(m_lock);
+      m_wakeUp.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+      if (m_stopping) return;
+      id = m_tasks.begin()->first;
+      task = m_tasks.begin()->second.get();
+    }
+    Process(*task);
+    task->Join();
+    std::unique_ptr<ConvertTask> ended;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      const auto found = m_tasks.find(id);
+      ended = std::move(found->second);
+      m_tasks.erase(found);
+    }
+  }
+}
+
+void ConvertTaskMgr::Process(ConvertTask& task) {
+  for (;;) {
+    task.status.progress = task.progress;
+    switch (task.status.state.load()) {
+      case Waiting:
+        m_controller.Notify(Waiting, task.status);
+        task.Start();
+        break;
+      case Running:
+        m_controller.Notify(Running, task.status);
+        break;
+      case Done:
+        m_controller.Notify(Done, task.status);
+        return;
+      case Failed:
+        m_controller.Notify(Failed, task.status);
+        return;
+      default:
+        return;
+    }
+    std::this_thread::sleep_for(kPollPeriod);
+  }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The display side of the toolkit: GTK 3 on a desktop, or headless (tests, skinview).
+// The window records, trees, messages and loops are the same for both.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ui/file_chooser.h"
+#include "kit/ui/types.h"
+
+class CControlUI;
+
+enum class UiBackendKind { Auto, Headless, Gtk };
+enum class CursorKind { Arrow, Hand, IBeam, Wait, SizeAll, SizeWE, SizeNS, SizeNWSE, SizeNESW };
+
+// Chooses the backend once, on the interface thread (the calling thread becomes it). Auto
+// reads PELORN_UI_BACKEND ("headless" or "gtk"); otherwise GTK when a display is reachable.
+// Returns false when GTK was asked for and no display could be opened.
+bool InitUI(UiBackendKind kind = UiBackendKind::Auto);
+bool IsHeadlessUI();
+
+namespace kitui {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool Headless() const = 0;
+  virtual void CreateNative(HWND) {}
+  virtual void DestroyNative(HWND) {}
+  virtual void SyncGeometry(HWND) {}
+  virtual void SyncVisibility(HWND) {}
+  virtual void SyncTitle(HWND) {}
+  virtual void SyncStyle(HWND) {}  // topmost, task-bar presence
+  virtual void Present(HWND) {}
+  virtual void Minimize(HWND) {}
+  virtual void Invalidate(HWND, const RECT&) {}
+  virtual void SetCapture(HWND) {}
+  virtual void ReleaseCapture() {}
+  virtual void SetCursor(HWND, CursorKind) {}
+  virtual void FocusWindow(HWND) {}
+  virtual SIZE ScreenSize() const { return {1920, 1080}; }
+  // Begins moving the top-level window with the mouse (caption drag); false if not possible.
+  virtual bool BeginMoveDrag(HWND, POINT) { return false; }
+  // Places, updates or removes the native widget standing in for an edit control.
+  virtual void SyncNativeControl(HWND, CControlUI*) {}
+  virtual void RemoveNativeControl(CControlUI*) {}
+  virtual bool PlaceForeignWidget(HWND, void*, const RECT&, bool) { return false; }
+  virtual void RemoveForeignWidget(void*) {}
+  virtual void SetToolTip(HWND, const std::wstring&) {}
+  virtual bool RunChooser(HWND owner, const ChooserRequest& request,
+                          std::vector<std::wstring>& chosen) = 0;
+};
+
+Backend& GetBackend();
+
+}  // namespace kitui

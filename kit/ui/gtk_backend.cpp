@@ -1,0 +1,578 @@
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "kit/ui/backend.h"
+#include "kit/ui/edit.h"
+#include "kit/ui/paint_manager.h"
+#include "kit/ui/window.h"
+#include "kit/ui/window_system.h"
+#include "kit/win/encoding.h"
+
+// The desktop backend: each top-level window is an undecorated GtkWindow holding a GtkFixed;
+// the fixed holds the window's drawing area, its child windows (nested fixeds) and the real
+// widgets standing in for edit controls. Only the interface thread calls into GTK.
+namespace kitui {
+namespace {
+
+struct Native {
+  GtkWidget* toplevel = nullptr;  // top-level windows only
+  GtkWidget* fixed = nullptr;
+  GtkWidget* area = nullptr;
+  bool dropTarget = false;
+  bool translucent = false;  // an RGBA visual: round corners can be see-through
+};
+
+struct EditWidget {
+  HWND hwnd;
+  GtkWidget* outer;  // what sits in the fixed (the entry, or the scrolled window)
+  GtkWidget* inner;  // GtkEntry or GtkTextView
+  GtkCssProvider* css;
+  bool updating = false;
+};
+
+Native* NativeOf(HWND hwnd) {
+  WindowRecord* record = FindRecord(hwnd);
+  return record ? static_cast<Native*>(record->native) : nullptr;
+}
+
+HWND HwndOf(GtkWidget* widget) {
+  return static_cast<HWND>(g_object_get_data(G_OBJECT(widget), "kit-ui-hwnd"));
+}
+
+bool TakesInput(HWND hwnd) { return IsWindow(hwnd) && IsWindowEnabled(hwnd); }
+
+WPARAM KeyState(guint state) {
+  WPARAM w = 0;
+  if (state & GDK_BUTTON1_MASK) w |= MK_LBUTTON;
+  if (state & GDK_BUTTON3_MASK) w |= MK_RBUTTON;
+  if (state & GDK_SHIFT_MASK) w |= MK_SHIFT;
+  if (state & GDK_CONTROL_MASK) w |= MK_CONTROL;
+  return w;
+}
+
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || !record->wnd) return FALSE;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  if (static_cast<Native*>(record->native)->translucent) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  record->wnd->PaintWindow(cr, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 + 0.999),
+                                static_cast<int>(y2 + 0.999)});
+  return TRUE;
+}
+
+gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  if (!TakesInput(hwnd)) return TRUE;
+  const LPARAM at = MAKELPARAM(static_cast<int>(event->x), static_cast<int>(event->y));
+  HWND top = hwnd;
+  while (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
+  if (event->type == GDK_BUTTON_PRESS && GetFocus() != top) SetFocus(top);
+  UINT msg = 0;
+  if (event->button == 1)
+    msg = event->type == GDK_2BUTTON_PRESS ? WM_LBUTTONDBLCLK
+          : event->type == GDK_BUTTON_PRESS ? WM_LBUTTONDOWN
+          : event->type == GDK_BUTTON_RELEASE ? WM_LBUTTONUP : 0;
+  else if (event->button == 3)
+    msg = event->type == GDK_BUTTON_PRESS ? WM_RBUTTONDOWN : event->type == GDK_BUTTON_RELEASE ? WM_RBUTTONUP : 0;
+  if (msg) SendMessage(hwnd, msg, KeyState(event->state) | (msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0), at);
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  if (TakesInput(hwnd))
+    SendMessage(hwnd, WM_MOUSEMOVE, KeyState(event->state),
+                MAKELPARAM(static_cast<int>(event->x), static_cast<int>(event->y)));
+  return TRUE;
+}
+
+gboolean OnLeave(GtkWidget* widget, GdkEventCrossing*, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  if (IsWindow(hwnd)) SendMessage(hwnd, WM_MOUSELEAVE, 0, 0);
+  return FALSE;
+}
+
+gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  if (!TakesInput(hwnd)) return TRUE;
+  int delta = 0;
+  if (event->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
+  else if (event->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
+  if (!delta) return FALSE;
+  POINT pt{static_cast<int>(event->x), static_cast<int>(event->y)};
+  ClientToScreen(hwnd, &pt);
+  SendMessage(hwnd, WM_MOUSEWHEEL, (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) | KeyState(event->state),
+              MAKELPARAM(pt.x, pt.y));
+  return TRUE;
+}
+
+WPARAM VirtualKey(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return VK_RETURN;
+    case GDK_KEY_Tab: return VK_TAB;
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Delete: return VK_DELETE;
+    case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Left: return VK_LEFT;
+    case GDK_KEY_Right: return VK_RIGHT;
+    case GDK_KEY_Up: return VK_UP;
+    case GDK_KEY_Down: return VK_DOWN;
+    case GDK_KEY_F5: return VK_F5;
+    default: break;
+  }
+  const guint upper = gdk_keyval_to_upper(keyval);
+  if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) return upper;
+  return 0;
+}
+
+gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  if (!TakesInput(hwnd)) return TRUE;
+  const WPARAM vk = VirtualKey(event->keyval);
+  if (!vk) return FALSE;
+  HWND target = GetFocus();
+  if (!target) target = hwnd;
+  SendMessage(target, event->type == GDK_KEY_PRESS ? WM_KEYDOWN : WM_KEYUP, vk, 0);
+  return FALSE;  // the focused GTK widget (an edit) still gets its keys
+}
+
+gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  HWND focus = GetFocus();
+  bool inside = false;
+  for (HWND h = focus; h; h = (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+    if (h == hwnd) inside = true;
+  if (IsWindow(hwnd) && !inside) SetFocus(hwnd);
+  return FALSE;
+}
+
+gboolean OnFocusOut(GtkWidget* widget, GdkEventFocus*, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  HWND focus = GetFocus();
+  for (HWND h = focus; h; h = (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+    if (h == hwnd) {
+      SetFocus(nullptr);
+      break;
+    }
+  return FALSE;
+}
+
+gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
+  HWND hwnd = HwndOf(widget);
+  if (TakesInput(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return TRUE;
+}
+
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer) {
+  WindowRecord* record = FindRecord(HwndOf(widget));
+  if (record && (record->rect.left != event->x || record->rect.top != event->y)) {
+    const int w = record->rect.Width(), h = record->rect.Height();
+    record->rect = {event->x, event->y, event->x + w, event->y + h};
+    Dispatch(record->hwnd, WM_MOVE, 0, MAKELPARAM(event->x, event->y));
+  }
+  return FALSE;
+}
+
+void OnDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
+                gpointer) {
+  HWND hwnd = HwndOf(widget);
+  std::vector<std::wstring> paths;
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** uri = uris; *uri; ++uri)
+      if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        paths.push_back(Utf8ToWide(file));
+        g_free(file);
+      }
+    g_strfreev(uris);
+  }
+  gtk_drag_finish(context, !paths.empty(), FALSE, time);
+  if (!paths.empty() && TakesInput(hwnd)) DeliverDroppedFiles(hwnd, paths);
+}
+
+std::string CaseFreePattern(const std::wstring& pattern) {
+  std::string out;
+  for (char c : WideToUtf8(pattern)) {
+    if (g_ascii_isalpha(c)) {
+      out += '[';
+      out += g_ascii_tolower(c);
+      out += g_ascii_toupper(c);
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string CssColor(DWORD argb) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF,
+                ((argb >> 24) & 0xFF) / 255.0);
+  return buf;
+}
+
+class GtkBackend : public Backend {
+ public:
+  bool Headless() const override { return false; }
+
+  void CreateNative(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    auto* native = new Native();
+    record->native = native;
+    native->fixed = gtk_fixed_new();
+    native->area = gtk_drawing_area_new();
+    Tag(native->area, hwnd);
+    gtk_widget_add_events(native->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                            GDK_SCROLL_MASK | GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(native->area, "draw", G_CALLBACK(OnDraw), nullptr);
+    g_signal_connect(native->area, "button-press-event", G_CALLBACK(OnButton), nullptr);
+    g_signal_connect(native->area, "button-release-event", G_CALLBACK(OnButton), nullptr);
+    g_signal_connect(native->area, "motion-notify-event", G_CALLBACK(OnMotion), nullptr);
+    g_signal_connect(native->area, "leave-notify-event", G_CALLBACK(OnLeave), nullptr);
+    g_signal_connect(native->area, "scroll-event", G_CALLBACK(OnScroll), nullptr);
+    gtk_fixed_put(GTK_FIXED(native->fixed), native->area, 0, 0);
+    gtk_widget_show(native->area);
+    gtk_widget_show(native->fixed);
+    if (record->IsChild()) {
+      Native* parent = NativeOf(record->parent);
+      if (parent) gtk_fixed_put(GTK_FIXED(parent->fixed), native->fixed, record->rect.left, record->rect.top);
+      gtk_widget_hide(native->fixed);
+    } else {
+      native->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      Tag(native->toplevel, hwnd);
+      gtk_window_set_decorated(GTK_WINDOW(native->toplevel), FALSE);
+      gtk_window_set_resizable(GTK_WINDOW(native->toplevel), FALSE);
+      GdkScreen* screen = gtk_widget_get_screen(native->toplevel);
+      if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && gdk_screen_is_composited(screen)) {
+        gtk_widget_set_visual(native->toplevel, rgba);
+        gtk_widget_set_app_paintable(native->toplevel, TRUE);
+        native->translucent = true;
+      }
+      if (Native* owner = NativeOf(record->owner); owner && owner->toplevel)
+        gtk_window_set_transient_for(GTK_WINDOW(native->toplevel), GTK_WINDOW(owner->toplevel));
+      gtk_container_add(GTK_CONTAINER(native->toplevel), native->fixed);
+      g_signal_connect(native->toplevel, "key-press-event", G_CALLBACK(OnKey), nullptr);
+      g_signal_connect(native->toplevel, "key-release-event", G_CALLBACK(OnKey), nullptr);
+      g_signal_connect(native->toplevel, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
+      g_signal_connect(native->toplevel, "focus-out-event", G_CALLBACK(OnFocusOut), nullptr);
+      g_signal_connect(native->toplevel, "delete-event", G_CALLBACK(OnDelete), nullptr);
+      g_signal_connect(native->toplevel, "configure-event", G_CALLBACK(OnConfigure), nullptr);
+      g_signal_connect(native->toplevel, "drag-data-received", G_CALLBACK(OnDragData), nullptr);
+      SyncTitle(hwnd);
+    }
+    SyncGeometry(hwnd);
+  }
+
+  void DestroyNative(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    Native* native = NativeOf(hwnd);
+    if (!native) return;
+    for (auto it = m_edits.begin(); it != m_edits.end();) {
+      if (it->second.hwnd == hwnd) {
+        g_object_unref(it->second.css);
+        it = m_edits.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    gtk_widget_destroy(native->toplevel ? native->toplevel : native->fixed);
+    delete native;
+    record->native = nullptr;
+  }
+
+  void SyncGeometry(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    Native* native = NativeOf(hwnd);
+    if (!native) return;
+    const int w = std::max(record->rect.Width(), 1), h = std::max(record->rect.Height(), 1);
+    gtk_widget_set_size_request(native->area, w, h);
+    gtk_widget_set_size_request(native->fixed, w, h);
+    if (native->toplevel) {
+      gtk_window_resize(GTK_WINDOW(native->toplevel), w, h);
+      gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left, record->rect.top);
+    } else if (Native* parent = NativeOf(record->parent)) {
+      gtk_fixed_move(GTK_FIXED(parent->fixed), native->fixed, record->rect.left, record->rect.top);
+    }
+  }
+
+  void SyncVisibility(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    Native* native = NativeOf(hwnd);
+    if (!native) return;
+    GtkWidget* widget = native->toplevel ? native->toplevel : native->fixed;
+    if (record->visible) {
+      if (native->toplevel) gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left, record->rect.top);
+      gtk_widget_show(widget);
+    } else {
+      gtk_widget_hide(widget);
+    }
+  }
+
+  void SyncTitle(HWND hwnd) override {
+    Native* native = NativeOf(hwnd);
+    if (native && native->toplevel)
+      gtk_window_set_title(GTK_WINDOW(native->toplevel), WideToUtf8(FindRecord(hwnd)->title).c_str());
+  }
+
+  void SyncStyle(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    Native* native = NativeOf(hwnd);
+    if (!native || !native->toplevel) return;
+    GtkWindow* window = GTK_WINDOW(native->toplevel);
+    gtk_window_set_keep_above(window, record->topmost);
+    gtk_window_set_skip_taskbar_hint(window, (record->exStyle & WS_EX_TOOLWINDOW) != 0);
+    if (record->acceptFiles && !native->dropTarget) {
+      GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
+      gtk_drag_dest_set(native->toplevel, GTK_DEST_DEFAULT_ALL, &target, 1, GDK_ACTION_COPY);
+      native->dropTarget = true;
+    } else if (!record->acceptFiles && native->dropTarget) {
+      gtk_drag_dest_unset(native->toplevel);
+      native->dropTarget = false;
+    }
+  }
+
+  void Present(HWND hwnd) override {
+    if (GtkWidget* top = Toplevel(hwnd)) gtk_window_present(GTK_WINDOW(top));
+  }
+
+  void Minimize(HWND hwnd) override {
+    if (GtkWidget* top = Toplevel(hwnd)) gtk_window_iconify(GTK_WINDOW(top));
+  }
+
+  void Invalidate(HWND hwnd, const RECT& rc) override {
+    if (Native* native = NativeOf(hwnd)) gtk_widget_queue_draw_area(native->area, rc.left, rc.top, rc.Width(), rc.Height());
+  }
+
+  void SetCursor(HWND hwnd, CursorKind kind) override {
+    Native* native = NativeOf(hwnd);
+    GdkWindow* window = native ? gtk_widget_get_window(native->area) : nullptr;
+    if (!window) return;
+    static const char* const names[] = {"default", "pointer", "text", "wait", "move",
+                                        "ew-resize", "ns-resize", "nwse-resize", "nesw-resize"};
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), names[static_cast<int>(kind)]);
+    gdk_window_set_cursor(window, cursor);
+    if (cursor) g_object_unref(cursor);
+  }
+
+  void FocusWindow(HWND hwnd) override {
+    GtkWidget* top = Toplevel(hwnd);
+    if (top && gtk_widget_get_visible(top) && !gtk_window_is_active(GTK_WINDOW(top)))
+      gtk_window_present(GTK_WINDOW(top));
+  }
+
+  SIZE ScreenSize() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return {1920, 1080};
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    return {area.width, area.height};
+  }
+
+  bool BeginMoveDrag(HWND hwnd, POINT) override {
+    GtkWidget* top = Toplevel(hwnd);
+    GdkEvent* event = gtk_get_current_event();
+    if (!top || !event) return false;
+    double x = 0, y = 0;
+    gdk_event_get_root_coords(event, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(top), 1, static_cast<int>(x), static_cast<int>(y),
+                               gdk_event_get_time(event));
+    gdk_event_free(event);
+    return true;
+  }
+
+  void SyncNativeControl(HWND hwnd, CControlUI* control) override {
+    auto* edit = dynamic_cast<CEditUI*>(control);
+    Native* native = NativeOf(hwnd);
+    if (!edit || !native) return;
+    auto it = m_edits.find(control);
+    if (it == m_edits.end()) it = m_edits.emplace(control, MakeEdit(hwnd, native, edit)).first;
+    EditWidget& w = it->second;
+    w.updating = true;
+    const std::string text = WideToUtf8(edit->GetText());
+    if (GTK_IS_ENTRY(w.inner)) {
+      GtkEntry* entry = GTK_ENTRY(w.inner);
+      if (text != gtk_entry_get_text(entry)) gtk_entry_set_text(entry, text.c_str());
+      gtk_editable_set_editable(GTK_EDITABLE(entry), !edit->IsReadOnly());
+      gtk_entry_set_visibility(entry, !edit->IsPasswordMode());
+      gtk_entry_set_max_length(entry, std::max(edit->GetMaxChar(), 0));
+    } else {
+      GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.inner));
+      GtkTextIter start, end;
+      gtk_text_buffer_get_bounds(buffer, &start, &end);
+      gchar* current = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+      if (text != current) gtk_text_buffer_set_text(buffer, text.c_str(), static_cast<int>(text.size()));
+      g_free(current);
+      gtk_text_view_set_editable(GTK_TEXT_VIEW(w.inner), !edit->IsReadOnly());
+      gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(w.inner), !edit->IsReadOnly());
+    }
+    gtk_widget_set_sensitive(w.outer, edit->IsEnabled());
+    w.updating = false;
+    Style(w, edit);
+    const RECT rc = edit->GetPos();
+    const RECT pad = edit->GetTextPadding();
+    RECT box{rc.left + pad.left + 1, rc.top + pad.top + 1, rc.right - pad.right - 1, rc.bottom - pad.bottom - 1};
+    if (box.IsEmpty() || !edit->IsVisible()) {
+      gtk_widget_hide(w.outer);
+      return;
+    }
+    gtk_fixed_move(GTK_FIXED(native->fixed), w.outer, box.left, box.top);
+    gtk_widget_set_size_request(w.outer, box.Width(), box.Height());
+    gtk_widget_show_all(w.outer);
+  }
+
+  void RemoveNativeControl(CControlUI* control) override {
+    auto it = m_edits.find(control);
+    if (it == m_edits.end()) return;
+    gtk_widget_destroy(it->second.outer);
+    g_object_unref(it->second.css);
+    m_edits.erase(it);
+  }
+
+  bool PlaceForeignWidget(HWND hwnd, void* handle, const RECT& rc, bool visible) override {
+    Native* native = NativeOf(hwnd);
+    if (!native || !GTK_IS_WIDGET(handle)) return false;
+    GtkWidget* widget = GTK_WIDGET(handle);
+    if (gtk_widget_get_parent(widget) != native->fixed) {
+      if (gtk_widget_get_parent(widget)) return false;
+      gtk_fixed_put(GTK_FIXED(native->fixed), widget, rc.left, rc.top);
+    } else {
+      gtk_fixed_move(GTK_FIXED(native->fixed), widget, rc.left, rc.top);
+    }
+    gtk_widget_set_size_request(widget, std::max(rc.Width(), 1), std::max(rc.Height(), 1));
+    if (visible) gtk_widget_show_all(widget);
+    else gtk_widget_hide(widget);
+    return true;
+  }
+
+  void RemoveForeignWidget(void* handle) override {
+    if (GTK_IS_WIDGET(handle)) gtk_widget_destroy(GTK_WIDGET(handle));
+  }
+
+  void SetToolTip(HWND hwnd, const std::wstring& text) override {
+    if (Native* native = NativeOf(hwnd))
+      gtk_widget_set_tooltip_text(native->area, text.empty() ? nullptr : WideToUtf8(text).c_str());
+  }
+
+  bool RunChooser(HWND owner, const ChooserRequest& request, std::vector<std::wstring>& chosen) override {
+    const bool folder = request.mode == ChooserMode::Folder;
+    GtkWidget* parent = Toplevel(owner);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        WideToUtf8(request.title).c_str(), parent ? GTK_WINDOW(parent) : nullptr,
+        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "取消", GTK_RESPONSE_CANCEL,
+        folder ? "选择" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, request.mode == ChooserMode::OpenFiles);
+    for (const FileFilter& f : request.filters) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, WideToUtf8(f.name).c_str());
+      for (const std::wstring& pattern : f.patterns) gtk_file_filter_add_pattern(filter, CaseFreePattern(pattern).c_str());
+      gtk_file_chooser_add_filter(chooser, filter);
+    }
+    const bool accepted = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    if (accepted) {
+      GSList* files = gtk_file_chooser_get_filenames(chooser);
+      for (GSList* f = files; f; f = f->next) {
+        std::wstring path = Utf8ToWide(static_cast<const char*>(f->data));
+        if (folder && (path.empty() || path.back() != L'/')) path += L'/';
+        chosen.push_back(path);
+        g_free(f->data);
+      }
+      g_slist_free(files);
+    }
+    gtk_widget_destroy(dialog);
+    return accepted && !chosen.empty();
+  }
+
+ private:
+  static void Tag(GtkWidget* widget, HWND hwnd) { g_object_set_data(G_OBJECT(widget), "kit-ui-hwnd", hwnd); }
+
+  static GtkWidget* Toplevel(HWND hwnd) {
+    for (HWND h = hwnd; h;) {
+      WindowRecord* record = FindRecord(h);
+      if (!record) return nullptr;
+      if (!record->IsChild()) return record->native ? static_cast<Native*>(record->native)->toplevel : nullptr;
+      h = record->parent;
+    }
+    return nullptr;
+  }
+
+  EditWidget MakeEdit(HWND hwnd, Native* native, CEditUI* edit) {
+    EditWidget w{hwnd, nullptr, nullptr, gtk_css_provider_new()};
+    if (edit->IsMultiLine()) {
+      w.inner = gtk_text_view_new();
+      gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(w.inner), GTK_WRAP_WORD_CHAR);
+      w.outer = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(w.outer), GTK_POLICY_NEVER,
+                                     edit->HasVScroll() ? GTK_POLICY_AUTOMATIC : GTK_POLICY_EXTERNAL);
+      gtk_container_add(GTK_CONTAINER(w.outer), w.inner);
+      g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.inner)), "changed", G_CALLBACK(OnBufferChanged), edit);
+    } else {
+      w.inner = w.outer = gtk_entry_new();
+      gtk_entry_set_has_frame(GTK_ENTRY(w.inner), FALSE);
+      g_signal_connect(w.inner, "changed", G_CALLBACK(OnEntryChanged), edit);
+    }
+    gtk_style_context_add_provider(gtk_widget_get_style_context(w.inner), GTK_STYLE_PROVIDER(w.css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_fixed_put(GTK_FIXED(native->fixed), w.outer, 0, 0);
+    return w;
+  }
+
+  static void Style(EditWidget& w, CEditUI* edit) {
+    const TFontInfo* font = edit->GetManager() ? edit->GetManager()->GetFontInfo(edit->GetFont())
+                                               : CPaintManagerUI::GetFallbackFont();
+    const DWORD text = edit->GetTextColor() ? edit->GetTextColor() : 0xFF000000;
+    const DWORD back = edit->GetBkColor() ? edit->GetBkColor() : 0xFFFFFFFF;
+    const char* node = GTK_IS_ENTRY(w.inner) ? "entry" : "textview, textview text";
+    const std::string css = std::string(node) + " { font-family: \"Noto Sans CJK SC\"; font-size: " +
+                            std::to_string(font->size) + "px; color: " + CssColor(text | 0xFF000000) +
+                            "; background-color: " + CssColor(back) +
+                            "; border: none; box-shadow: none; padding: 0; min-height: 0; }";
+    gtk_css_provider_load_from_data(w.css, css.c_str(), -1, nullptr);
+  }
+
+  static void OnEntryChanged(GtkEditable* editable, gpointer data) {
+    auto* edit = static_cast<CEditUI*>(data);
+    auto& backend = static_cast<GtkBackend&>(GetBackend());
+    auto it = backend.m_edits.find(edit);
+    if (it == backend.m_edits.end() || it->second.updating) return;
+    edit->OnNativeTextChanged(Utf8ToWide(gtk_entry_get_text(GTK_ENTRY(editable))));
+  }
+
+  static void OnBufferChanged(GtkTextBuffer* buffer, gpointer data) {
+    auto* edit = static_cast<CEditUI*>(data);
+    auto& backend = static_cast<GtkBackend&>(GetBackend());
+    auto it = backend.m_edits.find(edit);
+    if (it == backend.m_edits.end() || it->second.updating) return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    edit->OnNativeTextChanged(Utf8ToWide(text));
+    g_free(text);
+  }
+
+  std::map<CControlUI*, EditWidget> m_edits;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeGtkBackend() {
+  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  return std::make_unique<GtkBackend>();
+}
+
+}  // namespace kitui

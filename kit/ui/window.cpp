@@ -1,0 +1,433 @@
+#include "kit/ui/window.h"
+
+#include <algorithm>
+
+#include "kit/ui/backend.h"
+#include "kit/ui/window_system.h"
+
+using namespace kitui;
+
+struct DropFiles {
+  std::vector<std::wstring> paths;
+};
+
+namespace {
+
+HWND g_focus = nullptr;
+HWND g_capture = nullptr;
+
+bool Chain(HWND hwnd, bool (*test)(const WindowRecord&)) {
+  for (WindowRecord* r = FindRecord(hwnd); r; r = r->IsChild() ? FindRecord(r->parent) : nullptr)
+    if (!test(*r)) return false;
+  return true;
+}
+
+POINT ClientOrigin(HWND hwnd) {
+  POINT origin;
+  for (WindowRecord* r = FindRecord(hwnd); r; r = r->IsChild() ? FindRecord(r->parent) : nullptr) {
+    origin.x += r->rect.left;
+    origin.y += r->rect.top;
+    if (!r->IsChild()) break;
+  }
+  return origin;
+}
+
+}  // namespace
+
+CWindowWnd::~CWindowWnd() { DetachAndDestroy(); }
+
+void CWindowWnd::DetachAndDestroy() {
+  if (WindowRecord* record = FindRecord(m_hWnd)) {
+    record->wnd = nullptr;
+    ::DestroyWindow(m_hWnd);
+  }
+  m_hWnd = nullptr;
+}
+
+HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* name, DWORD style, DWORD exStyle, int x,
+                        int y, int cx, int cy) {
+  if (m_hWnd) return nullptr;
+  GetBackend();
+  WindowRecord* record = NewRecord(this);
+  m_hWnd = record->hwnd;
+  HWND self = m_hWnd;
+  record->style = style & ~WS_VISIBLE;
+  record->exStyle = exStyle;
+  if (record->IsChild())
+    record->parent = hwndParent;
+  else
+    record->owner = hwndParent;
+  record->title = name ? name : L"";
+  record->acceptFiles = (exStyle & WS_EX_ACCEPTFILES) != 0;
+  const bool defaultPos = x == CW_USEDEFAULT || y == CW_USEDEFAULT;
+  const int w = cx == CW_USEDEFAULT ? 0 : cx, h = cy == CW_USEDEFAULT ? 0 : cy;
+  record->rect = {defaultPos ? 0 : x, defaultPos ? 0 : y, (defaultPos ? 0 : x) + w,
+                  (defaultPos ? 0 : y) + h};
+  GetBackend().CreateNative(self);
+  if (SendMessage(self, WM_CREATE, 0, 0) == -1) {
+    ::DestroyWindow(self);
+    return nullptr;
+  }
+  if (!IsWindow(self)) return nullptr;
+  if (defaultPos && !(style & WS_CHILD)) {
+    SIZE screen = GetBackend().ScreenSize();
+    RECT rc;
+    GetWindowRect(self, &rc);
+    ::SetWindowPos(self, nullptr, (screen.cx - rc.Width()) / 2, (screen.cy - rc.Height()) / 2, 0,
+                   0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  if (style & WS_VISIBLE) ::ShowWindow(self, SW_SHOW);
+  return self;
+}
+
+void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
+  ::ShowWindow(m_hWnd, show ? (takeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
+}
+
+UINT CWindowWnd::ShowModal() {
+  HWND self = m_hWnd;
+  if (!IsWindow(self)) return 0;
+  HWND owner = GetWindow(self, GW_OWNER);
+  ::ShowWindow(self, SW_SHOWNORMAL);
+  if (owner) EnableWindow(owner, false);
+  ModalFrame frame{self, 0};
+  PushModalFrame(&frame);
+  RunNestedLoop([self] { return IsWindow(self); });
+  PopModalFrame(&frame);
+  if (owner && IsWindow(owner)) {
+    EnableWindow(owner, true);
+    SetFocus(owner);
+  }
+  return frame.result;
+}
+
+void CWindowWnd::Close(UINT result) { PostMessage(m_hWnd, WM_CLOSE, result, 0); }
+
+void CWindowWnd::CenterWindow() {
+  WindowRecord* record = FindRecord(m_hWnd);
+  if (!record) return;
+  RECT area;
+  HWND around = record->IsChild() ? record->parent : record->owner;
+  if (around && IsWindow(around)) {
+    GetClientRect(around, &area);
+    if (!record->IsChild()) {
+      POINT origin{0, 0};
+      ClientToScreen(around, &origin);
+      area = {origin.x, origin.y, origin.x + area.right, origin.y + area.bottom};
+    }
+  } else {
+    SIZE screen = GetBackend().ScreenSize();
+    area = {0, 0, screen.cx, screen.cy};
+  }
+  const int w = record->rect.Width(), h = record->rect.Height();
+  ::SetWindowPos(m_hWnd, nullptr, area.left + (area.Width() - w) / 2,
+                 area.top + (area.Height() - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CWindowWnd::ResizeClient(int cx, int cy) {
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CWindowWnd::SetIcon(UINT) {}
+
+LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(m_hWnd, uMsg, wParam, lParam);
+}
+
+void CWindowWnd::OnFinalMessage(HWND) {}
+
+void CWindowWnd::PaintWindow(cairo_t*, const RECT&) {}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_CLOSE: PostMessage(hwnd, WM_CLOSE, 0, 0); break;
+        default: break;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool DestroyWindow(HWND hwnd) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || record->destroying) return false;
+  record->destroying = true;
+  Dispatch(hwnd, WM_DESTROY, 0, 0);
+  for (HWND child : ChildrenOf(hwnd)) DestroyWindow(child);
+  for (HWND owned : OwnedBy(hwnd)) DestroyWindow(owned);
+  const HWND owner = record->owner;
+  RetireHandle(hwnd);
+  KillWindowTimers(hwnd);
+  if (g_capture == hwnd) ReleaseCapture();
+  GetBackend().DestroyNative(hwnd);
+  Dispatch(hwnd, WM_NCDESTROY, 0, 0);
+  CWindowWnd* wnd = record->wnd;
+  EraseRecord(hwnd);
+  if (g_focus == hwnd) {
+    g_focus = nullptr;
+    if (owner && IsWindowVisible(owner)) SetFocus(owner);
+  }
+  if (wnd) {
+    wnd->m_hWnd = nullptr;
+    wnd->OnFinalMessage(hwnd);
+  }
+  return true;
+}
+
+bool ShowWindow(HWND hwnd, int cmd) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return false;
+  const bool wasVisible = record->visible;
+  const bool show = cmd != SW_HIDE;
+  if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) {
+    record->minimized = true;
+    record->visible = true;
+    GetBackend().SyncVisibility(hwnd);
+    GetBackend().Minimize(hwnd);
+    return wasVisible;
+  }
+  if (show) record->minimized = false;
+  if (cmd == SW_SHOWMAXIMIZED && !record->IsChild()) {
+    const SIZE screen = GetBackend().ScreenSize();
+    SetWindowPos(hwnd, nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER);
+  }
+  record->visible = show;
+  if (wasVisible != show) Dispatch(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
+  if (!IsWindow(hwnd)) return wasVisible;
+  GetBackend().SyncVisibility(hwnd);
+  if (show && !record->IsChild()) {
+    if (cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA) {
+      GetBackend().Present(hwnd);
+      SetFocus(hwnd);
+    }
+  } else if (!show && g_focus == hwnd) {
+    HWND owner = record->owner;
+    SetFocus(owner && IsWindowVisible(owner) ? owner : nullptr);
+  }
+  return wasVisible;
+}
+
+bool IsWindowVisible(HWND hwnd) {
+  return IsWindow(hwnd) && Chain(hwnd, [](const WindowRecord& r) { return r.visible; });
+}
+
+bool IsIconic(HWND hwnd) {
+  WindowRecord* record = FindRecord(hwnd);
+  return record && record->minimized;
+}
+
+bool EnableWindow(HWND hwnd, bool enable) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return false;
+  const bool wasDisabled = !record->enabled;
+  record->enabled = enable;
+  return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND hwnd) {
+  return IsWindow(hwnd) && Chain(hwnd, [](const WindowRecord& r) { return r.enabled; });
+}
+
+bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool) {
+  return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER);
+}
+
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return false;
+  if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+    record->topmost = insertAfter == HWND_TOPMOST;
+    GetBackend().SyncStyle(hwnd);
+  }
+  RECT rc = record->rect;
+  if (!(flags & SWP_NOMOVE)) rc = {x, y, x + rc.Width(), y + rc.Height()};
+  if (!(flags & SWP_NOSIZE)) rc.right = rc.left + std::max(cx, 0), rc.bottom = rc.top + std::max(cy, 0);
+  const bool moved = rc.left != record->rect.left || rc.top != record->rect.top;
+  const bool sized = rc.Width() != record->rect.Width() || rc.Height() != record->rect.Height();
+  record->rect = rc;
+  if (moved || sized) GetBackend().SyncGeometry(hwnd);
+  if (moved) Dispatch(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
+  if (sized && IsWindow(hwnd)) Dispatch(hwnd, WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  return true;
+}
+
+bool GetWindowRect(HWND hwnd, RECT* rect) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || !rect) return false;
+  POINT origin = ClientOrigin(hwnd);
+  *rect = {origin.x, origin.y, origin.x + record->rect.Width(), origin.y + record->rect.Height()};
+  return true;
+}
+
+bool GetClientRect(HWND hwnd, RECT* rect) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || !rect) return false;
+  *rect = {0, 0, record->rect.Width(), record->rect.Height()};
+  return true;
+}
+
+bool ClientToScreen(HWND hwnd, POINT* point) {
+  if (!FindRecord(hwnd) || !point) return false;
+  POINT origin = ClientOrigin(hwnd);
+  point->x += origin.x;
+  point->y += origin.y;
+  return true;
+}
+
+bool ScreenToClient(HWND hwnd, POINT* point) {
+  if (!FindRecord(hwnd) || !point) return false;
+  POINT origin = ClientOrigin(hwnd);
+  point->x -= origin.x;
+  point->y -= origin.y;
+  return true;
+}
+
+HWND GetParent(HWND hwnd) {
+  WindowRecord* record = FindRecord(hwnd);
+  return record ? (record->IsChild() ? record->parent : record->owner) : nullptr;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || relation != GW_OWNER) return nullptr;
+  return record->IsChild() ? nullptr : record->owner;
+}
+
+HWND SetFocus(HWND hwnd) {
+  HWND previous = g_focus;
+  if (hwnd == previous) return previous;
+  if (hwnd && !IsWindow(hwnd)) return nullptr;
+  g_focus = hwnd;
+  if (previous && IsWindow(previous))
+    Dispatch(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd && IsWindow(hwnd) && g_focus == hwnd) {
+    GetBackend().FocusWindow(hwnd);
+    Dispatch(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  }
+  return previous;
+}
+
+HWND GetFocus() { return IsWindow(g_focus) ? g_focus : nullptr; }
+
+bool SetForegroundWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return false;
+  GetBackend().Present(hwnd);
+  SetFocus(hwnd);
+  return true;
+}
+
+HWND SetCapture(HWND hwnd) {
+  HWND previous = g_capture;
+  g_capture = IsWindow(hwnd) ? hwnd : nullptr;
+  if (g_capture) GetBackend().SetCapture(g_capture);
+  return previous;
+}
+
+bool ReleaseCapture() {
+  g_capture = nullptr;
+  GetBackend().ReleaseCapture();
+  return true;
+}
+
+HWND GetCapture() { return IsWindow(g_capture) ? g_capture : nullptr; }
+
+std::intptr_t GetWindowLongPtr(HWND hwnd, int index) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return 0;
+  if (index == GWL_STYLE)
+    return static_cast<std::intptr_t>(record->style | (record->visible ? WS_VISIBLE : 0) |
+                                      (record->enabled ? 0 : WS_DISABLED));
+  if (index == GWL_EXSTYLE)
+    return static_cast<std::intptr_t>(record->exStyle | (record->topmost ? WS_EX_TOPMOST : 0) |
+                                      (record->acceptFiles ? WS_EX_ACCEPTFILES : 0));
+  return 0;
+}
+
+std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return 0;
+  std::intptr_t previous = GetWindowLongPtr(hwnd, index);
+  const DWORD v = static_cast<DWORD>(value);
+  if (index == GWL_STYLE) {
+    record->style = (v & ~(WS_VISIBLE | WS_DISABLED)) | (record->style & WS_CHILD);
+  } else if (index == GWL_EXSTYLE) {
+    record->exStyle = v & ~(WS_EX_TOPMOST | WS_EX_ACCEPTFILES);
+    record->topmost = (v & WS_EX_TOPMOST) != 0;
+    record->acceptFiles = (v & WS_EX_ACCEPTFILES) != 0;
+    GetBackend().SyncStyle(hwnd);
+  }
+  return previous;
+}
+
+bool SetWindowText(HWND hwnd, const std::wstring& text) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return false;
+  record->title = text;
+  GetBackend().SyncTitle(hwnd);
+  return true;
+}
+
+std::wstring GetWindowText(HWND hwnd) {
+  WindowRecord* record = FindRecord(hwnd);
+  return record ? record->title : std::wstring();
+}
+
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record) return false;
+  RECT all{0, 0, record->rect.Width(), record->rect.Height()};
+  GetBackend().Invalidate(hwnd, rect ? *rect : all);
+  return true;
+}
+
+bool UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+
+void DragAcceptFiles(HWND hwnd, bool accept) {
+  if (WindowRecord* record = FindRecord(hwnd)) {
+    record->acceptFiles = accept;
+    GetBackend().SyncStyle(hwnd);
+  }
+}
+
+bool PlaceForeignWidget(HWND hwnd, void* widget, const RECT& rc, bool visible) {
+  return IsWindow(hwnd) && widget && GetBackend().PlaceForeignWidget(hwnd, widget, rc, visible);
+}
+
+void RemoveForeignWidget(void* widget) {
+  if (widget) GetBackend().RemoveForeignWidget(widget);
+}
+
+void SetWindowCursor(HWND hwnd, CursorKind kind) {
+  if (IsWindow(hwnd)) GetBackend().SetCursor(hwnd, kind);
+}
+
+int GetSystemMetricsScreenWidth() { return GetBackend().ScreenSize().cx; }
+int GetSystemMetricsScreenHeight() { return GetBackend().ScreenSize().cy; }
+
+UINT DragQueryFileCount(HDROP drop) { return drop ? static_cast<UINT>(drop->paths.size()) : 0; }
+
+std::wstring DragQueryFile(HDROP drop, UINT index) {
+  if (!drop || index >= drop->paths.size()) return {};
+  return drop->paths[index];
+}
+
+void DeliverDroppedFiles(HWND hwnd, const std::vector<std::wstring>& paths) {
+  for (HWND h = hwnd; h; h = FindRecord(h) && FindRecord(h)->IsChild() ? FindRecord(h)->parent : nullptr) {
+    WindowRecord* record = FindRecord(h);
+    if (record && record->acceptFiles) {
+      DropFiles drop{paths};
+      SendMessage(h, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+      return;
+    }
+  }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The toolkit's window records: one per handle, owned by the interface thread.
+// Internal to kit/ui (the backends and the window classes use it).
+#include <string>
+#include <vector>
+
+#include "kit/ui/types.h"
+
+class CWindowWnd;
+
+struct WindowRecord {
+  HWND hwnd = nullptr;
+  CWindowWnd* wnd = nullptr;  // receives the messages; null once detached
+  HWND parent = nullptr;      // child windows: the window they sit in
+  HWND owner = nullptr;       // pop-ups: the window they belong to
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect;  // top-level: screen coordinates; child: the parent's client coordinates
+  bool visible = false;
+  bool enabled = true;
+  bool minimized = false;
+  bool topmost = false;
+  bool acceptFiles = false;
+  bool destroying = false;
+  std::wstring title;
+  void* native = nullptr;  // the backend's data
+  bool IsChild() const { return (style & WS_CHILD) != 0; }
+};
+
+namespace kitui {
+
+WindowRecord* FindRecord(HWND hwnd);
+// Creates the record and publishes the handle (IsWindow true from here on).
+WindowRecord* NewRecord(CWindowWnd* wnd);
+// Unpublishes the handle: pending sends to it return 0, posted messages are dropped.
+void RetireHandle(HWND hwnd);
+void EraseRecord(HWND hwnd);
+// Live windows in creation order.
+std::vector<HWND> AllWindows();
+std::vector<HWND> ChildrenOf(HWND parent);
+std::vector<HWND> OwnedBy(HWND owner);
+
+// Calls the window's message handler on the interface thread; 0 for a gone window.
+LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Nested modal loops note the WM_CLOSE result addressed to their window.
+struct ModalFrame {
+  HWND hwnd = nullptr;
+  UINT result = 0;
+};
+void PushModalFrame(ModalFrame* frame);
+void PopModalFrame(ModalFrame* frame);
+void KillWindowTimers(HWND hwnd);
+void EnsureInterfaceThread();
+
+}  // namespace kitui

@@ -1,0 +1,36 @@
+#pragma once
+// The product's account service: automatic sign-in with a session token, the sign-in pages'
+// JSON requests (mobile sign-in, registration, QQ/WeChat sign-in, binding a number) and avatars.
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "services/account/account_store.h"
+#include "services/server_context.h"
+
+inline constexpr char kAccountsFile[] = "accounts.sqlite";
+
+class AccountService {
+ public:
+  // Opens DATA/accounts.sqlite, creating it and the demo account on first start.
+  // Throws std::runtime_error.
+  static std::unique_ptr<AccountService> Open(const ServerContext& context);
+  // The handlers use this object: it must outlive the server.
+  void Register(httplib::Server& server);
+
+ private:
+  AccountService(const ServerContext& context, std::unique_ptr<AccountStore> store);
+
+  void AutoLogin(const httplib::Request& req, httplib::Response& res);
+  void MobileLogin(const httplib::Request& req, httplib::Response& res);
+  void RegisterAccount(const httplib::Request& req, httplib::Response& res);
+  void ThirdLogin(const httplib::Request& req, httplib::Response& res);
+  void BindPhone(const httplib::Request& req, httplib::Response& res);
+  // Replies with the profile envelope or the rejection that fits result.
+  void ReplySignIn(httplib::Response& res, const SignInResult& result) const;
+
+  std::string m_baseAddress;
+  CloudAccount m_cloud;
+  std::unique_ptr<AccountStore> m_store;
+};

@@ -1,0 +1,28 @@
+// pelornocr-server: the local stand-ins for the product's outside services.
+#include <curl/curl.h>
+#include <signal.h>
+
+#include <cstdio>
+
+#include "services/omp_launch.h"
+#include "services/server_app.h"
+
+int main(int argc, char** argv) {
+  EnsureOmpThreadLimit(argv);
+  std::string error;
+  std::optional<ServerOptions> options =
+      ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "pelornocr-server: %s\n%s\n", error.c_str(), kServerUsage);
+    return 2;
+  }
+  BlockStopSignals();
+  signal(SIGPIPE, SIG_IGN);  // a client that hangs up early must not end the server
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    std::fprintf(stderr, "pelornocr-server: cannot initialise libcurl\n");
+    return 1;
+  }
+  int code = RunServer(*options);
+  curl_global_cleanup();
+  return code;
+}

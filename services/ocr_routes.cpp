@@ -1,0 +1,105 @@
+#include "services/ocr_routes.h"
+
+#include <optional>
+
+#include "services/base64_decode.h"
+#include "services/json_reply.h"
+#include "services/picture_fetch.h"
+#include "services/text_recognition.h"
+
+namespace {
+
+// The picture bytes of the request, or nothing after an error answer was set.
+std::optional<std::string> TakePicture(const ServerContext& context, const std::string& body,
+                                       httplib::Response& res) {
+  Json::Value root;
+  if (!ParseJsonObject(body, root)) {
+    ReplyError(res, 400, kErrorBody, "The request body is not a JSON object.");
+    return std::nullopt;
+  }
+  if (const Json::Value* image = StringAt(root, {"image"})) {
+    std::string text = image->asString();
+    if (Base64DecodedSize(text) > kMaxPictureBytes) {
+      ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
+      return std::nullopt;
+    }
+    std::optional<std::string> bytes = Base64Decode(text);
+    if (!bytes || bytes->empty()) {
+      ReplyError(res, 400, kErrorPicture, "The image is not a Base64 picture.");
+      return std::nullopt;
+    }
+    return bytes;
+  }
+  if (const Json::Value* url = StringAt(root, {"url"})) {
+    FetchedPicture fetched = FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes);
+    if (fetched.status == FetchStatus::kTooLarge) {
+      ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
+      return std::nullopt;
+    }
+    if (fetched.status != FetchStatus::kFetched) {
+      ReplyError(res, 400, kErrorFetch, "The picture cannot be downloaded from the url.");
+      return std::nullopt;
+    }
+    return std::move(fetched.bytes);
+  }
+  ReplyError(res, 400, kErrorBody, "The request needs an image or a url.");
+  return std::nullopt;
+}
+
+Json::Value ResultBody(const std::vector<TextLine>& lines) {
+  Json::Value list(Json::arrayValue);
+  for (const TextLine& line : lines) {
+    Json::Value block(Json::objectValue);
+    block["words"] = line.words;
+    Json::Value& location = block["location"] = Json::Value(Json::arrayValue);
+    for (const auto& corner : line.box) {
+      Json::Value point(Json::arrayValue);
+      point.append(corner[0]);
+      point.append(corner[1]);
+      location.append(point);
+    }
+    block["confidence"] = line.confidence;
+    list.append(block);
+  }
+  Json::Value body(Json::objectValue);
+  body["result"]["direction"] = 0;
+  body["result"]["words_block_count"] = list.size();
+  body["result"]["words_block_list"] = list;
+  return body;
+}
+
+void HandleGeneralText(ServerContext& context, const httplib::Request& req,
+                       httplib::Response& res) {
+  if (!context.tokens.IsValid(req.get_header_value("X-Auth-Token"))) {
+    ReplyError(res, 401, kErrorToken,
+               "Incorrect IAM authentication information: the token is "
+               "missing, invalid or expired.");
+    return;
+  }
+  std::optional<std::string> picture = TakePicture(context, req.body, res);
+  if (!picture) return;
+  RecognitionResult result;
+  {
+    OcrEnginePool::Lease engine = context.engines->Acquire();
+    result = RecognizeTextLines(*engine, *picture);
+  }
+  switch (result.status) {
+    case PictureStatus::kRecognised:
+      ReplyJson(res, 200, ResultBody(result.lines));
+      break;
+    case PictureStatus::kTooManyPixels:
+      ReplyError(res, 400, kErrorPicture, "The picture has too many pixels.");
+      break;
+    case PictureStatus::kUndecodable:
+      ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
+      break;
+  }
+}
+
+}  // namespace
+
+void RegisterOcrRoutes(httplib::Server& server, ServerContext& context) {
+  server.Post(kGeneralTextPath, [&context](const httplib::Request& req, httplib::Response& res) {
+    HandleGeneralText(context, req, res);
+  });
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Downloads a picture named by address, as the recognition service's "url" mode does.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+enum class FetchStatus { kFetched, kFailed, kTooLarge };
+
+struct FetchedPicture {
+  FetchStatus status = FetchStatus::kFailed;
+  std::string bytes;
+};
+
+// GET over http or https only (redirects too), at most maxBytes, within 10 seconds. Addresses of
+// this machine's own names (localhost, *.localhost, 127.0.0.1) are checked against caFile,
+// others against the system's trust store.
+FetchedPicture FetchPicture(const std::string& url, const std::filesystem::path& caFile,
+                            std::size_t maxBytes);

@@ -1,0 +1,144 @@
+#include "services/server_app.h"
+
+#include <leptonica/allheaders.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "services/account/account_service.h"
+#include "services/client_settings.h"
+#include "services/identity_routes.h"
+#include "services/json_reply.h"
+#include "services/ocr_routes.h"
+#include "services/server_context.h"
+#include "services/site/web_site.h"
+#include "services/update/update_service.h"
+
+namespace {
+
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+// Waits for SIGTERM or SIGINT and stops the server, also when it arrives before the server
+// runs; Finish ends the wait when the server ended for another reason.
+class StopOnSignal {
+ public:
+  explicit StopOnSignal(httplib::Server& server)
+      : m_thread([this, &server] {
+          sigset_t signals = StopSignals();
+          int signal = 0;
+          sigwait(&signals, &signal);
+          m_requested = true;
+          while (!m_finished && !server.is_running()) std::this_thread::sleep_for(kPoll);
+          server.stop();
+        }) {}
+  ~StopOnSignal() {
+    m_finished = true;
+    if (!m_requested) pthread_kill(m_thread.native_handle(), SIGTERM);
+  }
+  bool requested() const { return m_requested; }
+
+ private:
+  static constexpr std::chrono::milliseconds kPoll{20};
+  std::atomic<bool> m_requested{false};
+  std::atomic<bool> m_finished{false};
+  std::jthread m_thread;
+};
+
+// Statuses set by the library itself (unknown path, body too large) get a JSON body too.
+void ReplyLibraryErrors(httplib::Server& server) {
+  httplib::Server::HandlerWithResponse handler = [](const httplib::Request&,
+                                                    httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    if (res.status == 413) {
+      ReplyError(res, 413, kErrorTooLarge, "The request body is too large.");
+    } else if (res.status == 404) {
+      ReplyError(res, 404, "APIG.0101", "The API does not exist or has not been published.");
+    } else {
+      ReplyError(res, res.status, "APIG.0201", "The request cannot be served.");
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  };
+  server.set_error_handler(handler);
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        ReplyError(res, 500, "APIG.0500", "Internal server error.");
+      });
+}
+
+}  // namespace
+
+void BlockStopSignals() {
+  sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+int RunServer(const ServerOptions& options) {
+  ServerContext context{.dataFolder = options.dataFolder, .tokens = TokenStore(options.tokenTtl)};
+  try {
+    std::filesystem::create_directories(context.dataFolder);
+    context.account = LoadOrCreateCloudAccount(context.dataFolder);
+    context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
+    return 1;
+  }
+
+  httplib::SSLServer server(context.tls.serverCert.c_str(), context.tls.serverKey.c_str());
+  if (!server.is_valid()) {
+    std::fprintf(stderr, "pelornocr-server: cannot load %s\n", context.tls.serverCert.c_str());
+    return 1;
+  }
+  // Answers go out in two writes (head, body); without this the second waits for a delayed ack.
+  // Set before binding: accepted sockets inherit it from the listening one.
+  server.set_tcp_nodelay(true);
+  StopOnSignal stop(server);
+  constexpr char kLoopback[] = "127.0.0.1";
+  context.port = options.port == 0
+                     ? server.bind_to_any_port(kLoopback)
+                     : (server.bind_to_port(kLoopback, options.port) ? options.port : -1);
+  if (context.port <= 0) {
+    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", kLoopback,
+                 options.port);
+    return 1;
+  }
+  context.baseAddress = "https://localhost:" + std::to_string(context.port);
+
+  std::unique_ptr<AccountService> accounts;
+  std::unique_ptr<UpdateService> updates;
+  std::unique_ptr<WebSite> site;
+  try {
+    WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);
+    setMsgSeverity(L_SEVERITY_NONE);  // bad pictures are answered, not logged
+    context.engines = std::make_unique<OcrEnginePool>(DefaultEngineCount(), kOcrLanguages);
+    accounts = AccountService::Open(context);
+    updates = UpdateService::Open(context);
+    site = WebSite::Open(context);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
+    return 1;
+  }
+
+  server.set_payload_max_length(kMaxRequestBytes);
+  ReplyLibraryErrors(server);
+  RegisterIdentityRoutes(server, context);
+  RegisterOcrRoutes(server, context);
+  accounts->Register(server);
+  updates->Register(server);
+  site->Register(server);
+
+  if (stop.requested()) return 0;
+  std::printf("settings in %s\nlistening on %s\n",
+              (context.dataFolder / kClientSettingsFile).c_str(), context.baseAddress.c_str());
+  std::fflush(stdout);
+  return server.listen_after_bind() || stop.requested() ? 0 : 1;
+}

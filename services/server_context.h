@@ -1,0 +1,20 @@
+#pragma once
+// What the server's modules share: where it keeps its files, where it listens, whom it accepts.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "services/cloud_account.h"
+#include "services/local_ca.h"
+#include "services/ocr_engine_pool.h"
+#include "services/token_store.h"
+
+struct ServerContext {
+  std::filesystem::path dataFolder;
+  int port = 0;
+  std::string baseAddress;  // https://localhost:PORT
+  TlsFiles tls;
+  CloudAccount account;
+  TokenStore tokens;
+  std::unique_ptr<OcrEnginePool> engines;
+};

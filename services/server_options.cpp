@@ -1,0 +1,52 @@
+#include "services/server_options.h"
+
+#include <charconv>
+
+namespace {
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && value >= low && value <= high;
+}
+
+}  // namespace
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  ServerOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (i + 1 >= args.size()) {
+      error = name == "--data" || name == "--port" || name == "--token-ttl"
+                  ? name + " needs a value"
+                  : "unknown argument " + name;
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    long long number = 0;
+    if (name == "--data") {
+      options.dataFolder = value;
+    } else if (name == "--port") {
+      if (!ParseNumber(value, 0, 65535, number)) {
+        error = "--port must be a number from 0 to 65535";
+        return std::nullopt;
+      }
+      options.port = static_cast<int>(number);
+    } else if (name == "--token-ttl") {
+      if (!ParseNumber(value, 1, 10LL * 365 * 24 * 60 * 60, number)) {
+        error = "--token-ttl must be a positive number of seconds";
+        return std::nullopt;
+      }
+      options.tokenTtl = std::chrono::seconds(number);
+    } else {
+      error = "unknown argument " + name;
+      return std::nullopt;
+    }
+  }
+  if (options.dataFolder.empty()) {
+    error = "--data DIR is required";
+    return std::nullopt;
+  }
+  return options;
+}

@@ -1,0 +1,160 @@
+#include "client/imaging/picture_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "kit/win/encoding.h"
+#include "tests/kit/image/picture_fixtures.h"
+
+namespace {
+
+std::uint32_t Blue(int, int) { return 0x0000FF; }
+
+class PictureCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/picture-canvas-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::wstring Picture(const std::string& name, FREE_IMAGE_FORMAT format, int width, int height) {
+    const std::string path = dir_ + "/" + name;
+    EXPECT_TRUE(fixtures::SaveRgb(path, format, width, height, Blue));
+    return Utf8ToWide(path);
+  }
+
+  std::string dir_;
+};
+
+// Renders the canvas's current frame off screen and returns the pixel at (x, y) as 0xRRGGBB.
+std::uint32_t FramePixel(const PictureCanvas& canvas, int width, int height, int x, int y) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  canvas.DrawFrame(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const auto* row = reinterpret_cast<const std::uint32_t*>(
+      cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+  const std::uint32_t pixel = row[x] & 0xFFFFFF;
+  cairo_surface_destroy(surface);
+  return pixel;
+}
+
+void PaintOnce(PictureCanvas& canvas, int width, int height) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  canvas.Paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+TEST_F(PictureCanvasTest, LoadsKindsAndCentresOnFirstPaint) {
+  PictureCanvas canvas;
+  canvas.SetViewSize(300, 200);
+  EXPECT_FALSE(canvas.Load(Utf8ToWide(dir_ + "/missing.png")));
+  EXPECT_FALSE(canvas.HasPicture());
+  ASSERT_TRUE(canvas.Load(Picture("a.png", FIF_PNG, 100, 50)));
+  EXPECT_EQ(canvas.State().kind, kPicturePng);
+  ASSERT_TRUE(canvas.Load(Picture("b.jpg", FIF_JPEG, 100, 50)));
+  EXPECT_EQ(canvas.State().kind, kPicturePlain);
+
+  PaintOnce(canvas, 300, 200);
+  const CanvasState s = canvas.State();
+  EXPECT_EQ(s.offsetX, 100);
+  EXPECT_EQ(s.offsetY, 75);
+  EXPECT_EQ(FramePixel(canvas, 300, 200, 10, 10), 0xFFFFFFu);
+  EXPECT_EQ(FramePixel(canvas, 300, 200, 150, 100) & 0x0000F0, 0x0000F0u);
+  EXPECT_LT(FramePixel(canvas, 300, 200, 150, 100) >> 16, 0x20u);
+}
+
+TEST_F(PictureCanvasTest, TransparentPngIsDrawnOverWhite) {
+  const std::string path = dir_ + "/ink.png";
+  ASSERT_TRUE(fixtures::SaveTransparentPng(path));
+  PictureCanvas canvas;
+  canvas.SetViewSize(8, 8);
+  ASSERT_TRUE(canvas.Load(Utf8ToWide(path)));
+  PaintOnce(canvas, 8, 8);
+  EXPECT_EQ(FramePixel(canvas, 8, 8, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(FramePixel(canvas, 8, 8, 3, 3), 0x000000u);
+}
+
+TEST_F(PictureCanvasTest, FitToWidth) {
+  PictureCanvas canvas;
+  canvas.SetViewSize(600, 400);
+  ASSERT_TRUE(canvas.Load(Picture("a.png", FIF_PNG, 200, 100)));
+  canvas.FitToWidth();
+  const CanvasState s = canvas.State();
+  EXPECT_DOUBLE_EQ(s.targetZoom, 3.0);
+  EXPECT_DOUBLE_EQ(s.currentZoom, 3.0);
+  EXPECT_EQ(s.offsetX, 0);
+  EXPECT_EQ(s.shownWidth, 600);
+  EXPECT_EQ(s.shownHeight, 300);
+  EXPECT_EQ(s.offsetY, 50);
+}
+
+TEST_F(PictureCanvasTest, ZoomIsClampedAndAnimatedAroundTheCentre) {
+  std::atomic<int> frames{0};
+  PictureCanvas canvas([&] { ++frames; });
+  ASSERT_TRUE(canvas.Load(Picture("a.png", FIF_PNG, 100, 100)));
+
+  canvas.SetViewSize(6, 6);
+  canvas.FitToWidth();  // zoom 0.06
+  canvas.Zoom(-160);
+  EXPECT_DOUBLE_EQ(canvas.State().targetZoom, kMinZoom);
+  canvas.WaitForAnimation();
+  EXPECT_LE(canvas.State().currentZoom, kMinZoom);
+
+  canvas.SetViewSize(998, 998);
+  canvas.FitToWidth();  // zoom 9.98
+  canvas.Zoom(160);
+  EXPECT_DOUBLE_EQ(canvas.State().targetZoom, kMaxZoom);
+  canvas.WaitForAnimation();
+
+  canvas.SetViewSize(400, 400);
+  ASSERT_TRUE(canvas.Load(Picture("a.png", FIF_PNG, 100, 100)));
+  PaintOnce(canvas, 400, 400);
+  frames = 0;
+  canvas.Zoom(160);
+  canvas.WaitForAnimation();
+  const CanvasState s = canvas.State();
+  EXPECT_FALSE(s.animating);
+  EXPECT_GE(s.currentZoom, 1.06);
+  // Six single-precision steps fall just short of 0.06: the seventh reaches it.
+  EXPECT_EQ(frames.load(), 7);
+  EXPECT_EQ(s.shownWidth, static_cast<int>(100 * s.currentZoom));
+  // Grown around its centre: still centred in the 400-pixel view within rounding.
+  EXPECT_NEAR(s.offsetX + s.shownWidth / 2.0, 200, 3);
+
+  PictureCanvas empty;
+  empty.Zoom(160);
+  EXPECT_DOUBLE_EQ(empty.State().targetZoom, 1.0);
+}
+
+TEST_F(PictureCanvasTest, DragStartsOnThePictureAndStaysInTheView) {
+  PictureCanvas canvas;
+  canvas.SetViewSize(300, 200);
+  ASSERT_TRUE(canvas.Load(Picture("a.png", FIF_PNG, 100, 50)));
+  PaintOnce(canvas, 300, 200);  // picture at (100, 75)-(200, 125)
+  canvas.DragTo(0, 0);
+  EXPECT_EQ(canvas.State().offsetX, 100);
+  EXPECT_FALSE(canvas.BeginDrag(99, 80));
+  EXPECT_FALSE(canvas.BeginDrag(150, 126));
+  EXPECT_TRUE(canvas.BeginDrag(200, 125));
+  EXPECT_TRUE(canvas.BeginDrag(110, 80));
+  canvas.DragTo(120, 90);
+  EXPECT_EQ(canvas.State().offsetX, 110);
+  EXPECT_EQ(canvas.State().offsetY, 85);
+  canvas.DragTo(301, 90);
+  canvas.DragTo(120, -1);
+  EXPECT_EQ(canvas.State().offsetX, 110);
+  EXPECT_EQ(canvas.State().offsetY, 85);
+  canvas.EndDrag();
+  canvas.DragTo(130, 90);
+  EXPECT_EQ(canvas.State().offsetX, 110);
+}
+
+}  // namespace

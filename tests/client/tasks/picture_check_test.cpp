@@ -1,0 +1,67 @@
+#include "client/tasks/picture_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "kit/win/encoding.h"
+
+namespace {
+
+class PictureCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/picture-check-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::wstring File(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    return Utf8ToWide(dir_ + "/" + name);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(PictureCheckTest, SignaturesAndExtensions) {
+  const std::string png("\x89PNG\r\n\x1A\n\0\0", 10);
+  const struct {
+    const char* name;
+    std::string bytes;
+    int expected;
+  } cases[] = {
+      {"photo.JPG", "\xFF\xD8\xFF\xE0 rest", PictureOk},
+      {"a.jpeg", "\xFF\xD8", PictureOk},
+      {"a.bmp", "BM....", PictureOk},
+      {"a.png", png, PictureOk},
+      {"a.gif", "GIF87a...", PictureOk},
+      {"b.GIF", "GIF89a...", PictureOk},
+      {"a.tif", "II*\0", PictureOk},
+      {"a.TIFF", "MM\0*", PictureOk},
+      {"jpeg-inside.png", "\xFF\xD8\xFF", PictureOk},
+      {"notes.txt", "\xFF\xD8\xFF", PictureUnsupported},
+      {"noextension", "\xFF\xD8\xFF", PictureUnsupported},
+      {"a.webp", "RIFF", PictureUnsupported},
+      {"other.png", "hello there", PictureDamaged},
+      {"short.png", "\x89PN", PictureDamaged},
+      {"gif-ish.gif", "GIF88a", PictureDamaged},
+      {"empty.jpg", "", PictureDamaged},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckPictureFile(File(c.name, c.bytes)), c.expected) << c.name;
+}
+
+TEST_F(PictureCheckTest, UnreadableFiles) {
+  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/missing.png")), PictureDamaged);
+  std::filesystem::create_directory(dir_ + "/folder.png");
+  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/folder.png")), PictureDamaged);
+  if (geteuid() != 0) {
+    const std::wstring locked = File("locked.png", "\xFF\xD8");
+    std::filesystem::permissions(dir_ + "/locked.png", std::filesystem::perms::none);
+    EXPECT_EQ(CheckPictureFile(locked), PictureDamaged);
+  }
+}
+
+}  // namespace

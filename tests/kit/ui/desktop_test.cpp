@@ -1,0 +1,178 @@
+// The sample window on a real X display (its own Xvfb), driven with xdotool.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "kit/ui/test_driver.h"
+#include "kit/ui/ui.h"
+#include "kit/win/encoding.h"
+#include "tests/kit/ui/sample_window.h"
+
+namespace {
+
+// Runs a command to completion; returns its standard output.
+std::string RunCommand(const std::string& command) {
+  gchar* out = nullptr;
+  gint status = 0;
+  g_spawn_command_line_sync(command.c_str(), &out, nullptr, &status, nullptr);
+  std::string text = out ? out : "";
+  g_free(out);
+  return text;
+}
+
+// Starts Xvfb on a display number it picks itself and points DISPLAY at it.
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitUI(UiBackendKind::Gtk)) << "no X display";
+    ASSERT_FALSE(IsHeadlessUI());
+    ASSERT_NE(wnd.Create(nullptr, L"kit-ui-desktop-test", UI_WNDSTYLE_FRAME, 0), nullptr);
+    MoveWindow(wnd, 100, 80, 400, 300);
+    // Wait until X knows the window, then take its id.
+    ASSERT_TRUE(uitest::WaitUntil([&] {
+      xid = RunCommand("xdotool search --onlyvisible --name kit-ui-desktop-test");
+      return !xid.empty();
+    }));
+    xid = xid.substr(0, xid.find('\n'));
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  }
+  void TearDown() override {
+    if (IsWindow(wnd)) DestroyWindow(wnd);
+  }
+  // Clicks the window at a point in its client area.
+  void ClickAt(POINT pt) {
+    RunCommand("xdotool mousemove --window " + xid + " " + std::to_string(pt.x) + " " + std::to_string(pt.y) +
+        " click 1");
+  }
+  SampleWnd wnd;
+  std::string xid;
+};
+
+TEST_F(DesktopTest, OpensAtItsLayoutSize) {
+  const std::string geometry = RunCommand("xdotool getwindowgeometry " + xid);
+  EXPECT_NE(geometry.find("Geometry: 400x300"), std::string::npos) << geometry;
+}
+
+TEST_F(DesktopTest, AClickOnANamedButtonReachesOnClick) {
+  const RECT rc = uitest::GetRect(wnd, L"okbtn");
+  ClickAt({(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  EXPECT_TRUE(uitest::WaitUntil([&] {
+    return std::find(wnd.log.begin(), wnd.log.end(), L"click:okbtn") != wnd.log.end();
+  }));
+}
+
+TEST_F(DesktopTest, RichEditTextCanBeSelectedAndCopied) {
+  const RECT rc = uitest::GetRect(wnd, L"resulttext");
+  ClickAt({rc.left + 20, rc.top + 10});
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+  RunCommand("xdotool key --window " + xid + " ctrl+a ctrl+c");
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  std::string copied;
+  ASSERT_TRUE(uitest::WaitUntil([&] {
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    copied = text ? text : "";
+    g_free(text);
+    return !copied.empty();
+  }));
+  EXPECT_EQ(Utf8ToWide(copied), L"识别结果：第一行\nsecond line");
+}
+
+// The colour of a screen pixel, from a screenshot of the whole screen.
+std::uint32_t ScreenPixel(int x, int y) {
+  const auto shot = std::filesystem::temp_directory_path() / "kit_ui_desktop_pixel.png";
+  RunCommand("import -window root " + shot.string());
+  cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
+  std::uint32_t pixel = 0;
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS)
+    pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(png) +
+                                                   y * cairo_image_surface_get_stride(png) + x * 4);
+  cairo_surface_destroy(png);
+  std::filesystem::remove(shot);
+  return pixel & 0xFFFFFF;
+}
+
+TEST_F(DesktopTest, ChildWindowsAreDrawnInsideTheirParent) {
+  SampleWnd child;
+  ASSERT_NE(child.Create(wnd, L"child", UI_WNDSTYLE_CHILD, 0, 20, 150, 200, 100), nullptr);
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  RECT screen;
+  GetWindowRect(child, &screen);
+  EXPECT_EQ(ScreenPixel(screen.left + 100, screen.top + 10), 0x2e343du);  // the child's title bar
+  ShowWindow(child, SW_HIDE);
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_NE(ScreenPixel(screen.left + 100, screen.top + 10), 0x2e343du);
+}
+
+TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
+  // The layout's face resolves to a font that has every glyph of the title.
+  PangoLayout* layout = pango_layout_new(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  pango_layout_set_font_description(layout, wnd.GetPaintManager().GetFontInfo(1)->desc);
+  pango_layout_set_text(layout, "示例窗口", -1);
+  EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
+  g_object_unref(layout);
+
+  const auto shot = std::filesystem::temp_directory_path() / "kit_ui_desktop_shot.png";
+  RunCommand("import -window root " + shot.string());
+  cairo_surface_t* png = cairo_image_surface_create_from_png(shot.c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  RECT screen;
+  GetWindowRect(wnd, &screen);
+  const RECT title = uitest::GetRect(wnd, L"title");
+  int light = 0;
+  const unsigned char* data = cairo_image_surface_get_data(png);
+  for (int y = screen.top + title.top; y < screen.top + title.bottom; ++y)
+    for (int x = screen.left + title.left; x < screen.left + title.right; ++x) {
+      const auto p = *reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(png) + x * 4);
+      if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200) ++light;
+    }
+  cairo_surface_destroy(png);
+  // White strokes of four CJK glyphs on the dark title bar.
+  EXPECT_GT(light, 40);
+  std::filesystem::remove(shot);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "tests/kit/ui/sample_window.h"
+
+CControlUI* SampleWnd::CreateControl(const wchar_t* pstrClass) {
+  if (std::wstring(pstrClass) == L"Avatar") return new AvatarUI();
+  return nullptr;
+}
+
+void SampleWnd::InitWindow() { log.push_back(L"init"); }
+
+void SampleWnd::OnClick(TNotifyUI& msg) {
+  log.push_back(L"click:" + msg.pSender->GetName());
+  if (msg.pSender->GetName() == L"closebtn") Close(7);
+}
+
+void SampleWnd::OnSelectChanged(TNotifyUI& msg) { log.push_back(L"select:" + msg.pSender->GetName()); }
+
+LRESULT SampleWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_CREATE) log.push_back(L"create");
+  if (uMsg == WM_KILLFOCUS) log.push_back(L"killfocus");
+  if (uMsg == WM_KEYDOWN) log.push_back(L"key:" + std::to_wstring(wParam));
+  if (uMsg == WM_DROPFILES) {
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    for (UINT i = 0; i < DragQueryFileCount(drop); ++i) log.push_back(L"drop:" + DragQueryFile(drop, i));
+  }
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void SampleWnd::OnFinalMessage(HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  log.push_back(L"final");
+  if (finalLog) *finalLog = log;
+  if (deleteOnFinal) delete this;
+}

@@ -1,0 +1,18 @@
+#include "services/cjk_spacing.h"
+
+#include <gtest/gtest.h>
+
+TEST(CjkSpacingTest, DropsOnlySpacesBetweenTwoCjkCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"你 好 世 界", "你好世界"},
+      {"你  好", "你好"},
+      {"中 文 OCR 测 试", "中文 OCR 测试"},
+      {"Hello World", "Hello World"},
+      {"价 格 ： 100 元", "价格： 100 元"},
+      {"第 1 章", "第 1 章"},
+      {"日本 語 の テ キ ス ト", "日本語のテキスト"},
+      {" 你 好 ", " 你好 "},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(DropSpacesBetweenCjk(in), out) << in;
+}

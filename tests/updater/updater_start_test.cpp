@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "client/app/app_globals.h"
+#include "kit/win/folders.h"
+#include "kit/win/single_instance.h"
+#include "tests/client/account/loopback_http.h"
+#include "updater/update_check.h"
+#include "updater/updater_globals.h"
+#include "updater/updater_start.h"
+
+namespace {
+
+// Stands in for the windows, which are built later: records what was shown and answers with the
+// result its button would write.
+class ScriptedWindows : public UpdaterWindows {
+ public:
+  void ShowCheckUpdate() override { Show("check", checkResult); }
+  void ShowUpdateStart() override { Show("offer", offerResult); }
+  void ShowUpdateInstall() override { Show("install", g_windowResult); }
+
+  int checkResult = kWindowResultUpdateFound;
+  int offerResult = kWindowResultGo;
+  std::vector<std::string> shown;
+
+ private:
+  void Show(const char* name, int result) {
+    shown.push_back(name);
+    g_windowResult = result;
+  }
+};
+
+class UpdaterStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.server.Get(R"(/api/v3/soft/upgrade/.*)",
+                      [this](const httplib::Request&, httplib::Response& response) {
+                        ++requests;
+                        response.set_content(reply, "application/json");
+                      });
+    ASSERT_TRUE(server.Start());
+    g_updateUrlTemplate = server.Url("/api/v3/soft/upgrade/pro/ocr/sp/1.0/ver/%s/channel/%s");
+    g_installedVersion = L"1.0.3.2";
+    g_windowResult = kWindowResultCancelled;
+  }
+  void Reply(const std::string& data) { reply = R"({"code":"200","data":{"sp":"1.0")" + data + "}}"; }
+
+  LoopbackHttp server;
+  std::string reply;
+  std::atomic<int> requests{0};
+};
+
+}  // namespace
+
+TEST_F(UpdaterStart, StartupCheck) {
+  struct Case {
+    std::string data;
+    int offerResult;
+    std::vector<std::string> shown;
+    int requests;
+  };
+  const Case cases[] = {
+      {R"(,"isupdate":"1","new_ver":"1.0.3.3")", kWindowResultGo, {"install"}, 1},
+      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", kWindowResultGo,
+       {"offer", "install"}, 2},
+      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", kWindowResultCancelled,
+       {"offer"}, 2},
+      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.2")", kWindowResultGo, {}, 2},
+  };
+  for (const auto& c : cases) {
+    Reply(c.data);
+    requests = 0;
+    g_startupMode = true;
+    ScriptedWindows windows;
+    windows.offerResult = c.offerResult;
+    RunUpdateChecks(windows);
+    EXPECT_EQ(windows.shown, c.shown) << c.data;
+    EXPECT_EQ(requests, c.requests) << c.data;
+  }
+}
+
+TEST_F(UpdaterStart, MainMenuCheckOpensTheCheckingWindowFirst) {
+  Reply(R"(,"isupdate":"1","isforceupdate":"1","new_ver":"1.0.3.3")");
+  g_startupMode = false;
+  ScriptedWindows found;
+  RunUpdateChecks(found);
+  EXPECT_EQ(found.shown, (std::vector<std::string>{"check", "offer", "install"}));
+  ScriptedWindows latest;
+  latest.checkResult = kWindowResultGo;
+  RunUpdateChecks(latest);
+  EXPECT_EQ(latest.shown, (std::vector<std::string>{"check"}));
+  // The checking window asks the service itself; this sequence never does.
+  EXPECT_EQ(requests, 0);
+}
+
+TEST(UpdaterInstance, SecondStartEndsAtOnceWithZero) {
+  ScriptedWindows windows;
+  {
+    auto running = SingleInstance::Acquire(kUpdaterInstanceName, nullptr);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(RunUpdater(L"-PLOCRMAINMENU", GetModuleFolder(), windows), 0);
+    EXPECT_TRUE(windows.shown.empty());
+  }
+  // The service named by the test settings is unreachable: nothing is due, yet the result is 1.
+  EXPECT_EQ(RunUpdater(L"", GetModuleFolder(), windows), 1);
+  EXPECT_TRUE(windows.shown.empty());
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Download and install of the offered update, behind the install window.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "updater/curl_transfer.h"
+
+// The install window's message that closes it after the installer ran.
+inline constexpr unsigned UM_INSTALL_DONE = 1127;
+
+// The install window's side of the job. Every call comes from the install worker's thread; the
+// window marshals them onto its own thread and keeps this object alive for the worker.
+class InstallReporter {
+ public:
+  virtual ~InstallReporter() = default;
+  virtual void SetProgress(int percent) = 0;
+  // "升级失败!", the button now quits.
+  virtual void ShowFailure() = 0;
+  // Blocking send of UM_INSTALL_DONE.
+  virtual void SendInstallDone() = 0;
+  // True while the verified installer runs, false after a failure.
+  std::atomic<bool> minimiseMode{false};
+};
+
+struct InstallTask {
+  std::wstring url;
+  std::wstring path;
+  std::wstring params;
+  std::wstring md5;
+  std::shared_ptr<InstallReporter> window;
+};
+
+extern std::vector<InstallTask> g_installTasks;
+// Where the installer is stored: g_appDataFolder, "/", the installer's file name.
+extern std::wstring g_installerPath;
+
+inline constexpr wchar_t kDefaultInstallerName[] = L"PelornOCR_V9.9.9.9";
+inline constexpr wchar_t kInstallerParams[] = L"/S /V=U";
+
+// Reports the percentage of a download to the task (user data) window; nothing while the total is
+// not known.
+class CLibcurlCallbackEx : public CLibcurlCallback {
+ public:
+  int OnProgress(void* task, double total, double received) override;
+};
+
+// Ends the running client of this user, if any.
+bool EndRunningClient();
+// Forms g_installerPath from g_updateInfo.new_soft, keeping only a plain file name; the default
+// name replaces a missing or unusable one and becomes new_soft.
+void FormInstallerPath();
+// Forms the task, appends it to g_installTasks and downloads every task.
+void PrepareAndDownload(std::shared_ptr<InstallReporter> window);
+// One download with progress through the process's transfer.
+CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::string& path);
+// The install window's worker: download, digest check, then either the failure display or the
+// installer's run followed by UM_INSTALL_DONE.
+void InstallWorker(std::shared_ptr<InstallReporter> window);

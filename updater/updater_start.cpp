@@ -1,0 +1,32 @@
+#include "updater/updater_start.h"
+
+#include "kit/win/single_instance.h"
+#include "updater/update_check.h"
+#include "updater/updater_globals.h"
+
+void OfferUpdate(UpdaterWindows& windows) {
+  windows.ShowUpdateStart();
+  if (g_windowResult == kWindowResultGo) windows.ShowUpdateInstall();
+}
+
+void RunUpdateChecks(UpdaterWindows& windows) {
+  if (g_startupMode) {
+    if (IsForcedUpdate())
+      windows.ShowUpdateInstall();
+    else if (IsUpdateAvailable())
+      OfferUpdate(windows);
+    return;
+  }
+  windows.ShowCheckUpdate();
+  if (g_windowResult == kWindowResultUpdateFound) OfferUpdate(windows);
+}
+
+int RunUpdater(const std::wstring& commandLine, const std::wstring& moduleFolder,
+               UpdaterWindows& windows) {
+  auto instance = SingleInstance::Acquire(kUpdaterInstanceName, nullptr);
+  if (!instance) return 0;
+  FormUpdaterGlobals(commandLine, moduleFolder);
+  FormUpdateAddresses();
+  RunUpdateChecks(windows);
+  return 1;
+}
