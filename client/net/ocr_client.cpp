@@ -11,6 +11,7 @@
 #include "client/app/settings.h"
 #include "client/net/curl_handle.h"
 #include "client/net/http.h"
+#include "client/net/json_escape.h"
 #include "kit/win/encoding.h"
 
 HWOcrClientToken g_ocrClient;
@@ -18,31 +19,6 @@ HWOcrClientToken g_ocrClient;
 namespace {
 
 void Diag(const std::string& line) { std::printf("%s\n", line.c_str()); }
-
-// Contents of a JSON string (RFC 8259 escaping).
-std::string JsonEscape(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04X", c);
-          out += escape;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out;
-}
 
 std::string ProviderDomain() {
   static const std::string domain = WideToAnsi(GetAppSettings().providerDomain);
