@@ -17,51 +17,9 @@
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "tests/kit/ui/sample_window.h"
+#include "tests/support/xvfb.h"
 
 namespace {
-
-// Runs a command to completion; returns its standard output.
-std::string RunCommand(const std::string& command) {
-  gchar* out = nullptr;
-  gint status = 0;
-  g_spawn_command_line_sync(command.c_str(), &out, nullptr, &status, nullptr);
-  std::string text = out ? out : "";
-  g_free(out);
-  return text;
-}
-
-// Starts Xvfb on a display number it picks itself and points DISPLAY at it.
-class XvfbEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    m_pid = fork();
-    if (m_pid == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t m_pid = -1;
-};
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 

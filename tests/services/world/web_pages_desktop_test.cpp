@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "tests/services/world/world_server.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -137,51 +138,11 @@ void ExpectProfile(const std::string& text, const std::string& mobile) {
   EXPECT_FALSE(profile["hwpassword"].asString().empty());
 }
 
-// An Xvfb of our own when no display is set; it ends with the test program. Display numbers
-// are tried from one that depends on the process id, so parallel tests rarely collide; a
-// number taken by another server makes that Xvfb exit and the next number is tried.
-class OwnDisplay {
- public:
-  OwnDisplay() {
-    if (std::getenv("DISPLAY")) return;
-    for (int number = 200 + getpid() % 400, tries = 0; tries < 20; ++number, ++tries) {
-      std::string name = ":" + std::to_string(number);
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (std::filesystem::exists(socket)) continue;
-      m_pid = fork();
-      if (m_pid == 0) {
-        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int wait = 0; wait < 200; ++wait) {
-        if (waitpid(m_pid, nullptr, WNOHANG) != 0) {  // it ended: the number was taken
-          m_pid = -1;
-          break;
-        }
-        if (std::filesystem::exists(socket)) {
-          setenv("DISPLAY", name.c_str(), 1);
-          return;
-        }
-        usleep(50000);
-      }
-      Stop();
-    }
-  }
-  ~OwnDisplay() { Stop(); }
-
- private:
-  void Stop() {
-    if (m_pid > 0 && kill(m_pid, SIGTERM) == 0) waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-  pid_t m_pid = -1;
-};
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 class WebPages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static OwnDisplay display;
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display";
   }
   WorldServer world;

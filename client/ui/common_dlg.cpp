@@ -1,0 +1,68 @@
+#include "client/ui/common_dlg.h"
+
+int g_commonDlgResult = 0;
+
+namespace {
+
+constexpr int kOneButtonPage = 0;
+constexpr int kTwoButtonPage = 1;
+
+template <typename T>
+T* Find(CPaintManagerUI& manager, const wchar_t* name) {
+  return dynamic_cast<T*>(manager.FindControl(name));
+}
+
+}  // namespace
+
+void CommonDlg::InitWindow() {
+  // A message box gets no task-bar entry of its own.
+  SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, GetWindowLongPtr(m_hWnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+  m_tabModule = Find<CTabLayoutUI>(m_PaintManager, L"commondlgTabModule");
+  m_title = Find<CLabelUI>(m_PaintManager, L"msgtitle");
+  m_text = Find<CLabelUI>(m_PaintManager, L"msgtext");
+  m_ynTitle = Find<CLabelUI>(m_PaintManager, L"msgyntitle");
+  m_ynText = Find<CLabelUI>(m_PaintManager, L"msgyntext");
+  m_ynCancelBtn = Find<CButtonUI>(m_PaintManager, L"msgyncancelbtn");
+  m_ynConfirmBtn = Find<CButtonUI>(m_PaintManager, L"msgynconfirmbtn");
+}
+
+void CommonDlg::OnClick(TNotifyUI& msg) {
+  const std::wstring& name = msg.pSender->GetName();
+  if (name == L"msgconfirmbtn" || name == L"msgynconfirmbtn") {
+    g_commonDlgResult = 0;
+    Close(IDOK);
+  } else if (name == L"msgyncancelbtn") {
+    g_commonDlgResult = 1;
+    Close(IDCANCEL);
+  }
+}
+
+void CommonDlg::SetMessage(const std::wstring& title, const std::wstring& text) {
+  if (m_title && !title.empty()) m_title->SetText(title);
+  if (m_text) m_text->SetText(text);
+  if (m_tabModule) m_tabModule->SelectItem(kOneButtonPage);
+}
+
+void CommonDlg::SetYesNoMessage(const std::wstring& title, const std::wstring& text, const std::wstring& cancelText,
+                                const std::wstring& confirmText) {
+  if (m_ynTitle && !title.empty()) m_ynTitle->SetText(title);
+  if (m_ynText) m_ynText->SetText(text);
+  if (m_ynCancelBtn) m_ynCancelBtn->SetText(cancelText);
+  if (m_ynConfirmBtn) m_ynConfirmBtn->SetText(confirmText);
+  if (m_tabModule) m_tabModule->SelectItem(kTwoButtonPage);
+}
+
+void CommonDlg::CenterOverOwner() {
+  RECT client;
+  if (!IsWindow(m_owner) || !GetClientRect(m_owner, &client)) {
+    CenterWindow();  // no owner to centre over: the middle of the screen
+    return;
+  }
+  POINT origin{0, 0};
+  ClientToScreen(m_owner, &origin);
+  RECT self;
+  GetWindowRect(m_hWnd, &self);
+  const int left = origin.x + (client.Width() - self.Width()) / 2;
+  const int top = origin.y + (client.Height() - self.Height()) / 2;
+  SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}

@@ -1,0 +1,49 @@
+#include "client/ui/message_dialogs.h"
+
+#include <functional>
+#include <memory>
+
+#include "client/ui/common_dlg.h"
+
+namespace {
+
+// A pop-up belongs to a top-level window: asked for by a page (a child window), the dialog is
+// owned, and the whole main window blocked, by the page's top-level window.
+HWND TopLevelOf(HWND hwnd) {
+  while (hwnd && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
+  return hwnd;
+}
+
+int RunDialog(HWND owner, const std::function<void(CommonDlg&)>& fill) {
+  auto dlg = std::make_unique<CommonDlg>();
+  if (!dlg->Create(TopLevelOf(owner), L"CommonDlg", UI_WNDSTYLE_DIALOG, WS_EX_WINDOWEDGE))
+    return g_commonDlgResult;
+  dlg->SetOwner(owner);
+  fill(*dlg);
+  dlg->CenterOverOwner();
+  dlg->ShowModal();
+  return g_commonDlgResult;
+}
+
+}  // namespace
+
+int ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) {
+  return RunDialog(owner, [&](CommonDlg& dlg) { dlg.SetMessage(title, text); });
+}
+
+int ShowYesNoMessage(HWND owner, const std::wstring& title, const std::wstring& text,
+                     const std::wstring& cancelText, const std::wstring& confirmText) {
+  return RunDialog(owner, [&](CommonDlg& dlg) { dlg.SetYesNoMessage(title, text, cancelText, confirmText); });
+}
+
+int ShowUnsupportedFormatMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，不支持该文件格式！"); }
+int ShowDamagedFileMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，该文件已损坏！"); }
+int ShowFolderDropMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，不支持拖入文件夹！"); }
+int ShowOpenFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"打开失败，请尝试手动打开！"); }
+int ShowListDoneMessage(HWND owner) { return ShowMessage(owner, L"", L"当前列表已转换完成！"); }
+int ShowRecognitionFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"识别失败！"); }
+int ShowHotKeyTakenMessage(HWND owner) { return ShowMessage(owner, L"", L"ctrl + 2 被占用！"); }
+int ShowTooManyFilesMessage(HWND owner) {
+  return ShowMessage(owner, L"", L"您添加的文件已超过上限，最多可添加100张！");
+}
+int ShowTaskRunningMessage(HWND owner) { return ShowMessage(owner, L"", L"任务正在执行，请勿清空目录！"); }

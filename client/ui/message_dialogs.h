@@ -1,0 +1,22 @@
+#pragma once
+// The message dialogs: each runs a CommonDlg modally over the given window and returns the result
+// cell (0 confirm, 1 cancel; the previous value when the dialog was closed another way).
+#include <string>
+
+#include "kit/ui/types.h"
+
+// One button ("确定"); an empty title keeps "温馨提示".
+int ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text);
+// Cancel and confirm buttons with the given texts; an empty title keeps "温馨提示".
+int ShowYesNoMessage(HWND owner, const std::wstring& title, const std::wstring& text,
+                     const std::wstring& cancelText, const std::wstring& confirmText);
+
+int ShowUnsupportedFormatMessage(HWND owner);
+int ShowDamagedFileMessage(HWND owner);
+int ShowFolderDropMessage(HWND owner);
+int ShowOpenFailedMessage(HWND owner);
+int ShowListDoneMessage(HWND owner);
+int ShowRecognitionFailedMessage(HWND owner);
+int ShowHotKeyTakenMessage(HWND owner);
+int ShowTooManyFilesMessage(HWND owner);
+int ShowTaskRunningMessage(HWND owner);

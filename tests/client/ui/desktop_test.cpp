@@ -1,0 +1,141 @@
+// The message dialog on a real X display (its own Xvfb): shown over the main window's layout,
+// centred, without a task-bar entry, confirmed with a real click through xdotool. The screenshot
+// stays in the build folder for a look.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cairo.h>
+#include <glib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "client/ui/common_dlg.h"
+#include "client/ui/message_dialogs.h"
+#include "kit/ui/test_driver.h"
+#include "kit/ui/ui.h"
+#include "tests/client/ui/layout_wnd.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+struct Shot {
+  cairo_surface_t* surface = nullptr;
+  explicit Shot(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Shot() { cairo_surface_destroy(surface); }
+  bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  std::uint32_t At(int x, int y) const {
+    return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                   y * cairo_image_surface_get_stride(surface) + x * 4) &
+           0xFFFFFF;
+  }
+  // Pixels of a screen rectangle that are not white.
+  int Ink(const RECT& rc) const {
+    int ink = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) ink += At(x, y) != 0xFFFFFF;
+    return ink;
+  }
+  // Pixels of a screen rectangle where blue clearly leads red.
+  int Blue(const RECT& rc) const {
+    int blue = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        const std::uint32_t p = At(x, y);
+        blue += (p & 0xFF) > ((p >> 16) & 0xFF) + 40;
+      }
+    return blue;
+  }
+};
+
+RECT Offset(RECT rc, const RECT& by) {
+  return {rc.left + by.left, rc.top + by.top, rc.right + by.left, rc.bottom + by.top};
+}
+
+// What the test sees while the dialog is up, gathered inside its modal loop.
+struct Observed {
+  std::string xid, geometry, netState;
+  RECT dialog{}, icon{}, title{}, text{}, button{};
+  int ticks = 0;
+  bool clicked = false;
+};
+
+gboolean Observe(gpointer data) {
+  auto* seen = static_cast<Observed*>(data);
+  const HWND dlg = GetFocus();
+  if (!dlg || GetWindowText(dlg) != L"CommonDlg") return G_SOURCE_CONTINUE;
+  if (seen->xid.empty()) {
+    seen->xid = FirstLine(RunCommand("xdotool search --onlyvisible --name ^CommonDlg$"));
+    return G_SOURCE_CONTINUE;
+  }
+  if (++seen->ticks < 5) return G_SOURCE_CONTINUE;  // let it be drawn
+  seen->geometry = RunCommand("xdotool getwindowgeometry " + seen->xid);
+  seen->netState = RunCommand("xprop -id " + seen->xid + " _NET_WM_STATE");
+  RunCommand("import -window root " PELORN_DESKTOP_SHOT);
+  GetWindowRect(dlg, &seen->dialog);
+  seen->icon = uitest::GetRect(dlg, L"ico");
+  seen->title = uitest::GetRect(dlg, L"msgtitle");
+  seen->text = uitest::GetRect(dlg, L"msgtext");
+  seen->button = uitest::GetRect(dlg, L"msgconfirmbtn");
+  const int x = (seen->button.left + seen->button.right) / 2, y = (seen->button.top + seen->button.bottom) / 2;
+  // Asynchronous: the click has to reach the dialog through this very loop.
+  seen->clicked = g_spawn_command_line_async(
+      ("xdotool mousemove --window " + seen->xid + " " + std::to_string(x) + " " + std::to_string(y) + " click 1")
+          .c_str(),
+      nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+TEST(DesktopDialog, MessageOverTheMainWindowIsCentredAndConfirmedWithAClick) {
+  ASSERT_TRUE(InitUI(UiBackendKind::Gtk)) << "no X display";
+  LayoutWnd mainWnd(L"mainwnd.xml");
+  ASSERT_NE(mainWnd.Create(nullptr, L"PelornOCR文字识别", UI_WNDSTYLE_FRAME, 0), nullptr);
+  SetWindowPos(mainWnd, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_TRUE(uitest::WaitUntil([] { return !RunCommand("xdotool search --onlyvisible --name ^PelornOCR").empty(); }));
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+
+  Observed seen;
+  const guint observer = g_timeout_add(100, Observe, &seen);
+  // Should the click never arrive, the dialog goes anyway and the test fails below.
+  const guint guard = g_timeout_add_seconds(
+      30,
+      [](gpointer) -> gboolean {
+        if (HWND dlg = GetFocus(); dlg && GetWindowText(dlg) == L"CommonDlg") PostMessage(dlg, WM_CLOSE, 0, 0);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  g_commonDlgResult = 1;
+  const int result = ShowUnsupportedFormatMessage(mainWnd);
+  g_source_remove(guard);
+  if (!seen.clicked) g_source_remove(observer);
+
+  ASSERT_TRUE(seen.clicked) << "the dialog never showed on the display";
+  EXPECT_EQ(result, 0) << "the click did not confirm the dialog";
+
+  // Centred over the main window's client area, at its layout size, with no task-bar entry.
+  const int left = 60 + (1120 - 400) / 2, top = 40 + (720 - 180) / 2;
+  EXPECT_NE(seen.geometry.find("Position: " + std::to_string(left) + "," + std::to_string(top)), std::string::npos)
+      << seen.geometry;
+  EXPECT_NE(seen.geometry.find("Geometry: 400x180"), std::string::npos) << seen.geometry;
+  EXPECT_NE(seen.netState.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << seen.netState;
+
+  Shot shot(PELORN_DESKTOP_SHOT);
+  ASSERT_TRUE(shot.ok());
+  const RECT dialog{left, top, left + 400, top + 180};
+  EXPECT_EQ(shot.At(dialog.left + 20, dialog.top + 20), 0xFFFFFFu);  // the dialog's white
+  EXPECT_GT(shot.Blue(Offset(seen.icon, dialog)), 48 * 48 / 4);     // the icon
+  EXPECT_GT(shot.Ink(Offset(seen.title, dialog)), 30);               // "温馨提示"
+  EXPECT_GT(shot.Ink(Offset(seen.text, dialog)), 60);                // the message
+  EXPECT_GT(shot.Blue(Offset(seen.button, dialog)), 90 * 36 / 2);   // the confirm button
+  std::printf("screenshot: %s\n", PELORN_DESKTOP_SHOT);
+  DestroyWindow(mainWnd);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "tests/client/ui/ui_test_env.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "client/app/app_globals.h"
+#include "kit/ui/test_driver.h"
+#include "kit/ui/ui.h"
+#include "kit/win/encoding.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace uitestenv {
+namespace {
+
+std::unique_ptr<TempFolder> g_root;
+fs::path g_programFolder;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The user's XDG folders point into the temporary folder before anything in GLib reads them, so the
+// data folder, config.ini and the desktop's default browser are the test's own; the system's folders
+// (MIME database, picture loaders) stay as they are.
+class ClientUiEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_root = std::make_unique<TempFolder>("client-ui-test");
+    const fs::path data = *g_root / "data", config = *g_root / "config";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("HOME", g_root->path().c_str(), 1);
+
+    const fs::path browser = *g_root / "browser";
+    WriteRecorderScript(browser, *g_root / "opened");
+    WriteFile(data / "applications" / "pelorn-test-browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + browser.string() +
+                  " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+    WriteFile(config / "mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/http=pelorn-test-browser.desktop\n"
+              "x-scheme-handler/https=pelorn-test-browser.desktop\n");
+
+    g_programFolder = *g_root / "programs";
+    fs::create_directories(g_programFolder);
+    FormAppGlobals(AnsiToWide(g_programFolder.c_str()) + L"/");
+
+    ASSERT_TRUE(SelectEmbeddedPackage(129, "client"));
+    ASSERT_TRUE(InitUI(UiBackendKind::Headless));
+  }
+  void TearDown() override { g_root.reset(); }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ClientUiEnvironment);
+
+}  // namespace
+
+const fs::path& ProgramFolder() { return g_programFolder; }
+
+std::string OpenedAddresses() { return ReadAll(*g_root / "opened"); }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteRecorderScript(const fs::path& script, const fs::path& record) {
+  WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() + "'; done\n");
+  fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+}
+
+int WhileDialogShown(const std::function<int()>& show, const std::function<void(HWND)>& act) {
+  struct Watch {
+    const std::function<void(HWND)>* act;
+    bool acted = false;
+  } watch{&act};
+  const guint source = g_timeout_add(
+      5,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Watch*>(data);
+        const HWND dlg = GetFocus();
+        if (!dlg || GetWindowText(dlg) != L"CommonDlg" || !IsWindowVisible(dlg)) return G_SOURCE_CONTINUE;
+        w->acted = true;
+        (*w->act)(dlg);
+        if (!uitest::WaitUntil([dlg] { return !IsWindow(dlg); }, std::chrono::seconds(5))) {
+          ADD_FAILURE() << "the dialog is still open after the test acted on it";
+          DestroyWindow(dlg);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      &watch);
+  const int result = show();
+  if (!watch.acted) {
+    g_source_remove(source);
+    ADD_FAILURE() << "no dialog was shown";
+  }
+  return result;
+}
+
+}  // namespace uitestenv

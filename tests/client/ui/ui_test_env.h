@@ -1,0 +1,26 @@
+#pragma once
+// The process the client's window tests run in: the headless toolkit, the client's package chosen,
+// the client's globals formed for a program folder of its own, and a desktop whose default browser
+// is a script that notes every address it is asked to open.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "kit/ui/types.h"
+
+namespace uitestenv {
+
+// The program folder FormAppGlobals was given ("/"-terminated on the wide side).
+const std::filesystem::path& ProgramFolder();
+// The addresses the default browser was asked to open, one per line, in order.
+std::string OpenedAddresses();
+// The whole text of a file; empty when it is missing.
+std::string ReadAll(const std::filesystem::path& path);
+// Writes an executable shell script that appends each of its arguments, one per line, to record.
+void WriteRecorderScript(const std::filesystem::path& script, const std::filesystem::path& record);
+
+// Runs `act` on the first message dialog that shows while `show` runs (inside its modal loop),
+// then returns what `show` returned. `act` must close the dialog.
+int WhileDialogShown(const std::function<int()>& show, const std::function<void(HWND)>& act);
+
+}  // namespace uitestenv

@@ -1,0 +1,44 @@
+#include "tests/support/xvfb.h"
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+void XvfbEnvironment::SetUp() {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  m_pid = fork();
+  if (m_pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+}
+
+void XvfbEnvironment::TearDown() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+}
+
+std::string RunCommand(const std::string& command) {
+  gchar* out = nullptr;
+  gint status = 0;
+  g_spawn_command_line_sync(command.c_str(), &out, nullptr, &status, nullptr);
+  std::string text = out ? out : "";
+  g_free(out);
+  return text;
+}

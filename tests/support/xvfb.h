@@ -1,0 +1,20 @@
+#pragma once
+// Desktop tests: an Xvfb of the test program's own, and running the X tools that drive it.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+
+// Starts Xvfb on a display number it picks itself (-displayfd) and points DISPLAY at it.
+// Register with ::testing::AddGlobalTestEnvironment(new XvfbEnvironment).
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  pid_t m_pid = -1;
+};
+
+// Runs a command line (no shell) to completion; returns its standard output.
+std::string RunCommand(const std::string& command);
