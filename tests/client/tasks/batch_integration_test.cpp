@@ -130,8 +130,8 @@ TEST_F(BatchIntegrationTest, WritesResultFilesInBothLayouts) {
   EXPECT_EQ(outcomes_.Final(blankItem.id), Failed);
   EXPECT_FALSE(fs::exists(folder_->path() / "blank.txt"));
 
+  // A fast recognition may end before the first progress tick, so only the order is certain.
   const std::vector<int> progress = outcomes_.Progress(linesItem.id);
-  ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   for (auto i = 0u; i < 200 && mgr.PendingCount() > 0; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fs::is_empty(folder_->path() / "data" / "batch"));
