@@ -7,16 +7,9 @@
 
 namespace {
 
-// A pop-up belongs to a top-level window: asked for by a page (a child window), the dialog is
-// owned, and the whole main window blocked, by the page's top-level window.
-HWND TopLevelOf(HWND hwnd) {
-  while (hwnd && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
-  return hwnd;
-}
-
 int RunDialog(HWND owner, const std::function<void(CommonDlg&)>& fill) {
   auto dlg = std::make_unique<CommonDlg>();
-  if (!dlg->Create(TopLevelOf(owner), L"CommonDlg", UI_WNDSTYLE_DIALOG, WS_EX_WINDOWEDGE))
+  if (!dlg->Create(owner, L"CommonDlg", UI_WNDSTYLE_DIALOG, WS_EX_WINDOWEDGE))
     return g_commonDlgResult;
   dlg->SetOwner(owner);
   fill(*dlg);

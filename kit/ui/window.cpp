@@ -53,10 +53,15 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* name, DWORD style, DWORD
   HWND self = m_hWnd;
   record->style = style & ~WS_VISIBLE;
   record->exStyle = exStyle;
-  if (record->IsChild())
+  if (record->IsChild()) {
     record->parent = hwndParent;
-  else
-    record->owner = hwndParent;
+  } else {
+    // As on the desktop the programs were drawn for, a pop-up asked for by a child window is
+    // owned by that child's top-level window, so the whole top-level window is blocked.
+    HWND owner = hwndParent;
+    while (owner && (GetWindowLongPtr(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
+    record->owner = owner;
+  }
   record->title = name ? name : L"";
   record->acceptFiles = (exStyle & WS_EX_ACCEPTFILES) != 0;
   const bool defaultPos = x == CW_USEDEFAULT || y == CW_USEDEFAULT;
