@@ -13,15 +13,11 @@
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -57,8 +53,8 @@ class CliTest : public ::testing::Test {
     const int status = std::system(command.str().c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
+    run.out = ReadFileBytes(out);
+    run.err = ReadFileBytes(err);
     return run;
   }
   std::string Credentials() const {
@@ -76,7 +72,7 @@ TEST_F(CliTest, RecognisesBesideThePictureInLines) {
   const CliRun run = Run("recognize " + Credentials() + " hello.png");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "hello.png\tdone\thello.txt\n");
-  EXPECT_EQ(ReadBytes(Work("hello.txt")), "Hello World\r\nSecond line");
+  EXPECT_EQ(ReadFileBytes(Work("hello.txt")), "Hello World\r\nSecond line");
   // Nothing of the password reaches the output.
   EXPECT_EQ(run.err.find(server_->cloudAccount().password), std::string::npos);
 }
@@ -85,7 +81,7 @@ TEST_F(CliTest, RunLayoutIntoANewOutputFolder) {
   const CliRun run = Run("recognize --layout run --out results/new " + Credentials() + " " +
                          Quoted(Work("hello.png").string()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadBytes(Work("results/new/hello.txt")), "Hello WorldSecond line");
+  EXPECT_EQ(ReadFileBytes(Work("results/new/hello.txt")), "Hello WorldSecond line");
   EXPECT_FALSE(fs::exists(Work("hello.txt")));
 }
 
@@ -99,7 +95,7 @@ TEST_F(CliTest, ReportsRejectedAndFailedPicturesAndRunsTheOthers) {
   EXPECT_NE(run.out.find("folder/bad.png\tdamaged\t-\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("blank.png\tfailed\t-\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("folder/hello.png\tdone\tfolder/hello.txt\n"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadBytes(Work("folder/hello.txt")), "Hello World\r\nSecond line");
+  EXPECT_EQ(ReadFileBytes(Work("folder/hello.txt")), "Hello World\r\nSecond line");
   EXPECT_FALSE(fs::exists(Work("blank.txt")));
 }
 

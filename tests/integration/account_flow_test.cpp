@@ -27,7 +27,7 @@ struct DemoAccount {
 
 DemoAccount ReadDemoAccount() {
   Json::Value root;
-  std::istringstream(ReadBytes(ClientWorld::Server().dataFolder() / "demo-account.json")) >> root;
+  std::istringstream(ReadFileBytes(ClientWorld::Server().dataFolder() / "demo-account.json")) >> root;
   return {root["mobile"].asString(), root["userid"].asString(), root["token"].asString()};
 }
 
@@ -50,7 +50,7 @@ TEST_F(SavedSignIn, AutomaticSignInGivesWorkingCloudCredentials) {
   const DemoAccount demo = ReadDemoAccount();
   ASSERT_FALSE(demo.token.empty());
   ASSERT_EQ(SaveSignIn(Utf8ToWide(demo.userid), Utf8ToWide(demo.token)), 0);
-  const std::string saved = ReadBytes(WideToAnsi(g_credentialPath));
+  const std::string saved = ReadFileBytes(WideToAnsi(g_credentialPath));
   EXPECT_EQ(saved.find(demo.token), std::string::npos) << "the token is stored encrypted";
   EXPECT_EQ(ModeOf(WideToAnsi(g_credentialPath)), 0600u);
 

@@ -9,6 +9,7 @@
 #include "client/app/app_globals.h"
 #include "client/net/http.h"
 #include "kit/win/encoding.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +42,6 @@ void ClientWorld::TearDown() {
 
 std::wstring ClientWorld::ProgramFolder() {
   return Utf8ToWide((s_home->path() / "programs").string()) + L"/";
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {

@@ -11,6 +11,7 @@
 
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 class ClientWorld : public ::testing::Environment {
  public:
@@ -26,8 +27,6 @@ class ClientWorld : public ::testing::Environment {
   static inline std::unique_ptr<LocalServer> s_server;
 };
 
-// The bytes of a file; empty when it cannot be read.
-std::string ReadBytes(const std::filesystem::path& path);
 // Replaces the file's bytes in place, keeping its mode.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // The permission bits of a file; 0 when it is missing.

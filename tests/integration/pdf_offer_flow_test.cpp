@@ -87,8 +87,8 @@ class PdfOfferFlow : public ::testing::Test {
     const fs::path folder = ClientWorld::Server().dataFolder() / "pdfconverter";
     productFile = folder / "product.json";
     serverInstaller = folder / "PelornPDFConverInst";
-    product = ReadBytes(productFile);
-    original = ReadBytes(serverInstaller);
+    product = ReadFileBytes(productFile);
+    original = ReadFileBytes(serverInstaller);
     ASSERT_NE(product.find("PelornPDFConverInst"), std::string::npos);
     ASSERT_NE(original.find("#!/bin/sh"), std::string::npos);
   }
@@ -116,9 +116,9 @@ TEST_F(PdfOfferFlow, InstallerIsDownloadedVerifiedAndRun) {
   ASSERT_EQ(OfferPdfConverter(listener), PdfOfferOutcome::kOfferStarted);
   EXPECT_TRUE(listener->busy);
   ASSERT_TRUE(listener->WaitDone());
-  EXPECT_EQ(ReadBytes(WideToAnsi(g_pdfInstallerPath)), original);
+  EXPECT_EQ(ReadFileBytes(WideToAnsi(g_pdfInstallerPath)), original);
   EXPECT_EQ(ModeOf(WideToAnsi(g_pdfInstallerPath)), 0700u);
-  EXPECT_EQ(ReadBytes(ArgumentsFile()), "/S\n");
+  EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n");
 }
 
 TEST_F(PdfOfferFlow, InstallerChangedAfterTheInformationNeverRuns) {
@@ -144,7 +144,7 @@ TEST_F(PdfOfferFlow, InstallerChangedAfterTheInformationNeverRuns) {
   EXPECT_TRUE(listener->WaitDone());
   EXPECT_TRUE(gate.get());
   close(watch);
-  EXPECT_EQ(ReadBytes(WideToAnsi(g_pdfInstallerPath)), changed);
+  EXPECT_EQ(ReadFileBytes(WideToAnsi(g_pdfInstallerPath)), changed);
   EXPECT_EQ(ModeOf(WideToAnsi(g_pdfInstallerPath)) & 0111, 0u);
   EXPECT_FALSE(fs::exists(ArgumentsFile()));
 }

@@ -19,28 +19,13 @@
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
 #include "updater/updater_start.h"
+#include "tests/updater/recording_reporter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ClientWorld);
-
-// The install window's side, recording what the worker told it.
-class RecordingReporter : public InstallReporter {
- public:
-  void SetProgress(int percent) override {
-    std::lock_guard lock(mutex);
-    progress.push_back(percent);
-  }
-  void ShowFailure() override { failed = true; }
-  void SendInstallDone() override { done = true; }
-
-  std::mutex mutex;
-  std::vector<int> progress;
-  bool failed = false;
-  bool done = false;
-};
 
 // Stands in for the update program's windows: the offer is accepted and the install window runs
 // its worker as the real one does, on its own thread.
@@ -65,10 +50,10 @@ class UpdateFlow : public ::testing::Test {
   void SetUp() override {
     const fs::path channel = ClientWorld::Server().dataFolder() / "releases" / "10001";
     Json::Value release;
-    std::istringstream(ReadBytes(channel / "release.json")) >> release;
+    std::istringstream(ReadFileBytes(channel / "release.json")) >> release;
     version = release["version"].asString();
     serverInstaller = channel / release["installer"].asString();
-    original = ReadBytes(serverInstaller);
+    original = ReadFileBytes(serverInstaller);
     ASSERT_NE(original.find("#!/bin/sh"), std::string::npos);
     // Padding after the script makes the download long enough for many progress reports.
     WriteBytes(serverInstaller, original + "# " + std::string(8 << 20, 'x') + "\n");
@@ -105,9 +90,9 @@ TEST_F(UpdateFlow, OfferedUpdateIsDownloadedVerifiedAndRun) {
   EXPECT_TRUE(reporter.minimiseMode);
   EXPECT_EQ(g_installerPath, Utf8ToWide(std::getenv("XDG_DATA_HOME")) + L"/" +
                                  Utf8ToWide(serverInstaller.filename().string()));
-  EXPECT_EQ(ReadBytes(WideToAnsi(g_installerPath)), ReadBytes(serverInstaller));
+  EXPECT_EQ(ReadFileBytes(WideToAnsi(g_installerPath)), ReadFileBytes(serverInstaller));
   EXPECT_EQ(ModeOf(WideToAnsi(g_installerPath)), 0700u);
-  EXPECT_EQ(ReadBytes(ArgumentsFile()), "/S\n/V=U\n");
+  EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
   ASSERT_GE(reporter.progress.size(), 3u);
   EXPECT_TRUE(std::is_sorted(reporter.progress.begin(), reporter.progress.end()));
   EXPECT_LT(reporter.progress.front(), 100);
@@ -119,7 +104,7 @@ TEST_F(UpdateFlow, InstallerChangedAfterTheCheckNeverRuns) {
   FormUpdateAddresses();
   ASSERT_TRUE(IsUpdateAvailable());
   // The service computed the digest at the check; the file it serves now differs.
-  const std::string changed = ReadBytes(serverInstaller) + "# changed\n";
+  const std::string changed = ReadFileBytes(serverInstaller) + "# changed\n";
   WriteBytes(serverInstaller, changed);
 
   auto reporter = std::make_shared<RecordingReporter>();
@@ -128,7 +113,7 @@ TEST_F(UpdateFlow, InstallerChangedAfterTheCheckNeverRuns) {
   EXPECT_TRUE(reporter->failed);
   EXPECT_FALSE(reporter->done);
   EXPECT_FALSE(reporter->minimiseMode);
-  EXPECT_EQ(ReadBytes(WideToAnsi(g_installerPath)), changed);
+  EXPECT_EQ(ReadFileBytes(WideToAnsi(g_installerPath)), changed);
   EXPECT_EQ(ModeOf(WideToAnsi(g_installerPath)) & 0111, 0u);
   EXPECT_FALSE(fs::exists(ArgumentsFile()));
 }

@@ -9,6 +9,7 @@
 #include "tests/services/https_client.h"
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 // The token request body exactly as the client composes it (values JSON-escaped).
 std::string TokenRequestBody(const std::string& user, const std::string& password,
@@ -16,7 +17,6 @@ std::string TokenRequestBody(const std::string& user, const std::string& passwor
 // The recognition request body as the client sends a picture file: styled JSON, Base64 with
 // CR LF after every 76 characters.
 std::string ImageRequestBody(const std::string& pictureBytes);
-std::string ReadBytes(const std::filesystem::path& path);
 Json::Value ParseJson(const std::string& text);
 
 // One server for the tests that need no start of their own, started before the first test.

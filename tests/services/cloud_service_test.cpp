@@ -1,4 +1,5 @@
 #include "tests/services/cloud_service.h"
+#include "tests/support/file_bytes.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -45,11 +46,6 @@ std::string ImageRequestBody(const std::string& pictureBytes) {
   Json::Value body(Json::objectValue);
   body["image"] = text;
   return body.toStyledString();
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 Json::Value ParseJson(const std::string& text) {

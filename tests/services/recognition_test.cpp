@@ -19,7 +19,7 @@ class RecognitionTest : public testing::Test {
                           const TextPictureOptions& options = {}) {
     std::filesystem::path path = m_folder / ("picture" + std::to_string(m_count++) + ".png");
     EXPECT_TRUE(RenderTextPicture(path, lines, options));
-    return ImageRequestBody(ReadBytes(path));
+    return ImageRequestBody(ReadFileBytes(path));
   }
   HttpsReply Recognize(const std::string& body) {
     return CloudClient(*m_server).Recognize(*s_token, body);
@@ -101,7 +101,7 @@ TEST_F(RecognitionTest, MalformedBodiesAndUndecodablePicturesAre400) {
   numberImage["image"] = 12;
   badUrl["url"] = "ftp://127.0.0.1/picture.png";
   ASSERT_TRUE(RenderTextPicture(m_folder / "whole.png", {"Hello"}));
-  std::string truncated = ImageRequestBody(ReadBytes(m_folder / "whole.png").substr(0, 120));
+  std::string truncated = ImageRequestBody(ReadFileBytes(m_folder / "whole.png").substr(0, 120));
   const std::pair<std::string, std::string> cases[] = {
       {"empty body", ""},
       {"not json", "{\"image\": "},
@@ -129,7 +129,7 @@ TEST_F(RecognitionTest, PicturesOver10MBAre413) {
 
 TEST_F(RecognitionTest, UrlModeFetchesOverHttpAndOwnCaHttps) {
   ASSERT_TRUE(RenderTextPicture(m_folder / "url.png", {"Fetched by url"}));
-  std::string png = ReadBytes(m_folder / "url.png");
+  std::string png = ReadFileBytes(m_folder / "url.png");
   std::string big(10 * 1024 * 1024 + 1, 'x');
   auto serve = [&png, &big](httplib::Server& server) {
     server.Get("/url.png", [&png](const httplib::Request&, httplib::Response& res) {

@@ -47,7 +47,7 @@ TEST(ServerLifecycleTest, FirstStartWritesSettingsAccountAndPrivateKeys) {
   }
   EXPECT_EQ(SettingsValue(ini, "providerDomain"), ".localhost:" + std::to_string(server.port()));
   EXPECT_EQ(SettingsValue(ini, "caFile"), server.caFile().string());
-  EXPECT_EQ(ReadBytes(ini).rfind("[Settings]", 0), 0u);
+  EXPECT_EQ(ReadFileBytes(ini).rfind("[Settings]", 0), 0u);
 
   const LocalCloudAccount& account = server.cloudAccount();
   EXPECT_EQ(account.region, "cn-north-4");
@@ -75,29 +75,29 @@ TEST(ServerLifecycleTest, SecondStartReusesCaAndAccountAndRepairsBrokenCertifica
   std::string ca, password;
   {
     LocalServer first(data.path());
-    ca = ReadBytes(first.caFile());
+    ca = ReadFileBytes(first.caFile());
     password = first.cloudAccount().password;
     EXPECT_EQ(first.Stop(), 0);
   }
   {
     LocalServer second(data.path());
-    EXPECT_EQ(ReadBytes(second.caFile()), ca);
+    EXPECT_EQ(ReadFileBytes(second.caFile()), ca);
     EXPECT_EQ(second.cloudAccount().password, password);
     EXPECT_EQ(SettingsValue(second.settingsFile(), "apiHost"), second.baseAddress());
     EXPECT_FALSE(CloudClient(second).Token().empty());
   }
-  std::string oldServerCert = ReadBytes(data / "server.pem");
+  std::string oldServerCert = ReadFileBytes(data / "server.pem");
   std::ofstream(data / "server.pem") << "broken";
   {
     LocalServer third(data.path());
-    EXPECT_EQ(ReadBytes(third.caFile()), ca);
-    EXPECT_NE(ReadBytes(data / "server.pem"), oldServerCert);
+    EXPECT_EQ(ReadFileBytes(third.caFile()), ca);
+    EXPECT_NE(ReadFileBytes(data / "server.pem"), oldServerCert);
     EXPECT_FALSE(CloudClient(third).Token().empty());  // verified against the same CA
   }
   std::filesystem::remove(data / "ca.key");
   {
     LocalServer fourth(data.path());
-    EXPECT_NE(ReadBytes(fourth.caFile()), ca);
+    EXPECT_NE(ReadFileBytes(fourth.caFile()), ca);
     EXPECT_EQ(fourth.cloudAccount().password, password);
     EXPECT_FALSE(CloudClient(fourth).Token().empty());
   }

@@ -16,32 +16,12 @@
 #include "updater/install_task.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
+#include "tests/support/file_bytes.h"
+#include "tests/updater/recording_reporter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The install window's side, recording what the worker told it.
-class RecordingWindow : public InstallReporter {
- public:
-  void SetProgress(int percent) override {
-    std::lock_guard lock(mutex);
-    progress.push_back(percent);
-  }
-  void ShowFailure() override { failed = true; }
-  void SendInstallDone() override { done = true; }
-  std::mutex mutex;
-  std::vector<int> progress;
-  bool failed = false;
-  bool done = false;
-};
 
 class Install : public ::testing::Test {
  protected:
@@ -98,14 +78,14 @@ class Install : public ::testing::Test {
 TEST_F(Install, VerifiedInstallerRunsSilentlyWithRisingProgress) {
   Offer(L"/files/installer", L"PelornOCR_V1.0.3.3", Upper(digest));
   std::ofstream(folder / "PelornOCR_V1.0.3.3") << "an older download";
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<RecordingReporter>();
   InstallWorker(window);
   EXPECT_EQ(g_installerPath, g_appDataFolder + L"/PelornOCR_V1.0.3.3");
   EXPECT_FALSE(window->failed);
   EXPECT_TRUE(window->done);
   EXPECT_TRUE(window->minimiseMode);
-  EXPECT_EQ(ReadAll(folder / "installer-ran"), "/S\n/V=U\n");
-  EXPECT_EQ(ReadAll(folder / "PelornOCR_V1.0.3.3"), installer);
+  EXPECT_EQ(ReadFileBytes(folder / "installer-ran"), "/S\n/V=U\n");
+  EXPECT_EQ(ReadFileBytes(folder / "PelornOCR_V1.0.3.3"), installer);
   struct stat info {};
   ASSERT_EQ(stat((folder / "PelornOCR_V1.0.3.3").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -117,7 +97,7 @@ TEST_F(Install, VerifiedInstallerRunsSilentlyWithRisingProgress) {
 
 TEST_F(Install, WrongDigestNeverRunsTheInstaller) {
   Offer(L"/files/installer", L"PelornOCR_V1.0.3.3", L"0123456789abcdef0123456789abcdef");
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<RecordingReporter>();
   window->minimiseMode = true;
   InstallWorker(window);
   EXPECT_TRUE(window->failed);
@@ -132,7 +112,7 @@ TEST_F(Install, WrongDigestNeverRunsTheInstaller) {
 TEST_F(Install, FailedDownloadWithoutDigestIsAFailure) {
   Offer(L"/files/installer", L"PelornOCR_V1.0.3.3", L"");
   g_updateInfo.download_url = L"http://127.0.0.1:1/files/installer";
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<RecordingReporter>();
   InstallWorker(window);
   EXPECT_TRUE(window->failed);
   EXPECT_FALSE(window->done);
@@ -140,11 +120,11 @@ TEST_F(Install, FailedDownloadWithoutDigestIsAFailure) {
 
 TEST_F(Install, UnsizedDownloadShowsNoProgressButInstalls) {
   Offer(L"/files/unsized", L"PelornOCR_V1.0.3.3", digest);
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<RecordingReporter>();
   InstallWorker(window);
   EXPECT_TRUE(window->progress.empty());
   EXPECT_TRUE(window->done);
-  EXPECT_EQ(ReadAll(folder / "installer-ran"), "/S\n/V=U\n");
+  EXPECT_EQ(ReadFileBytes(folder / "installer-ran"), "/S\n/V=U\n");
 }
 
 TEST_F(Install, InstallerNameIsAPlainFileInTheDataFolder) {

@@ -6,6 +6,7 @@
 
 #include "client/app/app_globals.h"
 #include "kit/win/folders.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -33,13 +34,6 @@ class AppGlobalsTest : public ::testing::Test {
   fs::path root_;
 };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 TEST_F(AppGlobalsTest, FirstRunCreatesTheDataFolderAndDefaultChannel) {
@@ -47,7 +41,7 @@ TEST_F(AppGlobalsTest, FirstRunCreatesTheDataFolderAndDefaultChannel) {
   EXPECT_EQ(g_productVersion, L"1.0.3.2");
   EXPECT_EQ(g_channel, L"10001");
   ASSERT_TRUE(fs::exists(ConfigFile()));
-  EXPECT_NE(ReadAll(ConfigFile()).find("[PLOCRInfo]\nchannel=10001"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(ConfigFile()).find("[PLOCRInfo]\nchannel=10001"), std::string::npos);
   EXPECT_EQ(g_autoLoginApiUrl,
             L"https://api.pelornocr.com/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001");
   EXPECT_EQ(g_loginPageUrl,
@@ -95,7 +89,7 @@ TEST_F(AppGlobalsTest, ConfiguredChannelReachesEveryAddress) {
     FormAppGlobals(ProgramFolder());
     EXPECT_EQ(g_channel, c.channel) << c.content;
     EXPECT_TRUE(g_autoLoginApiUrl.ends_with(std::wstring(L"/channel/") + c.channel)) << c.content;
-    EXPECT_EQ(ReadAll(ConfigFile()), c.content) << "an existing file is left as it is";
+    EXPECT_EQ(ReadFileBytes(ConfigFile()), c.content) << "an existing file is left as it is";
   }
 }
 

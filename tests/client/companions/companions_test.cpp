@@ -19,17 +19,11 @@
 #include "client/companions/run_installer.h"
 #include "kit/win/registry.h"
 #include "tests/client/account/loopback_http.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A shell script that writes its arguments, one a line, to record.
 std::string RecorderScript(const fs::path& record) {
@@ -105,9 +99,9 @@ TEST_F(Companions, RunAndWaitPassesParametersWithoutAShell) {
   const fs::path record = folder / "record";
   WriteExecutable(folder / "installer", RecorderScript(record));
   ASSERT_TRUE(RunAndWait((folder / "installer").wstring(), L"/S \"/D=a b\" $HOME;x"));
-  EXPECT_EQ(ReadAll(record), "/S\n/D=a b\n$HOME;x\n");
+  EXPECT_EQ(ReadFileBytes(record), "/S\n/D=a b\n$HOME;x\n");
   ASSERT_TRUE(RunAndWait((folder / "installer").wstring(), L""));
-  EXPECT_EQ(ReadAll(record), "\n");
+  EXPECT_EQ(ReadFileBytes(record), "\n");
   EXPECT_FALSE(RunAndWait((folder / "installer").wstring(), L"\"unclosed"));
   EXPECT_FALSE(RunAndWait((folder / "missing").wstring(), L"/S"));
   std::ofstream(folder / "not-executable") << "#!/bin/sh\n";
@@ -171,9 +165,9 @@ TEST_F(Companions, CompanionStartsOnlyWhenItsProgramExists) {
   EXPECT_FALSE(StartCompanion((folder / "PelornOCRUpdate").wstring(), {}));
   WriteExecutable(folder / "PelornOCRUpdate", RecorderScript(folder / "updater-ran"));
   EXPECT_TRUE(StartCompanion((folder / "PelornOCRUpdate").wstring(), {kUpdaterMainMenuSwitch}));
-  for (int i = 0; i < 500 && ReadAll(folder / "updater-ran").empty(); ++i)
+  for (int i = 0; i < 500 && ReadFileBytes(folder / "updater-ran").empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ReadAll(folder / "updater-ran"), "-PLOCRMAINMENU\n");
+  EXPECT_EQ(ReadFileBytes(folder / "updater-ran"), "-PLOCRMAINMENU\n");
 }
 
 class PdfOffer : public Companions {
@@ -219,10 +213,10 @@ TEST_F(PdfOffer, VerifiedInstallerRunsWithItsParameters) {
   ASSERT_EQ(OfferPdfConverter(listener), PdfOfferOutcome::kOfferStarted);
   EXPECT_TRUE(listener->busy);
   ASSERT_TRUE(listener->WaitDone());
-  EXPECT_EQ(ReadAll(folder / "installer-ran"), "/S\n/D=x\n");
+  EXPECT_EQ(ReadFileBytes(folder / "installer-ran"), "/S\n/D=x\n");
   for (int i = 0; i < 500 && !fs::exists(folder / "stats-ran"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ReadAll(folder / "stats-ran"), "-PLOCRPDFDL\n");
+  EXPECT_EQ(ReadFileBytes(folder / "stats-ran"), "-PLOCRPDFDL\n");
 }
 
 TEST_F(PdfOffer, MismatchingInstallerNeverRuns) {

@@ -15,6 +15,7 @@
 #include "client/net/ocr_client.h"
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -82,13 +83,6 @@ const fs::path& Folder() {
   return folder.path();
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 TEST(HttpGetText, ErrorPagesAreAnswersAndTheMarkIsDropped) {
@@ -121,7 +115,7 @@ TEST(HttpDownloadFile, FollowsRedirectsAndReplacesTheFile) {
   fs::path target = Folder() / "download.bin";
   std::ofstream(target) << "an older and much longer content";
   EXPECT_TRUE(HttpDownloadFile(server.Url("/old"), target.wstring()));
-  EXPECT_EQ(ReadAll(target), "final body");
+  EXPECT_EQ(ReadFileBytes(target), "final body");
   EXPECT_EQ(server.requests.load(), 2);
 }
 

@@ -21,16 +21,12 @@
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Final states and running progress of the items, as the batch page would see them.
 class Outcomes {
@@ -123,10 +119,10 @@ TEST_F(BatchIntegrationTest, WritesResultFilesInBothLayouts) {
   ASSERT_TRUE(outcomes_.WaitFor(3));
 
   EXPECT_EQ(outcomes_.Final(linesItem.id), Done);
-  EXPECT_EQ(ReadBytes(folder_->path() / "lines.txt"),
+  EXPECT_EQ(ReadFileBytes(folder_->path() / "lines.txt"),
             "Hello World\r\nQuick brown fox\r\nSeven lazy dogs");
   EXPECT_EQ(outcomes_.Final(runItem.id), Done);
-  EXPECT_EQ(ReadBytes(folder_->path() / "run.old.txt"), "Hello WorldQuick brown foxSeven lazy dogs");
+  EXPECT_EQ(ReadFileBytes(folder_->path() / "run.old.txt"), "Hello WorldQuick brown foxSeven lazy dogs");
   EXPECT_EQ(outcomes_.Final(blankItem.id), Failed);
   EXPECT_FALSE(fs::exists(folder_->path() / "blank.txt"));
 
@@ -156,7 +152,7 @@ TEST_F(BatchIntegrationTest, OutputFolderIsFixedWhenQueuedAndUnwritableResultsFa
   ASSERT_TRUE(outcomes_.WaitFor(3));
 
   EXPECT_EQ(outcomes_.Final(early.id), Done);
-  EXPECT_EQ(ReadBytes(first / "hello.txt"), "Hello World");
+  EXPECT_EQ(ReadFileBytes(first / "hello.txt"), "Hello World");
   EXPECT_EQ(outcomes_.Final(late.id), Done);
   EXPECT_TRUE(fs::exists(second / "again.txt"));
   EXPECT_FALSE(fs::exists(second / "hello.txt"));

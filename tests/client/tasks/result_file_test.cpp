@@ -8,13 +8,9 @@
 #include <iterator>
 
 #include "kit/win/encoding.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(ResultFileTest, BaseNames) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
@@ -32,7 +28,7 @@ TEST(ResultFileTest, WritesTextByteForByte) {
   const std::wstring path = Utf8ToWide(dir + "/out.txt");
   std::ofstream(dir + "/out.txt") << "an older, longer text that must go";
   ASSERT_TRUE(WriteResultFile(path, text));
-  EXPECT_EQ(ReadBytes(dir + "/out.txt"), text);
+  EXPECT_EQ(ReadFileBytes(dir + "/out.txt"), text);
   EXPECT_FALSE(WriteResultFile(Utf8ToWide(dir + "/gone/out.txt"), text));
   EXPECT_FALSE(WriteResultFile(Utf8ToWide(dir), text));
   EXPECT_FALSE(WriteResultFile(L"", text));

@@ -11,6 +11,7 @@
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
+#include "tests/support/file_bytes.h"
 #include "tests/client/ui/layout_wnd.h"
 #include "tests/client/ui/ui_test_env.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 using uitestenv::OpenedAddresses;
 using uitestenv::ProgramFolder;
-using uitestenv::ReadAll;
 
 class MainMenuTest : public ::testing::Test {
  protected:
@@ -85,8 +85,8 @@ TEST_F(MainMenuTest, CheckUpdateStartsTheUpdateProgramForTheMenuOnlyWhenItExists
   OpenMenu();
   ASSERT_TRUE(uitest::Click(menu, L"checkupdatebtn"));
   EXPECT_FALSE(IsWindowVisible(menu));
-  EXPECT_TRUE(uitest::WaitUntil([&] { return ReadAll(updaterRecord) == "-PLOCRMAINMENU\n"; }))
-      << ReadAll(updaterRecord);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return ReadFileBytes(updaterRecord) == "-PLOCRMAINMENU\n"; }))
+      << ReadFileBytes(updaterRecord);
   EXPECT_EQ(OpenedAddresses(), opened);
 }
 
@@ -104,7 +104,7 @@ TEST_F(MainMenuTest, LosingTheFocusHidesTheMenuWithoutAnyAction) {
 
   uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(OpenedAddresses(), opened);
-  EXPECT_EQ(ReadAll(updaterRecord), "");
+  EXPECT_EQ(ReadFileBytes(updaterRecord), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -65,14 +66,7 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ClientU
 
 const fs::path& ProgramFolder() { return g_programFolder; }
 
-std::string OpenedAddresses() { return ReadAll(*g_root / "opened"); }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string OpenedAddresses() { return ReadFileBytes(*g_root / "opened"); }
 
 void WriteRecorderScript(const fs::path& script, const fs::path& record) {
   WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() + "'; done\n");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/ui/types.h"
+#include "tests/support/file_bytes.h"
 
 namespace uitestenv {
 
@@ -14,8 +15,6 @@ namespace uitestenv {
 const std::filesystem::path& ProgramFolder();
 // The addresses the default browser was asked to open, one per line, in order.
 std::string OpenedAddresses();
-// The whole text of a file; empty when it is missing.
-std::string ReadAll(const std::filesystem::path& path);
 // Writes an executable shell script that appends each of its arguments, one per line, to record.
 void WriteRecorderScript(const std::filesystem::path& script, const std::filesystem::path& record);
 

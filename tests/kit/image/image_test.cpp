@@ -54,7 +54,7 @@ TEST_F(ImageTest, DecodesByIdAndFallsBackToContent) {
 TEST_F(ImageTest, DamagedOrMissingFilesAreInvalid) {
   fixtures::WriteBytes(Path("junk.png"), std::string("\x89PNG\r\n\x1A\nnot really", 18));
   ASSERT_TRUE(fixtures::SaveRgb(Path("whole.png"), FIF_PNG, 40, 40, Stripes));
-  const std::string whole = fixtures::ReadBytes(Path("whole.png"));
+  const std::string whole = ReadFileBytes(Path("whole.png"));
   fixtures::WriteBytes(Path("cut.png"), whole.substr(0, whole.size() / 3));
   for (const char* name : {"junk.png", "cut.png", "missing.png"}) {
     Image image;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace fixtures {
 
 // Colour of every pixel: a function of (x, y) returning 0xRRGGBB.
@@ -64,11 +66,6 @@ inline bool SaveTransparentPng(const std::string& path) {
   return saved;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -84,7 +81,7 @@ struct JpegFrame {
 };
 
 inline JpegFrame ReadJpegFrame(const std::string& path) {
-  const std::string b = ReadBytes(path);
+  const std::string b = ReadFileBytes(path);
   auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
   JpegFrame frame;
   if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return frame;

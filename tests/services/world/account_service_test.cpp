@@ -15,7 +15,7 @@ struct DemoAccount {
 };
 
 DemoAccount ReadDemo(const WorldServer& world) {
-  Json::Value file = ParseObject(ReadFile(world.data() / "demo-account.json"));
+  Json::Value file = ParseObject(ReadFileBytes(world.data() / "demo-account.json"));
   return {file["mobile"].asString(), file["password"].asString(), file["userid"].asString(),
           file["token"].asString()};
 }
@@ -197,7 +197,7 @@ TEST(AccountService, PasswordsAndTokensAreNeverStoredInClear) {
 
   std::string stored;
   for (const char* suffix : {"", "-wal"}) {
-    stored += ReadFile(world.data() / (std::string("accounts.sqlite") + suffix));
+    stored += ReadFileBytes(world.data() / (std::string("accounts.sqlite") + suffix));
   }
   ASSERT_FALSE(stored.empty());
   for (const std::string& secret : {password, demo.password, demo.token,

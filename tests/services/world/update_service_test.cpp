@@ -61,7 +61,7 @@ TEST(UpdateService, SampleReleaseIsOfferedWithItsInstaller) {
   HttpReply installer = world.Get(PathOf(world, data["download_url"].asString()));
   EXPECT_EQ(installer.status, 200);
   EXPECT_EQ(installer.contentType, "application/octet-stream");
-  EXPECT_EQ(installer.body, ReadFile(world.data() / "releases/10001/PelornOCR_V1.0.4.0"));
+  EXPECT_EQ(installer.body, ReadFileBytes(world.data() / "releases/10001/PelornOCR_V1.0.4.0"));
   EXPECT_EQ(data["md5"].asString(), Md5Hex(installer.body));
 }
 
@@ -138,7 +138,7 @@ TEST(UpdateService, OnlyInstallersAreServed) {
       "/download/pdfconverter/..%2Fdemo-account.json",
       "/download/pdfconverter/%2Fetc%2Fpasswd",
   };
-  std::string token = ParseObject(ReadFile(world.data() / "demo-account.json"))["token"].asString();
+  std::string token = ParseObject(ReadFileBytes(world.data() / "demo-account.json"))["token"].asString();
   ASSERT_FALSE(token.empty());
   for (const char* path : refused) {
     SCOPED_TRACE(path);
@@ -169,11 +169,11 @@ TEST(UpdateService, PdfConverterInformationAndInstaller) {
       "PELORN_INSTALLER_LOG='" + log.string() + "' '" + copy.string() + "' /S '/D=two words'";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(log), "/S\n/D=two words\n");
+  EXPECT_EQ(ReadFileBytes(log), "/S\n/D=two words\n");
 
   // Without the variable, the record lands beside the installer.
   ASSERT_EQ(std::system(("'" + copy.string() + "' -x").c_str()), 0);
-  EXPECT_EQ(ReadFile(copy.string() + ".args"), "-x\n");
+  EXPECT_EQ(ReadFileBytes(copy.string() + ".args"), "-x\n");
 
   std::filesystem::remove(world.data() / "pdfconverter/PelornPDFConverInst");
   EXPECT_EQ(

@@ -152,7 +152,7 @@ class WebPages : public ::testing::Test {
 }  // namespace
 
 TEST_F(WebPages, MobileSignInHandsTheProfileToTheClient) {
-  Json::Value demo = ParseObject(ReadFile(world.data() / "demo-account.json"));
+  Json::Value demo = ParseObject(ReadFileBytes(world.data() / "demo-account.json"));
   PageDriver page(true);
   ASSERT_TRUE(page.Load(world.base() + "/index/account/login" + ver));
   EXPECT_EQ(page.Eval("document.getElementById('bridge-note').hidden"), "true");

@@ -1,4 +1,5 @@
 #include "tests/services/world/world_server.h"
+#include "tests/support/file_bytes.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
@@ -103,13 +104,6 @@ std::string Md5Hex(const std::string& bytes) {
     hex += pair;
   }
   return hex;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 std::string PercentEncodeAll(const std::string& text) {

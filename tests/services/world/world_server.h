@@ -15,6 +15,7 @@
 #include "services/site/web_site.h"
 #include "services/update/update_service.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_bytes.h"
 
 struct HttpReply {
   long status = 0;
@@ -54,7 +55,5 @@ class WorldServer {
 Json::Value ParseObject(const std::string& text);
 // MD5 of bytes, lower-case hexadecimal.
 std::string Md5Hex(const std::string& bytes);
-// The whole file.
-std::string ReadFile(const std::filesystem::path& path);
 // Every byte as %XX, as a client that encodes everything would send it.
 std::string PercentEncodeAll(const std::string& text);
