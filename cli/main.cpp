@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const int code = RunRecognize(options, out, stderr);
-  std::fclose(out);
+  if (std::fclose(out) != 0 && code != kExitOutputFailed) {
+    std::fprintf(stderr, "pelornocr: cannot write the result lines: %s\n", std::strerror(errno));
+    return kExitOutputFailed;
+  }
   return code;
 }

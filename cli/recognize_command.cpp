@@ -1,16 +1,22 @@
 #include "cli/recognize_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <condition_variable>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <list>
 #include <map>
 #include <mutex>
 
 #include "cli/credentials_file.h"
+#include "cli/ordered_lines.h"
 #include "cli/progress_report.h"
+#include "cli/result_names.h"
 #include "client/app/app_globals.h"
 #include "client/app/file_utils.h"
+#include "client/app/settings.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
 #include "client/tasks/convert_task_mgr.h"
@@ -22,71 +28,90 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Service failures in a row after which the remaining pictures are not tried.
+constexpr int kServiceFailuresToStop = 3;
+
 int Refuse(std::FILE* err, const std::string& reason) {
   std::fprintf(err, "pelornocr: %s\n", reason.c_str());
   return kExitUsage;
 }
 
-void PrintOutcome(std::FILE* out, const std::wstring& path, const char* outcome,
-                  const std::wstring& result = {}) {
-  std::fprintf(out, "%s\t%s\t%s\n", WideToAnsi(path).c_str(), outcome,
-               result.empty() ? "-" : WideToAnsi(result).c_str());
-  std::fflush(out);
+std::string FailedOutcome(const char* reason) { return std::string("failed: ") + reason; }
+
+bool CanOpen(const std::wstring& path) {
+  const int file = open(WideToAnsi(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return false;
+  close(file);
+  return true;
 }
 
-// The pictures a command-line path stands for; rejected ones are reported at once.
-std::vector<std::wstring> AcceptedPictures(const std::wstring& path, std::FILE* out,
-                                           bool& rejected) {
-  std::vector<std::wstring> candidates;
+// Why a picture cannot be queued; nullptr when it can.
+const char* RejectionOf(const std::wstring& path) {
+  switch (CheckPictureFile(path)) {
+    case PictureOk: return nullptr;
+    case PictureUnsupported: return "not a picture";
+    default: return CanOpen(path) ? "damaged" : "unreadable";
+  }
+}
+
+struct Picture {
+  std::size_t line;
+  std::wstring path;
+};
+
+// The pictures a command-line path stands for, each given its line in input order; rejected
+// ones are completed at once.
+void CollectPictures(const std::string& arg, OrderedLines& lines, std::vector<Picture>& accepted,
+                     bool& rejected) {
+  const std::wstring path = AnsiToWide(arg.c_str());
+  std::vector<std::pair<std::string, std::wstring>> candidates;
   std::error_code error;
-  if (fs::is_directory(WideToAnsi(path), error)) {
-    ScanFolderForPictures(path, candidates);
-    if (candidates.empty()) {
-      PrintOutcome(out, path, "no pictures");
+  if (fs::is_directory(arg, error)) {
+    std::vector<std::wstring> found;
+    ScanFolderForPictures(path, found, SIZE_MAX);
+    if (found.empty()) {
+      lines.Complete(lines.Reserve(arg), FailedOutcome("no pictures"));
       rejected = true;
     }
+    for (const std::wstring& picture : found) candidates.emplace_back(WideToAnsi(picture), picture);
   } else {
-    candidates.push_back(path);
+    candidates.emplace_back(arg, path);
   }
-  std::vector<std::wstring> accepted;
-  for (const std::wstring& candidate : candidates) {
-    switch (CheckPictureFile(candidate)) {
-      case PictureOk:
-        accepted.push_back(candidate);
-        break;
-      case PictureUnsupported:
-        PrintOutcome(out, candidate, "unsupported");
-        rejected = true;
-        break;
-      default:
-        PrintOutcome(out, candidate, "damaged");
-        rejected = true;
-        break;
+  for (const auto& [shown, candidate] : candidates) {
+    const std::size_t line = lines.Reserve(shown);
+    if (const char* rejection = RejectionOf(candidate)) {
+      lines.Complete(line, FailedOutcome(rejection));
+      rejected = true;
+    } else {
+      accepted.push_back({line, candidate});
     }
   }
-  return accepted;
 }
 
-// Applies the job notices as the batch page would, and tells when every job has ended.
+// Queues the jobs, applies their notices as the batch page would, and stops trying when the
+// service has failed several pictures in a row.
 class BatchWatch {
  public:
-  BatchWatch(std::FILE* out, std::FILE* err) : m_out(out), m_progress(err) {}
+  BatchWatch(OrderedLines& lines, ConvertTaskMgr& manager, std::FILE* err)
+      : m_lines(lines), m_manager(manager), m_progress(err) {}
 
-  void Watch(BatchFileItem& item) {
+  void Queue(BatchFileItem& item, std::size_t line, const ResultNames::Choice& result) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_items[item.id] = &item;
+    Watched& watched = m_items[item.id] = {&item, line, result.renamed};
+    if (m_stopReason != FailureReason::kNone) {
+      EndUntried(watched);
+      return;
+    }
+    m_manager.AddTask(item, result.path);
   }
 
-  // On the worker thread.
+  // On a worker thread.
   void OnNotice(ConvertNotice& notice) {
-    BatchFileItem* watched = nullptr;
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      const auto found = m_items.find(notice.status->itemId);
-      if (found != m_items.end()) watched = found->second;
-    }
-    if (!watched) return;
-    BatchFileItem& item = *watched;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_items.find(notice.status->itemId);
+    if (found == m_items.end()) return;
+    Watched& watched = found->second;
+    BatchFileItem& item = *watched.item;
     if (notice.code == Running) {
       m_progress.Show(WideToAnsi(item.fullPath), notice.status->progress);
       return;
@@ -94,14 +119,21 @@ class BatchWatch {
     if (notice.code != Done && notice.code != Failed) return;
     item.status = notice.code;
     m_progress.Clear();
+    const FailureReason failure = notice.status->failure;
     if (notice.code == Done)
-      PrintOutcome(m_out, item.fullPath, "done", item.outputPath);
+      m_lines.Complete(watched.line, watched.renamed ? "done, renamed" : "done",
+                       WideToAnsi(item.outputPath));
     else
-      PrintOutcome(m_out, item.fullPath, "failed");
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      ++m_ended;
+      m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));
+    watched.ended = true;
+    ++m_ended;
+    if (notice.code == Failed && IsServiceFailure(failure)) {
+      if (++m_serviceFailures >= kServiceFailuresToStop && m_stopReason == FailureReason::kNone)
+        Stop(failure);
+    } else {
+      m_serviceFailures = 0;
     }
+    // Under the lock: once the waiter sees the last end it may destroy this watch.
     m_changed.notify_all();
   }
 
@@ -112,28 +144,50 @@ class BatchWatch {
 
   bool AllDone() {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (const auto& [id, item] : m_items)
-      if (item->status != Done) return false;
+    for (const auto& [id, watched] : m_items)
+      if (watched.item->status != Done) return false;
     return true;
   }
 
  private:
-  std::FILE* m_out;
+  struct Watched {
+    BatchFileItem* item = nullptr;
+    std::size_t line = 0;
+    bool renamed = false;
+    bool ended = false;
+  };
+
+  // The pictures not started yet fail with the reason of the last service failure, marked as
+  // not tried.
+  void Stop(FailureReason reason) {
+    m_stopReason = reason;
+    for (auto& [id, watched] : m_items)
+      if (!watched.ended && m_manager.CancelTask(watched.item->taskId)) EndUntried(watched);
+  }
+
+  void EndUntried(Watched& watched) {
+    watched.item->status = Failed;
+    m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(m_stopReason)) + " (not tried)");
+    watched.ended = true;
+    ++m_ended;
+  }
+
+  OrderedLines& m_lines;
+  ConvertTaskMgr& m_manager;
   ProgressReport m_progress;
-  std::map<int, BatchFileItem*> m_items;
+  std::map<int, Watched> m_items;
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::size_t m_ended = 0;
+  int m_serviceFailures = 0;
+  FailureReason m_stopReason = FailureReason::kNone;
 };
 
 }  // namespace
 
 int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err) {
-  if (const char* settings = std::getenv("PELORN_SETTINGS"); settings && *settings) {
-    std::error_code error;
-    if (!fs::is_regular_file(settings, error))
-      return Refuse(err, std::string("the settings file ") + settings + " cannot be read");
-  }
+  // Stops the program with the reason when the settings are unusable.
+  GetAppSettings();
   if (options.credentialsFile.empty())
     return Refuse(err, "no cloud account: pass --credentials FILE");
   CloudCredentials credentials;
@@ -158,31 +212,41 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
             credentials.region);
   if (g_ocrClient.token().empty()) {
     HttpGlobalCleanup();
-    return Refuse(err, "the cloud service refused the account in " + options.credentialsFile);
+    return Refuse(err, "cannot sign in with the account in " + options.credentialsFile + ": " +
+                           FailureReasonText(g_ocrClient.token_failure()));
   }
 
   bool rejected = false;
+  OrderedLines lines(out);
+  std::vector<Picture> pictures;
+  for (const std::string& arg : options.paths) CollectPictures(arg, lines, pictures, rejected);
+
   std::list<BatchFileItem> items;
-  BatchWatch watch(out, err);
-  GetConverCtrl().SetStatusHandler([&watch](ConvertNotice& notice) { watch.OnNotice(notice); });
+  ResultNames results;
+  bool allDone = true;
   {
-    ConvertTaskMgr manager;
+    ConvertTaskMgr manager(options.jobs);
+    BatchWatch watch(lines, manager, err);
+    GetConverCtrl().SetStatusHandler([&watch](ConvertNotice& notice) { watch.OnNotice(notice); });
     g_convertTaskMgr = &manager;
-    for (const std::string& arg : options.paths) {
-      for (const std::wstring& path : AcceptedPictures(AnsiToWide(arg.c_str()), out, rejected)) {
-        BatchFileItem& item = items.emplace_back();
-        item.id = NextBatchItemId();
-        item.fileName = FileNameOf(path);
-        item.fullPath = path;
-        watch.Watch(item);
-        batchSourceFolder = FolderOf(path);
-        manager.AddTask(item);
-      }
+    for (const Picture& picture : pictures) {
+      BatchFileItem& item = items.emplace_back();
+      item.id = NextBatchItemId();
+      item.fileName = FileNameOf(picture.path);
+      item.fullPath = picture.path;
+      batchSourceFolder = FolderOf(picture.path);
+      const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : batchSourceFolder;
+      watch.Queue(item, picture.line, results.Claim(folder, item.fileName));
     }
     watch.WaitForAll();
+    allDone = watch.AllDone();
     g_convertTaskMgr = nullptr;
+    GetConverCtrl().SetStatusHandler(nullptr);
   }
-  GetConverCtrl().SetStatusHandler(nullptr);
   HttpGlobalCleanup();
-  return !rejected && watch.AllDone() ? kExitAllRecognised : kExitSomeNotRecognised;
+  if (const std::string problem = lines.WriteError(); !problem.empty()) {
+    std::fprintf(err, "pelornocr: cannot write the result lines: %s\n", problem.c_str());
+    return kExitOutputFailed;
+  }
+  return !rejected && allDone ? kExitAllRecognised : kExitSomeNotRecognised;
 }

@@ -7,7 +7,11 @@
 inline constexpr int kExitAllRecognised = 0;
 inline constexpr int kExitSomeNotRecognised = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitOutputFailed = 3;
 
-// Prints one line per picture on out ("PATH<TAB>outcome<TAB>result file or -") and progress and
-// reasons on err; returns the exit code.
+// Prints one line per picture on out, in input order: "PATH<TAB>done<TAB>RESULT",
+// "PATH<TAB>done, renamed<TAB>RESULT" when another picture of the run took the usual result name,
+// or "PATH<TAB>failed: REASON<TAB>-" ("failed: REASON (not tried)" for the pictures left after
+// the service failed three in a row); fields are escaped. Progress and reasons go to err.
+// Returns the exit code.
 int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err);

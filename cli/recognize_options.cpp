@@ -1,11 +1,15 @@
 #include "cli/recognize_options.h"
 
+#include <algorithm>
+#include <charconv>
+#include <thread>
+
 bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOptions& options,
                            std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.starts_with("--")) {
-      if (arg != "--layout" && arg != "--out" && arg != "--credentials") {
+      if (arg != "--layout" && arg != "--out" && arg != "--credentials" && arg != "--jobs") {
         error = "unknown option " + arg;
         return false;
       }
@@ -20,6 +24,15 @@ bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOption
           return false;
         }
         options.formatType = value == "run" ? 1 : 0;
+      } else if (arg == "--jobs") {
+        int jobs = 0;
+        const auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+        if (problem != std::errc() || end != value.data() + value.size() || jobs < 1 ||
+            jobs > kMaxJobs) {
+          error = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not " + value;
+          return false;
+        }
+        options.jobs = jobs;
       } else if (value.empty()) {
         error = arg + " needs a value";
         return false;
@@ -30,6 +43,7 @@ bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOption
       options.paths.push_back(arg);
     }
   }
+  if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   if (options.paths.empty()) {
     error = "no picture or folder given";
     return false;

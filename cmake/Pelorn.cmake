@@ -7,6 +7,12 @@ function(pelorn_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
+# Environment of every test: fontconfig keeps its configuration for the life of the process (not a
+# leak of ours), and undefined behaviour ends a sanitized test instead of scrolling by.
+set(PELORN_TEST_ENV
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # pelorn_test(NAME LABEL unit|integration|headless|desktop SOURCES ... LIBS ... [ENV ...])
 function(pelorn_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
@@ -19,8 +25,9 @@ function(pelorn_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
+  set(env ${PELORN_TEST_ENV} ${T_ENV})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "${T_ENV}")
+    ENVIRONMENT "${env}")
 endfunction()
 
 find_package(PkgConfig REQUIRED)

@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds, tests and runs with; a no-op when all are there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-dev
   libcurl4-openssl-dev libjsoncpp-dev libcrypto++-dev libevent-dev libboost-dev
   libfreeimage-dev libssl-dev libsqlite3-dev libzip-dev libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim

@@ -27,27 +27,29 @@ bool IsPictureName(const std::wstring& name) {
 
 struct Scan {
   std::vector<std::wstring>& paths;
-  int count = 0;
+  std::size_t limit;
+  std::size_t count = 0;
   bool found = false;
   bool full = false;
 
   void Folder(const std::wstring& folder) {
     std::error_code error;
     fs::directory_iterator entries(WideToAnsi(folder), error);
-    if (error) return;
     const std::wstring prefix = folder.ends_with(L'/') ? folder : folder + L"/";
-    for (const fs::directory_entry& entry : entries) {
+    // A read error in the middle ends this folder's listing, never the scan.
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+      const fs::directory_entry& entry = *entries;
       const std::wstring name = AnsiToWide(entry.path().filename().c_str());
       std::error_code typeError;
       const fs::file_status status = entry.symlink_status(typeError);
       if (typeError) continue;
       if (fs::is_directory(status)) {
         Folder(prefix + name);
-        if (count == kMaxScannedPictures) full = true;
+        if (count == limit) full = true;
         if (full) return;
-      } else if (IsPictureName(name)) {
+      } else if (IsPictureName(name) && fs::is_regular_file(entry.status(typeError))) {
         found = true;
-        if (count == kMaxScannedPictures) {
+        if (count == limit) {
           full = true;
           return;
         }
@@ -60,8 +62,9 @@ struct Scan {
 
 }  // namespace
 
-bool ScanFolderForPictures(const std::wstring& folder, std::vector<std::wstring>& paths) {
-  Scan scan{paths};
+bool ScanFolderForPictures(const std::wstring& folder, std::vector<std::wstring>& paths,
+                           std::size_t limit) {
+  Scan scan{paths, limit};
   scan.Folder(folder);
   return scan.found;
 }

@@ -2,11 +2,34 @@
 
 #include "build_settings.h"
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 #include "kit/win/ini.h"
+
+namespace {
+
+constexpr wchar_t kSection[] = L"Settings";
+
+// Whether the file holds at least one PEM certificate.
+bool HoldsCertificate(const std::string& path) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> file(BIO_new_file(path.c_str(), "r"), &BIO_free);
+  if (!file) return false;
+  std::unique_ptr<X509, decltype(&X509_free)> certificate(
+      PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), &X509_free);
+  return certificate != nullptr;
+}
+
+}  // namespace
 
 AppSettings DefaultAppSettings() {
   return AppSettings{
@@ -20,10 +43,23 @@ AppSettings DefaultAppSettings() {
   };
 }
 
-AppSettings OverlayAppSettings(AppSettings base, const std::wstring& path) {
-  const std::wstring section = L"Settings";
+std::optional<AppSettings> OverlayAppSettings(AppSettings base, const std::wstring& path,
+                                              std::string& error) {
+  std::optional<IniContent> content = ReadIniFile(path, error);
+  if (!content) {
+    error = "the settings file cannot be read: " + error;
+    return std::nullopt;
+  }
+  const std::string name = WideToAnsi(path);
+  if (!content->HasSection(kSection)) {
+    error = "the settings file " + name + " has no [Settings] section";
+    return std::nullopt;
+  }
+  for (int line : content->SkippedIn(kSection))
+    std::fprintf(stderr, "warning: line %d of the settings file %s is not understood; skipped\n",
+                 line, name.c_str());
   auto overlay = [&](const wchar_t* key, std::wstring& value) {
-    value = IniReadString(path, section, key, value);
+    if (auto found = content->Find(kSection, key)) value = *found;
   };
   overlay(L"homeHost", base.homeHost);
   overlay(L"webSiteHost", base.webSiteHost);
@@ -35,14 +71,31 @@ AppSettings OverlayAppSettings(AppSettings base, const std::wstring& path) {
   return base;
 }
 
-AppSettings LoadAppSettings(const std::wstring& programFolder) {
-  AppSettings settings = OverlayAppSettings(DefaultAppSettings(), programFolder + L"PelornOCR.ini");
-  if (const char* extra = std::getenv("PELORN_SETTINGS"); extra && *extra)
-    settings = OverlayAppSettings(std::move(settings), AnsiToWide(extra));
+std::optional<AppSettings> LoadAppSettings(const std::wstring& programFolder, std::string& error) {
+  std::optional<AppSettings> settings = DefaultAppSettings();
+  const std::wstring installed = programFolder + L"PelornOCR.ini";
+  if (access(WideToAnsi(installed).c_str(), F_OK) == 0 || errno != ENOENT)
+    settings = OverlayAppSettings(std::move(*settings), installed, error);
+  if (const char* named = std::getenv("PELORN_SETTINGS"); settings && named && *named)
+    settings = OverlayAppSettings(std::move(*settings), AnsiToWide(named), error);
+  if (!settings) return std::nullopt;
+  const std::string caFile = WideToAnsi(settings->caFile);
+  if (!caFile.empty() && !HoldsCertificate(caFile)) {
+    error = "the CA file " + caFile + " is missing or holds no certificate";
+    return std::nullopt;
+  }
   return settings;
 }
 
 const AppSettings& GetAppSettings() {
-  static const AppSettings settings = LoadAppSettings(GetModuleFolder());
+  static const AppSettings settings = [] {
+    std::string error;
+    std::optional<AppSettings> loaded = LoadAppSettings(GetModuleFolder(), error);
+    if (!loaded) {
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+      std::exit(2);
+    }
+    return *loaded;
+  }();
   return settings;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Installation settings: build defaults, overridden by PelornOCR.ini beside the programs and then
 // by the file PELORN_SETTINGS names (section "Settings").
+#include <optional>
 #include <string>
 
 struct AppSettings {
@@ -15,10 +16,16 @@ struct AppSettings {
 
 // The built-in values.
 AppSettings DefaultAppSettings();
-// Defaults with the keys present in the INI file at path laid over them.
-AppSettings OverlayAppSettings(AppSettings base, const std::wstring& path);
-// Defaults, PelornOCR.ini in programFolder, then PELORN_SETTINGS.
-AppSettings LoadAppSettings(const std::wstring& programFolder);
+// base with the keys of the file's "Settings" section laid over it; lines of that section that
+// are not understood are skipped with a warning on standard error. Nothing, with a reason naming
+// the file, when the file cannot be read or has no "Settings" section.
+std::optional<AppSettings> OverlayAppSettings(AppSettings base, const std::wstring& path,
+                                              std::string& error);
+// Defaults, PelornOCR.ini in programFolder when present, then the file PELORN_SETTINGS names.
+// Nothing, with a reason, when a named file is unusable or the CA file is missing or holds no
+// certificate: the production services must never stand in for the ones meant.
+std::optional<AppSettings> LoadAppSettings(const std::wstring& programFolder, std::string& error);
 
-// The process's settings, loaded on first use from the running program's folder.
+// The process's settings, loaded on first use from the running program's folder. When they
+// cannot be loaded the program stops with the reason on standard error (exit code 2).
 const AppSettings& GetAppSettings();

@@ -2,11 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "client/app/settings.h"
 #include "client/net/curl_handle.h"
@@ -53,6 +56,11 @@ std::string HWOcrClientToken::token() const {
   return m_token;
 }
 
+FailureReason HWOcrClientToken::token_failure() const {
+  std::lock_guard lock(m_lock);
+  return m_tokenFailure;
+}
+
 void HWOcrClientToken::get_token() {
   std::lock_guard fetch(m_fetchLock);
   std::string userName, password, domainName, region;
@@ -74,6 +82,7 @@ void HWOcrClientToken::get_token() {
   Diag("endpoint: " + host);
   Diag("URL: " + url);
   const std::string body = BuildTokenRequestBody(domainName, userName, password, region);
+  FailureReason failure = FailureReason::kUnreachable;
   for (int attempt = 0; attempt < 3; ++attempt) {
     CurlHandle handle = NewCurlHandle();
     if (!handle) continue;
@@ -96,13 +105,17 @@ void HWOcrClientToken::get_token() {
         std::lock_guard lock(m_lock);
         // Credentials replaced while the request ran: this token is not theirs.
         if (generation == m_generation) m_token = captured;
+        m_tokenFailure = captured.empty() ? FailureReason::kCredentialsRefused : FailureReason::kNone;
       }
       Diag("get token success");
       return;
     }
+    failure = TransferFailure(code);
     Diag(" get_token curl_easy_perform() failed:" + std::to_string(code) + "," +
          curl_easy_strerror(code));
   }
+  std::lock_guard lock(m_lock);
+  m_tokenFailure = failure;
 }
 
 void HWOcrClientToken::renew_token(const std::string& staleToken) {
@@ -142,7 +155,13 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
 
 std::string HWOcrClientToken::request_ocr(const std::string& image, const std::string& uri,
                                           Json::Value options) {
-  std::string wrapper;
+  return post_ocr(image, uri, std::move(options)).wrapper;
+}
+
+OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string& uri,
+                                    Json::Value options) {
+  OcrReply reply;
+  std::string& wrapper = reply.wrapper;
   try {
     if (image.find("http://") == std::string::npos && image.find("https://") == std::string::npos)
       options["image"] = Base64EncodeLines(ReadFileBytes(image));
@@ -158,8 +177,9 @@ std::string HWOcrClientToken::request_ocr(const std::string& image, const std::s
     Diag("POST URL: " + url);
     const std::string body = options.toStyledString();
     auto answer = std::make_unique<GrowingBuffer>();
-    CURLcode code = CURLE_OK;
-    long status = post_once(url, token, body, *answer, code);
+    CURLcode& code = reply.code;
+    long& status = reply.status;
+    status = post_once(url, token, body, *answer, code);
     if (code == CURLE_OK && status == 401) {
       // Tokens expire: get a new one and repeat the request once.
       renew_token(token);
@@ -178,8 +198,10 @@ std::string HWOcrClientToken::request_ocr(const std::string& image, const std::s
     }
   } catch (const std::exception& e) {
     std::printf("curl exception %s.\n", e.what());
+    reply.code = CURLE_FAILED_INIT;
   }
-  return Utf8ToAnsi(wrapper);
+  wrapper = Utf8ToAnsi(wrapper);
+  return reply;
 }
 
 std::string BuildTokenRequestBody(const std::string& domainName, const std::string& userName,
@@ -198,10 +220,38 @@ void OcrSignIn(const std::wstring& userName, const std::wstring& password,
 }
 
 std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {
-  std::string wrapper = g_ocrClient.request_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value());
-  std::string out;
-  ParseOcrResponse(formatType, wrapper, out);
-  return out;
+  return RecognizePictureFile(formatType, imagePath).text;
+}
+
+RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath) {
+  const OcrReply reply =
+      g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value());
+  RecognitionOutcome outcome;
+  if (reply.code != CURLE_OK)
+    outcome.failure = TransferFailure(reply.code);
+  else if (reply.status == 401)
+    outcome.failure = FailureReason::kCredentialsRefused;
+  else if (reply.status == 413)
+    outcome.failure = FailureReason::kTooLarge;
+  else if (!ParseOcrResponse(formatType, reply.wrapper, outcome.text))
+    outcome.failure = FailureReason::kServiceRefused;
+  else if (outcome.text.empty())
+    outcome.failure = FailureReason::kNoText;
+  if (outcome.failure != FailureReason::kNone) outcome.text.clear();
+  return outcome;
+}
+
+FailureReason TransferFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return FailureReason::kNone;
+    case CURLE_OPERATION_TIMEDOUT: return FailureReason::kTimeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return FailureReason::kTlsUntrusted;
+    default: return FailureReason::kUnreachable;
+  }
 }
 
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out) {
@@ -261,10 +311,20 @@ std::string Base64EncodeLines(const std::string& bytes) {
 }
 
 std::size_t CaptureSubjectToken(char* line, std::size_t size, std::size_t count, void* target) {
-  static const char kName[] = "X-Subject-Token: ";
+  static constexpr std::string_view kName = "x-subject-token:";
   const std::size_t n = size * count;
-  const std::size_t nameLen = sizeof kName - 1;
-  if (n >= nameLen + 2 && std::string_view(line, nameLen) == kName)
-    *static_cast<std::string*>(target) = std::string(line + nameLen, n - nameLen - 2);
+  std::string_view header(line, n);
+  // Header names carry no case (HTTP/2 sends them in lower case); the value is kept exactly.
+  if (header.size() < kName.size() ||
+      !std::equal(kName.begin(), kName.end(), header.begin(),
+                  [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+    return n;
+  header.remove_prefix(kName.size());
+  while (!header.empty() && (header.front() == ' ' || header.front() == '\t'))
+    header.remove_prefix(1);
+  while (!header.empty() && (header.back() == '\n' || header.back() == '\r' ||
+                             header.back() == ' ' || header.back() == '\t'))
+    header.remove_suffix(1);
+  *static_cast<std::string*>(target) = std::string(header);
   return n;
 }

@@ -6,10 +6,20 @@
 #include <mutex>
 #include <string>
 
+#include "client/net/failure_reason.h"
+
 // 0: one recognised block per line, joined with CR LF; 1: blocks run together.
 enum FormatType { kFormatLines = 0, kFormatRun = 1 };
 
 inline constexpr char kGeneralTextUri[] = "/v1.0/ocr/general-text";
+
+// One recognition request as it went: the response wrapper, the transfer's result and the HTTP
+// status (0 when no answer arrived).
+struct OcrReply {
+  std::string wrapper;
+  CURLcode code = CURLE_OK;
+  long status = 0;
+};
 
 class HWOcrClientToken {
  public:
@@ -24,8 +34,12 @@ class HWOcrClientToken {
   void renew_token(const std::string& staleToken);
   // Posts a picture file or address; returns the response wrapper as narrow text.
   std::string request_ocr(const std::string& image, const std::string& uri, Json::Value options);
+  // request_ocr with what the transfer itself gave.
+  OcrReply post_ocr(const std::string& image, const std::string& uri, Json::Value options);
 
   std::string token() const;
+  // Why the latest token request got no token; kNone after a success.
+  FailureReason token_failure() const;
 
  private:
   // One recognition POST; returns the HTTP status (0 when no answer arrived).
@@ -37,6 +51,7 @@ class HWOcrClientToken {
   mutable std::mutex m_lock;
   unsigned m_generation = 0;
   std::string m_token;
+  FailureReason m_tokenFailure = FailureReason::kNone;
   std::string m_userName;
   std::string m_password;
   std::string m_domainName;
@@ -50,6 +65,15 @@ void OcrSignIn(const std::wstring& userName, const std::wstring& password,
                const std::wstring& domainName, const std::wstring& region);
 // The recognised text of a picture file (narrow text); empty on any failure.
 std::string RecognizeImageFile(int formatType, const std::wstring& imagePath);
+
+struct RecognitionOutcome {
+  std::string text;  // narrow text; empty unless failure is kNone
+  FailureReason failure = FailureReason::kNone;
+};
+// RecognizeImageFile telling why it failed.
+RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath);
+// The failure a transfer that ended with code stands for.
+FailureReason TransferFailure(CURLcode code);
 // Fills out from a response wrapper; true when the answer was a success.
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out);
 // The identity request body for the password method, values JSON-escaped.

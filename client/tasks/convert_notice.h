@@ -2,6 +2,7 @@
 // What a batch job reports, and the receiver of its reports.
 #include <atomic>
 
+#include "client/net/failure_reason.h"
 #include "client/tasks/batch_file_item.h"
 #include "client/tasks/convert_state.h"
 
@@ -11,6 +12,8 @@ struct ConvertStatus {
   std::atomic<int> state{NotStarted};
   int progress = 1;
   RowHandle rowHandle = nullptr;
+  // Why the job failed; written before the state turns Failed.
+  FailureReason failure = FailureReason::kNone;
 };
 
 struct ConvertNotice {

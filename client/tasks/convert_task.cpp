@@ -55,13 +55,19 @@ void ConvertTask::TickProgress() {
 
 int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
                          int formatType) {
-  std::string text;
-  if (MakePrivateFolder(FolderOf(tempJpegPath)) &&
-      ConvertPictureToJpeg(kRecognitionQuality, source, tempJpegPath))
-    text = RecognizeImageFile(formatType, tempJpegPath);
+  RecognitionOutcome outcome;
+  if (!MakePrivateFolder(FolderOf(tempJpegPath)))
+    outcome.failure = FailureReason::kTemporaryFolder;
+  else if (!ConvertPictureToJpeg(kRecognitionQuality, source, tempJpegPath))
+    outcome.failure = FailureReason::kDamaged;
+  else
+    outcome = RecognizePictureFile(formatType, tempJpegPath);
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
-  Finish(!text.empty() && WriteResultFile(outputPath, text) ? Done : Failed);
+  if (outcome.failure == FailureReason::kNone && !WriteResultFile(outputPath, outcome.text))
+    outcome.failure = FailureReason::kResultNotWritable;
+  status.failure = outcome.failure;
+  Finish(outcome.failure == FailureReason::kNone ? Done : Failed);
   return 1;
 }
 

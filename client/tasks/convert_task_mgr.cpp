@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "client/app/app_globals.h"
@@ -19,8 +20,15 @@ std::wstring TempJpegPathFor(int itemId) {
          L".jpg";
 }
 
-ConvertTaskMgr::ConvertTaskMgr()
-    : m_controller(GetConverCtrl()), m_worker(&ConvertTaskMgr::WorkerLoop, this) {}
+std::wstring BatchResultPath(const std::wstring& fileName) {
+  return (g_useCustomOutputFolder ? g_customOutputFolder : batchSourceFolder) +
+         ResultBaseName(fileName) + L".txt";
+}
+
+ConvertTaskMgr::ConvertTaskMgr(int workers) : m_controller(GetConverCtrl()) {
+  for (int i = 0; i < std::max(workers, 1); ++i)
+    m_workers.emplace_back(&ConvertTaskMgr::WorkerLoop, this);
+}
 
 ConvertTaskMgr::~ConvertTaskMgr() {
   {
@@ -28,20 +36,22 @@ ConvertTaskMgr::~ConvertTaskMgr() {
     m_stopping = true;
   }
   m_wakeUp.notify_all();
-  m_worker.join();
+  for (std::thread& worker : m_workers) worker.join();
 }
 
 int ConvertTaskMgr::AddTask(BatchFileItem& item) {
+  return AddTask(item, BatchResultPath(item.fileName));
+}
+
+int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& outputPath) {
   auto task = std::make_unique<ConvertTask>(item);
   task->status.itemId = item.id;
   task->status.rowHandle = item.rowHandle;
   task->status.state = Waiting;
   item.status = Waiting;
-  const std::wstring baseName = ResultBaseName(item.fileName);
   item.formatType = g_formatType;
   item.tempJpegPath = TempJpegPathFor(item.id);
-  item.outputPath =
-      (g_useCustomOutputFolder ? g_customOutputFolder : batchSourceFolder) + baseName + L".txt";
+  item.outputPath = outputPath;
 
   int id;
   {
@@ -73,10 +83,14 @@ void ConvertTaskMgr::WorkerLoop() {
     int id;
     {
       std::unique_lock<std::mutex> lock(m_lock);
-      m_wakeUp.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+      // Ids grow, so the next job in queue order is the first after the last one taken.
+      m_wakeUp.wait(lock, [this] {
+        return m_stopping || m_tasks.upper_bound(m_lastTaken) != m_tasks.end();
+      });
       if (m_stopping) return;
-      id = m_tasks.begin()->first;
-      task = m_tasks.begin()->second.get();
+      const auto next = m_tasks.upper_bound(m_lastTaken);
+      id = m_lastTaken = next->first;
+      task = next->second.get();
     }
     Process(*task);
     task->Join();

@@ -1,12 +1,14 @@
 #pragma once
-// The queue of batch jobs and its worker thread, which runs one job at a time in queue order and
-// reports each step through the conversion controller.
+// The queue of batch jobs and its worker threads, which take the jobs in queue order, each running
+// one at a time, and report each step through the conversion controller. The client has one
+// worker; the command-line recogniser may keep several jobs in flight.
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/tasks/batch_file_item.h"
 #include "client/tasks/conver_ctrl.h"
@@ -14,8 +16,8 @@
 
 class ConvertTaskMgr {
  public:
-  // Starts the worker.
-  ConvertTaskMgr();
+  // Starts the workers.
+  explicit ConvertTaskMgr(int workers = 1);
   // Lets the job in progress end, drops the waiting ones and stops the worker.
   ~ConvertTaskMgr();
   ConvertTaskMgr(const ConvertTaskMgr&) = delete;
@@ -24,6 +26,8 @@ class ConvertTaskMgr {
   // Prepares the item (layout, temporary and output paths from the current output options),
   // queues a job for it and returns the job's id. Interface thread.
   int AddTask(BatchFileItem& item);
+  // The same, with the text file's path chosen by the caller.
+  int AddTask(BatchFileItem& item, const std::wstring& outputPath);
   // Cancels a queued job that has not started; false otherwise.
   bool CancelTask(int id);
   // Queued jobs, the one in progress included.
@@ -35,11 +39,12 @@ class ConvertTaskMgr {
 
   std::map<int, std::unique_ptr<ConvertTask>> m_tasks;
   int m_nextId = 0;
+  int m_lastTaken = 0;
   bool m_stopping = false;
   std::mutex m_lock;
   std::condition_variable m_wakeUp;
   ConverCtrl& m_controller;
-  std::thread m_worker;
+  std::vector<std::thread> m_workers;
 };
 
 // The one task manager of the client, made at start-up.
@@ -48,6 +53,9 @@ extern ConvertTaskMgr* g_convertTaskMgr;
 // Output folder of batch results when they go beside their pictures: the folder of the first
 // path of the batch page's latest accepted addition, with its trailing "/".
 extern std::wstring batchSourceFolder;
+
+// Where a job's text goes under the current output options: the picture's base name with ".txt".
+std::wstring BatchResultPath(const std::wstring& fileName);
 
 // Where the temporary JPEG of an item goes: a private folder of the data folder, under a name
 // made of this process and the item's number, so it is never a picture the user chose.

@@ -1,7 +1,10 @@
 #include "client/tasks/picture_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <string_view>
@@ -30,13 +33,16 @@ bool BeginsWith(const unsigned char* head, std::string_view signature) {
 
 int CheckPictureFile(const std::wstring& path) {
   if (!HasPictureExtension(path)) return PictureUnsupported;
-  std::FILE* file = std::fopen(WideToAnsi(path).c_str(), "rb");
-  if (!file) return PictureDamaged;
+  // Opened without waiting, so a FIFO or device named like a picture cannot hold the caller;
+  // only a regular file is read.
+  const int file = open(WideToAnsi(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return PictureDamaged;
+  struct stat info {};
   unsigned char head[10] = {};
-  const std::size_t got = std::fread(head, 1, sizeof head, file);
-  const bool readError = std::ferror(file) != 0 || (got == 0 && !std::feof(file));
-  std::fclose(file);
-  if (readError) return PictureDamaged;
+  const bool regular = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+  const ssize_t got = regular ? read(file, head, sizeof head) : -1;
+  close(file);
+  if (got < 0) return PictureDamaged;
   const bool picture = BeginsWith(head, "\xFF\xD8") || BeginsWith(head, "BM") ||
                        BeginsWith(head, "\x89PNG\r\n\x1A\n") || BeginsWith(head, "GIF89a") ||
                        BeginsWith(head, "GIF87a") || BeginsWith(head, "II") ||

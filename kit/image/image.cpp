@@ -40,6 +40,20 @@ bool IsGreyPalette(FIBITMAP* dib) {
   });
 }
 
+// A 32-bit picture whose alpha is 0 everywhere carries no alpha at all: that is how most opaque
+// 32-bit BMP files are written.
+bool AlphaIsZeroEverywhere(FIBITMAP* dib) {
+  if (FreeImage_GetImageType(dib) != FIT_BITMAP || FreeImage_GetBPP(dib) != 32) return false;
+  const unsigned width = FreeImage_GetWidth(dib);
+  const unsigned height = FreeImage_GetHeight(dib);
+  for (unsigned y = 0; y < height; ++y) {
+    const BYTE* row = FreeImage_GetScanLine(dib, static_cast<int>(y));
+    for (unsigned x = 0; x < width; ++x)
+      if (row[x * 4 + FI_RGBA_ALPHA] != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FREE_IMAGE_FORMAT DetectImageFormat(const std::string& path) {
@@ -113,7 +127,9 @@ bool Image::IsGrayScale() const {
   }
 }
 
-bool Image::HasTransparency() const { return m_dib && FreeImage_IsTransparent(m_dib); }
+bool Image::HasTransparency() const {
+  return m_dib && FreeImage_IsTransparent(m_dib) && !AlphaIsZeroEverywhere(m_dib);
+}
 
 bool Image::LayOnWhite() {
   Image rgba(FreeImage_ConvertTo32Bits(m_dib));

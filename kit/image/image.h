@@ -61,7 +61,8 @@ class Image {
   int Bpp() const;
   // A palette picture whose colours are all grey (8 bits or fewer per pixel).
   bool IsGrayScale() const;
-  // Some pixel may be transparent (alpha channel or transparent palette entries).
+  // Some pixel may be transparent (alpha channel or transparent palette entries); an alpha
+  // channel that is 0 everywhere counts as none.
   bool HasTransparency() const;
 
   // True colour, 24 bits per pixel; transparent pixels are first laid on white.

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,11 +12,6 @@
 #include "kit/win/folders.h"
 
 namespace {
-
-std::wstring Lower(std::wstring text) {
-  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
-}
 
 // The real user id from /proc/<pid>/status; false when it cannot be read.
 bool RealUserOf(const std::filesystem::path& procDir, uid_t& uid) {
@@ -59,8 +53,8 @@ std::vector<ProcessEntry> ListUserProcesses() {
 }
 
 bool TerminateProcessByName(const std::wstring& fileName) {
-  const std::wstring wanted = Lower(fileName);
+  // File names carry case here: "PelornOCR" is not the command-line "pelornocr".
   for (const auto& process : ListUserProcesses())
-    if (Lower(process.fileName) == wanted) return kill(process.pid, SIGTERM) == 0;
+    if (process.fileName == fileName) return kill(process.pid, SIGTERM) == 0;
   return false;
 }

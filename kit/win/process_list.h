@@ -14,5 +14,5 @@ struct ProcessEntry {
 std::vector<ProcessEntry> ListUserProcesses();
 
 // Sends SIGTERM to the first process of the calling user whose program file name equals fileName
-// without regard to case. False when there is none or it could not be signalled.
+// exactly. False when there is none or it could not be signalled.
 bool TerminateProcessByName(const std::wstring& fileName);

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,10 +34,16 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
                                                         OnMessage onMessage) {
   std::string lockPath = RuntimePathFor(name, ".lock");
   int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return nullptr;
+  if (lockFd < 0)
+    return std::unique_ptr<SingleInstance>(new SingleInstance(
+        "cannot open the lock file " + lockPath + ": " + std::strerror(errno)));
   if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     close(lockFd);
-    return nullptr;
+    // Only a lock held by another process means another instance runs.
+    if (error == EWOULDBLOCK) return nullptr;
+    return std::unique_ptr<SingleInstance>(new SingleInstance(
+        "cannot lock " + lockPath + ": " + std::strerror(error)));
   }
   // The lock is ours, so a socket file left by a crashed instance is stale.
   std::string socketPath = RuntimePathFor(name, ".sock");
@@ -75,6 +82,9 @@ SingleInstance::SingleInstance(int lockFd, int listenFd, int stopFd, std::string
   if (m_listenFd >= 0 && m_stopFd >= 0) m_listener = std::thread([this] { Listen(); });
 }
 
+SingleInstance::SingleInstance(std::string lockProblem)
+    : m_lockFd(-1), m_listenFd(-1), m_stopFd(-1), m_lockProblem(std::move(lockProblem)) {}
+
 SingleInstance::~SingleInstance() {
   if (m_listener.joinable()) {
     std::uint64_t one = 1;
@@ -86,7 +96,7 @@ SingleInstance::~SingleInstance() {
     unlink(m_socketPath.c_str());
   }
   if (m_stopFd >= 0) close(m_stopFd);
-  close(m_lockFd);
+  if (m_lockFd >= 0) close(m_lockFd);
 }
 
 void SingleInstance::Listen() {

@@ -11,18 +11,23 @@ class SingleInstance {
  public:
   using OnMessage = std::function<void(std::uint32_t message)>;
 
-  // Takes the lock and listens; nullptr when another instance holds it. onMessage runs on the
-  // listener thread.
+  // Takes the lock and listens; nullptr when another instance holds it. When the lock cannot be
+  // taken for any other reason (its file cannot be opened, locking is not supported), the
+  // instance holds no lock, does not listen, and LockProblem says why: the caller runs on.
+  // onMessage runs on the listener thread.
   static std::unique_ptr<SingleInstance> Acquire(const std::string& name, OnMessage onMessage);
   // Sends message to the running instance; false when none listens.
   static bool NotifyRunning(const std::string& name, std::uint32_t message);
 
   ~SingleInstance();
+  // Empty when the lock is held.
+  const std::string& LockProblem() const { return m_lockProblem; }
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
  private:
   SingleInstance(int lockFd, int listenFd, int stopFd, std::string socketPath, OnMessage onMessage);
+  explicit SingleInstance(std::string lockProblem);
   void Listen();
 
   int m_lockFd;
@@ -31,6 +36,7 @@ class SingleInstance {
   std::string m_socketPath;
   OnMessage m_onMessage;
   std::thread m_listener;
+  std::string m_lockProblem;
 };
 
 // The folder of the lock and socket files: $XDG_RUNTIME_DIR, else /tmp with the user id in names.

@@ -1,5 +1,8 @@
 // pelornocr run from a shell against a real pelornocr-server: its lines, files and exit codes.
+#include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
@@ -41,15 +45,17 @@ class CliTest : public ::testing::Test {
   }
 
   // Runs the recogniser through the shell in the work folder with the server's settings.
-  CliRun Run(const std::string& args, const std::string& settings = "") const {
+  CliRun Run(const std::string& args, const std::string& settings = "",
+             const std::string& stdoutTarget = "") const {
     const fs::path out = work_->path() / "stdout";
     const fs::path err = work_->path() / "stderr";
     std::ostringstream command;
     command << "cd " << Quoted(work_->path().string())
             << " && PELORN_SETTINGS=" << Quoted(settings.empty() ? server_->settingsFile().string() : settings)
             << " XDG_DATA_HOME=" << Quoted((work_->path() / "xdg").string())
-            << " " << Quoted(std::string(PELORN_BIN_DIR) + "/pelornocr") << " " << args
-            << " >" << Quoted(out.string()) << " 2>" << Quoted(err.string()) << " </dev/null";
+            << " LC_ALL=C.UTF-8 " << Quoted(std::string(PELORN_BIN_DIR) + "/pelornocr") << " "
+            << args << " >" << Quoted(stdoutTarget.empty() ? out.string() : stdoutTarget)
+            << " 2>" << Quoted(err.string()) << " </dev/null";
     const int status = std::system(command.str().c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -91,10 +97,12 @@ TEST_F(CliTest, ReportsRejectedAndFailedPicturesAndRunsTheOthers) {
   fs::copy_file(Work("bad.png"), Work("folder/bad.png"));
   const CliRun run = Run("recognize " + Credentials() + " notes.txt blank.png folder");
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.out.find("notes.txt\tunsupported\t-\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("folder/bad.png\tdamaged\t-\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("blank.png\tfailed\t-\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("folder/hello.png\tdone\tfolder/hello.txt\n"), std::string::npos) << run.out;
+  // Lines come in input order, the folder's in listing order.
+  const std::string folderLines = fs::directory_iterator(Work("folder"))->path().filename() == "bad.png"
+      ? "folder/bad.png\tfailed: damaged\t-\nfolder/hello.png\tdone\tfolder/hello.txt\n"
+      : "folder/hello.png\tdone\tfolder/hello.txt\nfolder/bad.png\tfailed: damaged\t-\n";
+  EXPECT_EQ(run.out, "notes.txt\tfailed: not a picture\t-\nblank.png\tfailed: no text found\t-\n" +
+                         folderLines);
   EXPECT_EQ(ReadFileBytes(Work("folder/hello.txt")), "Hello World\r\nSecond line");
   EXPECT_FALSE(fs::exists(Work("blank.txt")));
 }
@@ -111,6 +119,9 @@ TEST_F(CliTest, UsageSettingsAndCredentialErrorsExitWithTwo) {
       "recognize --credentials missing.json hello.png",
       "recognize --credentials notes.txt hello.png",
       "recognize --credentials wrong.json hello.png",
+      "recognize --jobs 0 " + Credentials() + " hello.png",
+      "recognize --jobs many " + Credentials() + " hello.png",
+      "recognize --jobs 2x " + Credentials() + " hello.png",
   };
   for (const std::string& args : cases) {
     const CliRun run = Run(args);
@@ -118,8 +129,126 @@ TEST_F(CliTest, UsageSettingsAndCredentialErrorsExitWithTwo) {
     EXPECT_TRUE(run.out.empty()) << args;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
   }
-  EXPECT_EQ(Run("recognize " + Credentials() + " hello.png", Work("no-such.ini").string()).exitCode, 2);
+  EXPECT_NE(Run("recognize --credentials wrong.json hello.png").err.find("refused the credentials"),
+            std::string::npos);
+  for (const std::string settings : {"no-such.ini", "notes.txt"}) {
+    const CliRun run = Run("recognize " + Credentials() + " hello.png", Work(settings).string());
+    EXPECT_EQ(run.exitCode, 2) << settings;
+    EXPECT_NE(run.err.find(settings), std::string::npos) << run.err;
+  }
   EXPECT_FALSE(fs::exists(Work("hello.txt")));
+}
+
+TEST_F(CliTest, NoResultOfTheRunReplacesAnother) {
+  fs::copy_file(Work("hello.png"), Work("hello.jpg"));
+  fs::create_directories(Work("o1"));
+  fs::create_directories(Work("o2"));
+  fs::copy_file(Work("hello.png"), Work("o1/same.png"));
+  fs::copy_file(Work("hello.png"), Work("o2/same.png"));
+  const CliRun beside = Run("recognize --jobs 2 " + Credentials() + " hello.png hello.jpg");
+  EXPECT_EQ(beside.exitCode, 0) << beside.err;
+  EXPECT_EQ(beside.out, "hello.png\tdone\thello.txt\nhello.jpg\tdone, renamed\thello.jpg.txt\n");
+  EXPECT_EQ(ReadFileBytes(Work("hello.jpg.txt")), "Hello World\r\nSecond line");
+  const CliRun out = Run("recognize --out res " + Credentials() + " o1/same.png o2/same.png o1");
+  EXPECT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(out.out,
+            "o1/same.png\tdone\tres/same.txt\no2/same.png\tdone, renamed\tres/same.png.txt\n"
+            "o1/same.png\tdone, renamed\tres/same.png (2).txt\n");
+  for (const char* result : {"res/same.txt", "res/same.png.txt", "res/same.png (2).txt"})
+    EXPECT_EQ(ReadFileBytes(Work(result)), "Hello World\r\nSecond line") << result;
+}
+
+TEST_F(CliTest, EveryPictureOfAFolderIsTakenAndEveryFailureSaysWhy) {
+  fs::create_directories(Work("many"));
+  for (int i = 0; i < 120; ++i) fs::copy_file(Work("bad.png"), Work("many/p" + std::to_string(i) + ".png"));
+  ASSERT_EQ(mkfifo(Work("pipe.png").c_str(), 0600), 0);
+  fs::create_symlink(Work("nowhere.png"), Work("gone.png"));
+  const CliRun run = Run("recognize " + Credentials() + " many pipe.png gone.png");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 122) << run.out;
+  EXPECT_NE(run.out.find("many/p119.png\tfailed: damaged\t-\n"), std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("pipe.png\tfailed: damaged\t-\ngone.png\tfailed: unreadable\t-\n"))
+      << run.out;
+}
+
+TEST_F(CliTest, OddFileNamesAreEscapedInTheirLines) {
+  fs::copy_file(Work("hello.png"), Work("tab\there.png"));
+  fs::copy_file(Work("hello.png"), Work("line\nbreak.png"));
+  fs::copy_file(Work("hello.png"), Work("back\\slash.png"));
+  std::ofstream(Work("\xE9t\xE9.png")) << "not a picture";
+  const CliRun run = Run("recognize --jobs 3 " + Credentials() +
+                         " 'tab\there.png' 'line\nbreak.png' 'back\\slash.png' '\xE9t\xE9.png'");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "tab\\there.png\tdone\ttab\\there.txt\n"
+            "line\\nbreak.png\tdone\tline\\nbreak.txt\n"
+            "back\\\\slash.png\tdone\tback\\\\slash.txt\n"
+            "\\xE9t\\xE9.png\tfailed: unreadable\t-\n");
+  EXPECT_EQ(ReadFileBytes(Work("line\nbreak.txt")), "Hello World\r\nSecond line");
+}
+
+TEST_F(CliTest, AnOpaque32BitBmpIsRecognised) {
+  FIBITMAP* png = FreeImage_Load(FIF_PNG, Work("hello.png").c_str(), 0);
+  ASSERT_NE(png, nullptr);
+  FIBITMAP* bmp = FreeImage_ConvertTo32Bits(png);
+  FreeImage_Unload(png);
+  // Most programs write an opaque 32-bit BMP with 0 in every fourth byte.
+  for (unsigned y = 0; y < FreeImage_GetHeight(bmp); ++y) {
+    BYTE* row = FreeImage_GetScanLine(bmp, static_cast<int>(y));
+    for (unsigned x = 0; x < FreeImage_GetWidth(bmp); ++x) row[x * 4 + FI_RGBA_ALPHA] = 0;
+  }
+  ASSERT_TRUE(FreeImage_Save(FIF_BMP, bmp, Work("opaque.bmp").c_str(), 0));
+  FreeImage_Unload(bmp);
+  const CliRun run = Run("recognize " + Credentials() + " opaque.bmp");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFileBytes(Work("opaque.txt")), "Hello World\r\nSecond line");
+}
+
+TEST_F(CliTest, AFailedWriteOfTheLinesEndsWithAnError) {
+  const CliRun run = Run("recognize " + Credentials() + " notes.txt", "", "/dev/full");
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_NE(run.err.find("cannot write the result lines"), std::string::npos) << run.err;
+}
+
+// The service goes away in the middle of a run: after three failures in a row the rest are not
+// tried, each still with its own line.
+TEST(CliServiceLost, TheRestFailAfterThreeServiceFailuresInARow) {
+  auto server = std::make_unique<LocalServer>();
+  TempFolder work("pelornocr-cli-lost");
+  std::string paths;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    ASSERT_TRUE(RenderTextPicture(work / name, {"Picture " + std::to_string(i)}));
+    paths += " " + name;
+  }
+  const std::string command =
+      "cd " + Quoted(work.path().string()) + " && PELORN_SETTINGS=" +
+      Quoted(server->settingsFile().string()) + " XDG_DATA_HOME=" +
+      Quoted((work / "xdg").string()) + " " + Quoted(std::string(PELORN_BIN_DIR) + "/pelornocr") +
+      " recognize --jobs 1 --credentials " +
+      Quoted((server->dataFolder() / "cloud-account.json").string()) + paths + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> lines;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    lines.push_back(buffer);
+    if (lines.size() == 1) kill(server->pid(), SIGKILL);
+  }
+  const int status = pclose(pipe);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "p0.png\tdone\tp0.txt\n");
+  // A picture already on its way may still have made it.
+  std::size_t i = 1;
+  while (i < lines.size() && lines[i].find("\tdone\t") != std::string::npos) ++i;
+  for (int failures = 0; failures < 3; ++failures, ++i) {
+    ASSERT_LT(i, lines.size());
+    EXPECT_EQ(lines[i], "p" + std::to_string(i) + ".png\tfailed: service unreachable\t-\n");
+  }
+  ASSERT_LT(i, lines.size());
+  for (; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], "p" + std::to_string(i) + ".png\tfailed: service unreachable (not tried)\t-\n");
 }
 
 }  // namespace

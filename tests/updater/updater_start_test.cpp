@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,4 +110,18 @@ TEST(UpdaterInstance, SecondStartEndsAtOnceWithZero) {
   // The service named by the test settings is unreachable: nothing is due, yet the result is 1.
   EXPECT_EQ(RunUpdater(L"", GetModuleFolder(), windows), 1);
   EXPECT_TRUE(windows.shown.empty());
+}
+
+TEST(UpdaterInstance, ALockFileThatCannotBeOpenedIsReportedAndTheCheckRuns) {
+  const std::string lockPath = RuntimePathFor(kUpdaterInstanceName, ".lock");
+  std::filesystem::remove(lockPath);
+  ASSERT_TRUE(std::filesystem::create_directory(lockPath));
+  ScriptedWindows windows;
+  testing::internal::CaptureStderr();
+  const int result = RunUpdater(L"", GetModuleFolder(), windows);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::filesystem::remove(lockPath);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(lockPath), std::string::npos) << err;
 }

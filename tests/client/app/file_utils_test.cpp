@@ -8,6 +8,8 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+
 #include "kit/win/encoding.h"
 
 namespace {
@@ -90,6 +92,24 @@ TEST_F(FileUtilsTest, ScanDoesNotFollowLinkedFolders) {
   std::vector<std::wstring> paths;
   EXPECT_TRUE(ScanFolderForPictures(Folder("loop"), paths));
   EXPECT_EQ(paths.size(), 1u);
+}
+
+TEST_F(FileUtilsTest, ScanSkipsFifosAndOtherNonRegularEntries) {
+  Touch("odd/a.png");
+  ASSERT_EQ(mkfifo((dir_ + "/odd/pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", fs::path(dir_) / "odd" / "device.jpg");
+  fs::create_symlink(fs::path(dir_) / "odd" / "a.png", fs::path(dir_) / "odd" / "link.png");
+  std::vector<std::wstring> paths;
+  EXPECT_TRUE(ScanFolderForPictures(Folder("odd"), paths));
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::wstring>{Folder("odd/a.png"), Folder("odd/link.png")}));
+}
+
+TEST_F(FileUtilsTest, ScanWithoutALimitTakesEveryPicture) {
+  for (int i = 0; i < 150; ++i) Touch("many/p" + std::to_string(i) + ".png");
+  std::vector<std::wstring> paths;
+  EXPECT_TRUE(ScanFolderForPictures(Folder("many"), paths, SIZE_MAX));
+  EXPECT_EQ(paths.size(), 150u);
 }
 
 TEST_F(FileUtilsTest, FileSizeBytes) {

@@ -52,13 +52,18 @@ TEST_F(PicturePrepTest, JpegDepthFollowsThePicture) {
   ASSERT_TRUE(fixtures::SavePalette(Path("colours.gif"), FIF_GIF, false));
   ASSERT_TRUE(fixtures::SaveRgb(Path("rgb.bmp"), FIF_BMP, 33, 17, Red));
   ASSERT_TRUE(fixtures::SaveTransparentPng(Path("ink.png")));
-  const std::pair<const char*, int> cases[] = {
-      {"grey.png", 1}, {"colours.gif", 3}, {"rgb.bmp", 3}, {"ink.png", 3}};
+  ASSERT_TRUE(fixtures::SaveOpaqueBmp32(Path("opaque32.bmp")));
+  const std::pair<const char*, int> cases[] = {{"grey.png", 1},
+                                               {"colours.gif", 3},
+                                               {"rgb.bmp", 3},
+                                               {"ink.png", 3},
+                                               {"opaque32.bmp", 3}};
   for (const auto& [name, components] : cases) {
     ASSERT_TRUE(ConvertPictureToJpeg(100, WPath(name), WPath("out.jpg"))) << name;
     const fixtures::JpegFrame frame = fixtures::ReadJpegFrame(Path("out.jpg"));
     EXPECT_EQ(frame.marker, 0xC0) << name;
     EXPECT_EQ(frame.components, components) << name;
+    EXPECT_FALSE(fixtures::IsBlank(Path("out.jpg"))) << name;
   }
   EXPECT_EQ(fixtures::ReadJpegFrame(Path("out.jpg")).width, 8);
 }

@@ -111,15 +111,17 @@ TEST(TokenRequestBody, IsValidJsonWhateverTheCredentialsHold) {
             R"("password": "p"}},"methods": ["password"]},"scope": {"project": {"name": "r"}}}})");
 }
 
-TEST(CaptureSubjectToken, TakesOnlyTheExactHeaderName) {
+TEST(CaptureSubjectToken, MatchesTheNameWithoutCaseAndKeepsTheValue) {
   struct Case {
     std::string line;
     std::string captured;
   };
   const Case cases[] = {
       {"X-Subject-Token: abc123\r\n", "abc123"},
-      {"x-subject-token: abc123\r\n", ""},
-      {"X-Subject-Token:abc123\r\n", ""},
+      {"x-subject-token: AbC123\r\n", "AbC123"},
+      {"X-SUBJECT-TOKEN:\tabc123 \r\n", "abc123"},
+      {"X-Subject-Token-Id: abc123\r\n", ""},
+      {"X-Subject: abc123\r\n", ""},
       {"Content-Type: application/json\r\n", ""},
       {"X-Subject-Token: \r\n", ""},
   };

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +63,17 @@ TEST_F(PictureCheckTest, UnreadableFiles) {
   EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/missing.png")), PictureDamaged);
   std::filesystem::create_directory(dir_ + "/folder.png");
   EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/folder.png")), PictureDamaged);
+  // A FIFO is answered at once (opening it for reading would wait for a writer).
+  ASSERT_EQ(mkfifo((dir_ + "/pipe.png").c_str(), 0600), 0);
+  auto check = std::async(std::launch::async,
+                          [&] { return CheckPictureFile(Utf8ToWide(dir_ + "/pipe.png")); });
+  if (check.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the check waits on a FIFO";
+    close(open((dir_ + "/pipe.png").c_str(), O_WRONLY | O_NONBLOCK));
+  }
+  EXPECT_EQ(check.get(), PictureDamaged);
+  std::filesystem::create_symlink("/dev/zero", dir_ + "/device.jpg");
+  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/device.jpg")), PictureDamaged);
   if (geteuid() != 0) {
     const std::wstring locked = File("locked.png", "\xFF\xD8");
     std::filesystem::permissions(dir_ + "/locked.png", std::filesystem::perms::none);

@@ -110,6 +110,23 @@ TEST_F(ImageTest, TransparentPixelsAreLaidOnWhite) {
   EXPECT_EQ(GreyAt(grey, 3, 3), 0);
 }
 
+TEST_F(ImageTest, AlphaZeroEverywhereIsAnOpaquePicture) {
+  ASSERT_TRUE(fixtures::SaveOpaqueBmp32(Path("opaque.bmp")));
+  Image image;
+  ASSERT_TRUE(image.Load(Path("opaque.bmp")));
+  ASSERT_EQ(image.Bpp(), 32);
+  EXPECT_FALSE(image.HasTransparency());
+  ASSERT_TRUE(image.IncreaseBpp24());
+  const RGBQUAD paper = PixelAt(image, 0, 0);
+  const RGBQUAD ink = PixelAt(image, 3, 3);
+  EXPECT_EQ(paper.rgbRed + paper.rgbGreen + paper.rgbBlue, 3 * 255);
+  EXPECT_EQ(ink.rgbRed + ink.rgbGreen + ink.rgbBlue, 0);
+  Image grey;
+  ASSERT_TRUE(grey.Load(Path("opaque.bmp")));
+  ASSERT_TRUE(grey.ConvertToGray8());
+  EXPECT_EQ(GreyAt(grey, 3, 3), 0);
+}
+
 TEST_F(ImageTest, SavesBaselineJpegWithChosenQualityAndChroma) {
   ASSERT_TRUE(fixtures::SaveRgb(Path("a.png"), FIF_PNG, 64, 48, Stripes));
   Image image;

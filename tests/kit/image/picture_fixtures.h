@@ -66,6 +66,40 @@ inline bool SaveTransparentPng(const std::string& path) {
   return saved;
 }
 
+// A 32-bit BMP as most programs write an opaque one: alpha 0 everywhere, a black square at
+// (2..5, 2..5) on white.
+inline bool SaveOpaqueBmp32(const std::string& path) {
+  FIBITMAP* dib = FreeImage_Allocate(8, 8, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                     FI_RGBA_BLUE_MASK);
+  for (int y = 0; y < 8; ++y) {
+    BYTE* row = FreeImage_GetScanLine(dib, 7 - y);
+    for (int x = 0; x < 8; ++x) {
+      const BYTE level = x >= 2 && x <= 5 && y >= 2 && y <= 5 ? 0 : 255;
+      row[x * 4 + FI_RGBA_RED] = row[x * 4 + FI_RGBA_GREEN] = row[x * 4 + FI_RGBA_BLUE] = level;
+      row[x * 4 + FI_RGBA_ALPHA] = 0;
+    }
+  }
+  const bool saved = FreeImage_Save(FIF_BMP, dib, path.c_str(), 0);
+  FreeImage_Unload(dib);
+  return saved;
+}
+
+// Whether every pixel of a picture file is (nearly) white, or it does not decode.
+inline bool IsBlank(const std::string& path) {
+  FIBITMAP* loaded = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+  if (!loaded) return true;
+  FIBITMAP* dib = FreeImage_ConvertTo24Bits(loaded);
+  FreeImage_Unload(loaded);
+  if (!dib) return true;
+  bool blank = true;
+  for (unsigned y = 0; blank && y < FreeImage_GetHeight(dib); ++y) {
+    const BYTE* row = FreeImage_GetScanLine(dib, static_cast<int>(y));
+    for (unsigned x = 0; blank && x < FreeImage_GetWidth(dib) * 3; ++x) blank = row[x] >= 250;
+  }
+  FreeImage_Unload(dib);
+  return blank;
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }

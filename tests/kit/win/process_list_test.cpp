@@ -88,27 +88,23 @@ TEST_F(Sleeper, OwnProcessesAreListedWithTheirProgramName) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(Sleeper, EachCallEndsOneProcessFoundWithoutCase) {
-  pid_t first = StartSleeper();
-  pid_t second = StartSleeper();
-  ASSERT_TRUE(RunsProgram(first, program));
-  ASSERT_TRUE(RunsProgram(second, program));
+TEST_F(Sleeper, OnlyTheExactNameIsEndedNeverOneDifferingInCase) {
+  // The lower-case program starts first, so it comes first in /proc order.
+  std::string lower = name;
+  for (auto& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  const fs::path lowerProgram = folder / lower;
+  fs::copy_file(program, lowerProgram);
+  pid_t other = Start({lowerProgram.string(), "60"});
+  pid_t wanted = StartSleeper();
+  ASSERT_TRUE(RunsProgram(other, lowerProgram));
+  ASSERT_TRUE(RunsProgram(wanted, program));
   std::string shouted = name;
   for (auto& c : shouted) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(TerminateProcessByName(std::wstring(shouted.begin(), shouted.end())));
-  // One of them ends; the other keeps running.
-  pid_t ended = 0;
-  for (int i = 0; i < 500 && !ended; ++i) {
-    if (HasEnded(first)) ended = first;
-    else if (HasEnded(second)) ended = second;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_NE(ended, 0);
-  pid_t other = ended == first ? second : first;
+  EXPECT_FALSE(TerminateProcessByName(std::wstring(shouted.begin(), shouted.end())));
+  ASSERT_TRUE(TerminateProcessByName(std::wstring(name.begin(), name.end())));
+  EXPECT_TRUE(EndsSoon(wanted));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(HasEnded(other));
-  ASSERT_TRUE(TerminateProcessByName(std::wstring(name.begin(), name.end())));
-  EXPECT_TRUE(EndsSoon(other));
   EXPECT_FALSE(TerminateProcessByName(std::wstring(name.begin(), name.end())));
 }
 

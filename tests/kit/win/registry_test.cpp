@@ -51,16 +51,21 @@ TEST_F(Registry, KeysAndNamesIgnoreCaseAndValuesKeepTheirText) {
   EXPECT_EQ(RegistryKey::Open(RegistryHive::kLocalMachine, kKey)->QueryString(L"other"), value);
 }
 
-TEST_F(Registry, MissingOrBrokenHiveHasNoKeys) {
+TEST_F(Registry, MissingOddOrUnreadableHiveHasNoKeys) {
   EXPECT_FALSE(RegistryKey::Open(RegistryHive::kLocalMachine, kKey));
   fs::create_directories(root / "hives");
-  const std::string broken = "\x01\x02 not [ an ini file\n";
-  std::ofstream(root / "hives" / "machine.ini") << broken;
+  // A line that is not understood is skipped, and a write keeps it.
+  std::ofstream(root / "hives" / "machine.ini") << "\x01\x02 not [ an ini file\n";
   EXPECT_FALSE(RegistryKey::Open(RegistryHive::kLocalMachine, kKey));
-  // A write never replaces a file it cannot read.
-  EXPECT_FALSE(RegistrySetString(RegistryHive::kLocalMachine, kKey, L"Name", L"v"));
+  ASSERT_TRUE(RegistrySetString(RegistryHive::kLocalMachine, kKey, L"Name", L"v"));
   std::ifstream in(root / "hives" / "machine.ini");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), broken);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "\x01\x02 not [ an ini file\n[Software\\Vendor\\Uninstall\\Product]\nName=v\n");
+  // A write never replaces a file it cannot read.
+  fs::create_directories(root / "hives" / "user.ini");
+  EXPECT_FALSE(RegistryKey::Open(RegistryHive::kCurrentUser, kKey));
+  EXPECT_FALSE(RegistrySetString(RegistryHive::kCurrentUser, kKey, L"Name", L"v"));
+  EXPECT_TRUE(fs::is_directory(root / "hives" / "user.ini"));
 }
 
 TEST_F(Registry, UnwritableHiveIsReported) {

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "kit/win/single_instance.h"
 
 TEST(SingleInstance, SecondAcquireFailsAndItsMessageReachesTheFirst) {
@@ -19,4 +22,14 @@ TEST(SingleInstance, SecondAcquireFailsAndItsMessageReachesTheFirst) {
   first.reset();
   EXPECT_FALSE(SingleInstance::NotifyRunning(name, 2125));
   EXPECT_NE(SingleInstance::Acquire(name, nullptr), nullptr);
+}
+
+TEST(SingleInstance, ALockFileThatCannotBeOpenedIsNoOtherInstance) {
+  const std::string name = "kit-test-unlockable-" + std::to_string(getpid());
+  const std::string lockPath = RuntimePathFor(name, ".lock");
+  ASSERT_EQ(mkdir(lockPath.c_str(), 0700), 0);
+  auto instance = SingleInstance::Acquire(name, nullptr);
+  rmdir(lockPath.c_str());
+  ASSERT_NE(instance, nullptr);
+  EXPECT_NE(instance->LockProblem().find(lockPath), std::string::npos) << instance->LockProblem();
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The text files of one run: no result may replace another result of the same run.
+#include <set>
+#include <string>
+
+class ResultNames {
+ public:
+  struct Choice {
+    std::wstring path;
+    bool renamed = false;  // the usual name was taken by another picture of the run
+  };
+
+  // folder + base name + ".txt"; when another picture of the run took that, the picture's whole
+  // name + ".txt" ("a.jpg.txt"), then "a.jpg (2).txt", "a.jpg (3).txt", ...
+  Choice Claim(const std::wstring& folder, const std::wstring& fileName);
+
+ private:
+  bool Take(const std::wstring& path);
+
+  std::set<std::string> m_taken;  // absolute, normalised narrow paths
+};

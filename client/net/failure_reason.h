@@ -1,0 +1,21 @@
+#pragma once
+// Why a recognition of one picture failed, from reading the picture to writing its text.
+enum class FailureReason {
+  kNone,
+  kDamaged,             // not decodable as a picture
+  kUnreadable,          // cannot be opened
+  kTooLarge,            // the service takes pictures up to 10 MB
+  kUnreachable,         // no connection to the service
+  kCredentialsRefused,  // the identity service refused the cloud account
+  kTlsUntrusted,        // the service's certificate is not trusted
+  kTimeout,             // the service did not answer in time
+  kServiceRefused,      // the service answered with an error
+  kNoText,              // the picture holds no recognisable text
+  kTemporaryFolder,     // the private folder of temporary pictures cannot be made
+  kResultNotWritable,
+};
+
+// A few words for a person: "service unreachable", "time-out", ...
+const char* FailureReasonText(FailureReason reason);
+// A failure of the service itself, which the next picture is likely to meet too.
+bool IsServiceFailure(FailureReason reason);
