@@ -1,10 +1,12 @@
 #include "services/ocr_routes.h"
 
+#include <chrono>
 #include <optional>
 
 #include "services/base64_decode.h"
 #include "services/json_reply.h"
 #include "services/picture_fetch.h"
+#include "services/picture_size.h"
 #include "services/text_recognition.h"
 
 namespace {
@@ -19,7 +21,7 @@ std::optional<std::string> TakePicture(const ServerContext& context, const std::
   }
   if (const Json::Value* image = StringAt(root, {"image"})) {
     std::string text = image->asString();
-    if (Base64DecodedSize(text) > kMaxPictureBytes) {
+    if (text.size() > kMaxPictureBytes) {
       ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
       return std::nullopt;
     }
@@ -31,9 +33,14 @@ std::optional<std::string> TakePicture(const ServerContext& context, const std::
     return bytes;
   }
   if (const Json::Value* url = StringAt(root, {"url"})) {
-    FetchedPicture fetched = FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes);
+    FetchedPicture fetched = FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes,
+                                          context.allowPrivateUrls);
     if (fetched.status == FetchStatus::kTooLarge) {
       ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
+      return std::nullopt;
+    }
+    if (fetched.status == FetchStatus::kForbidden) {
+      ReplyError(res, 400, kErrorFetch, "The url names an address of this machine or network.");
       return std::nullopt;
     }
     if (fetched.status != FetchStatus::kFetched) {
@@ -78,10 +85,26 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
   }
   std::optional<std::string> picture = TakePicture(context, req.body, res);
   if (!picture) return;
+  std::optional<long long> pixels = DeclaredPixels(*picture);
+  if (!pixels || *pixels <= 0) {
+    ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
+    return;
+  }
+  if (*pixels > kMaxPicturePixels) {
+    ReplyError(res, 400, kErrorPicture, "The picture has too many pixels.");
+    return;
+  }
+  // Waiting for an engine counts against the deadline too: the client waits for all of it.
+  const auto deadline = std::chrono::steady_clock::now() + context.recognitionTimeout;
   RecognitionResult result;
   {
-    OcrEnginePool::Lease engine = context.engines->Acquire();
-    result = RecognizeTextLines(*engine, *picture);
+    std::optional<OcrEnginePool::Lease> engine =
+        context.engines->Acquire(*pixels > kLargePicturePixels, deadline);
+    if (!engine) {
+      ReplyError(res, 503, kErrorBusy, "Every recognition engine is busy; try again later.");
+      return;
+    }
+    result = RecognizeTextLines(**engine, *picture, deadline);
   }
   switch (result.status) {
     case PictureStatus::kRecognised:
@@ -92,6 +115,9 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
       break;
     case PictureStatus::kUndecodable:
       ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
+      break;
+    case PictureStatus::kTimedOut:
+      ReplyError(res, 503, kErrorBusy, "The recognition took too long and was stopped.");
       break;
   }
 }
