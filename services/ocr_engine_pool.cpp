@@ -37,7 +37,12 @@ OcrEnginePool::OcrEnginePool(std::size_t count, const std::string& languages) {
   }
 }
 
-std::optional<OcrEnginePool::Lease> OcrEnginePool::Acquire(
+OcrEnginePool::~OcrEnginePool() {
+  std::unique_lock lock(m_lock);
+  m_returned.wait(lock, [this] { return m_free.size() == m_engines.size(); });
+}
+
+std::unique_ptr<OcrEnginePool::Lease> OcrEnginePool::Acquire(
     bool large, std::chrono::steady_clock::time_point deadline) {
   // With one engine there is nothing to keep back.
   const std::size_t largeLimit = m_engines.size() > 1 ? m_engines.size() - 1 : 1;
@@ -45,12 +50,12 @@ std::optional<OcrEnginePool::Lease> OcrEnginePool::Acquire(
   if (!m_returned.wait_until(lock, deadline, [&] {
         return !m_free.empty() && (!large || m_largeInUse < largeLimit);
       })) {
-    return std::nullopt;
+    return nullptr;
   }
   tesseract::TessBaseAPI* engine = m_free.back();
   m_free.pop_back();
   if (large) ++m_largeInUse;
-  return std::optional<Lease>(std::in_place, *this, engine, large);
+  return std::make_unique<Lease>(*this, engine, large);
 }
 
 void OcrEnginePool::Release(tesseract::TessBaseAPI* engine, bool large) {

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@ class OcrEnginePool {
  public:
   // Loads count engines for languages, in parallel. Throws std::runtime_error when one fails.
   OcrEnginePool(std::size_t count, const std::string& languages);
+  // Waits until every lent engine is back.
+  ~OcrEnginePool();
   OcrEnginePool(const OcrEnginePool&) = delete;
   OcrEnginePool& operator=(const OcrEnginePool&) = delete;
 
@@ -38,8 +39,8 @@ class OcrEnginePool {
     bool m_large;
   };
 
-  // An engine, or nothing when none is free for the picture by the deadline.
-  std::optional<Lease> Acquire(bool large, std::chrono::steady_clock::time_point deadline);
+  // An engine, or null when none is free for the picture by the deadline.
+  std::unique_ptr<Lease> Acquire(bool large, std::chrono::steady_clock::time_point deadline);
   std::size_t size() const { return m_engines.size(); }
 
  private:

@@ -7,6 +7,7 @@
 #include "services/json_reply.h"
 #include "services/picture_fetch.h"
 #include "services/picture_size.h"
+#include "services/recognition_job.h"
 #include "services/text_recognition.h"
 
 namespace {
@@ -95,17 +96,10 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
     return;
   }
   // Waiting for an engine counts against the deadline too: the client waits for all of it.
-  const auto deadline = std::chrono::steady_clock::now() + context.recognitionTimeout;
-  RecognitionResult result;
-  {
-    std::optional<OcrEnginePool::Lease> engine =
-        context.engines->Acquire(*pixels > kLargePicturePixels, deadline);
-    if (!engine) {
-      ReplyError(res, 503, kErrorBusy, "Every recognition engine is busy; try again later.");
-      return;
-    }
-    result = RecognizeTextLines(**engine, *picture, deadline);
-  }
+  RecognitionResult result =
+      RecognizeInTime(*context.engines, std::make_shared<const std::string>(std::move(*picture)),
+                      *pixels > kLargePicturePixels,
+                      std::chrono::steady_clock::now() + context.recognitionTimeout);
   switch (result.status) {
     case PictureStatus::kRecognised:
       ReplyJson(res, 200, ResultBody(result.lines));
@@ -117,7 +111,7 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
       ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
       break;
     case PictureStatus::kTimedOut:
-      ReplyError(res, 503, kErrorBusy, "The recognition took too long and was stopped.");
+      ReplyError(res, 503, kErrorBusy, "The recognition did not finish in time.");
       break;
   }
 }

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "services/account/account_service.h"
 #include "services/client_settings.h"
+#include "services/data_folder_lock.h"
+#include "services/file_io.h"
 #include "services/front/guarded_server.h"
 #include "services/identity_routes.h"
 #include "services/json_reply.h"
@@ -83,8 +86,10 @@ int RunServer(const ServerOptions& options) {
                         .tokens = TokenStore(options.tokenTtl),
                         .recognitionTimeout = options.recognitionTimeout,
                         .allowPrivateUrls = options.allowPrivateUrls};
+  std::optional<DataFolderLock> lock;
   try {
-    std::filesystem::create_directories(context.dataFolder);
+    CreateFolders(context.dataFolder, 0755);
+    lock.emplace(context.dataFolder);
     context.account = LoadOrCreateCloudAccount(context.dataFolder);
     context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
   } catch (const std::exception& e) {
