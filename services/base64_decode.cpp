@@ -20,19 +20,6 @@ bool IsBase64Char(char c) {
 
 }  // namespace
 
-std::size_t Base64DecodedSize(std::string_view text) {
-  std::size_t chars = 0;
-  std::size_t padding = 0;
-  for (char c : text) {
-    if (c == '\r' || c == '\n') continue;
-    ++chars;
-    padding = c == '=' ? padding + 1 : 0;
-  }
-  std::size_t groups = (chars + 3) / 4;
-  std::size_t size = groups * 3;
-  return size >= padding ? size - padding : 0;
-}
-
 std::optional<std::string> Base64Decode(std::string_view text) {
   std::string compact = WithoutLineBreaks(text);
   if (compact.size() % 4 != 0) return std::nullopt;

@@ -1,11 +1,8 @@
 #pragma once
 // Base64 pictures as clients send them: standard alphabet, padded, with line breaks anywhere.
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The decoded size of text, ignoring line breaks (an upper bound when text is invalid).
-std::size_t Base64DecodedSize(std::string_view text);
 // The bytes, or nothing when text is not valid Base64 apart from CR and LF.
 std::optional<std::string> Base64Decode(std::string_view text);

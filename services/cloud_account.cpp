@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 
 #include "services/file_io.h"
 #include "services/secrets.h"
@@ -53,13 +55,25 @@ bool IsValidRegion(const std::string& region) {
 
 CloudAccount LoadOrCreateCloudAccount(const std::filesystem::path& folder) {
   std::filesystem::path path = folder / kCloudAccountFile;
-  if (std::optional<std::string> text = ReadWholeFile(path)) {
-    if (std::optional<CloudAccount> account = ParseAccount(*text)) {
-      chmod(path.c_str(), 0600);
-      return *account;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+    if (error && error != std::errc::no_such_file_or_directory) {
+      throw std::runtime_error("cannot look at " + path.string() + ": " + error.message());
     }
+    CloudAccount account{"pelorn-ocr", RandomHex(24), "pelorn-local", kDefaultRegion};
+    WriteFileAtomically(path, FormatAccount(account), 0600);
+    return account;
   }
-  CloudAccount account{"pelorn-ocr", RandomHex(24), "pelorn-local", kDefaultRegion};
-  WriteFileAtomically(path, FormatAccount(account), 0600);
-  return account;
+  // Clients hold this password: a new one would lock every one of them out.
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) throw std::runtime_error("cannot read " + path.string());
+  std::optional<CloudAccount> account = ParseAccount(*text);
+  if (!account) {
+    throw std::runtime_error(path.string() +
+                             " is damaged: it needs the strings hwusername, hwpassword, "
+                             "hwdomainname and a valid hwregion. Repair it, or move it away to "
+                             "make a new account");
+  }
+  chmod(path.c_str(), 0600);
+  return *account;
 }

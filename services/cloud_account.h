@@ -13,8 +13,9 @@ struct CloudAccount {
 inline constexpr char kCloudAccountFile[] = "cloud-account.json";
 inline constexpr char kDefaultRegion[] = "cn-north-4";
 
-// Reads the account file of folder; when it is missing or broken, makes a new account with a
-// random password and writes it (mode 0600). Throws std::runtime_error.
+// Reads the account file of folder; when there is none, makes a new account with a random
+// password and writes it (mode 0600). Throws std::runtime_error naming the file when it cannot
+// be read or is damaged: an existing password is never replaced.
 CloudAccount LoadOrCreateCloudAccount(const std::filesystem::path& folder);
 // Region names end up in host names and certificates: lower-case letters, digits and "-".
 bool IsValidRegion(const std::string& region);

@@ -65,3 +65,15 @@ void WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     Fail("cannot write", path);
   }
 }
+
+void CreateFolders(const std::filesystem::path& path, mode_t mode) {
+  std::filesystem::path parent = path.parent_path();
+  if (!parent.empty() && parent != path && !std::filesystem::exists(parent)) {
+    CreateFolders(parent, mode);
+  }
+  if (mkdir(path.c_str(), mode) == 0) {
+    if (chmod(path.c_str(), mode) != 0) Fail("cannot set the mode of", path);  // past the umask
+  } else if (errno != EEXIST || !std::filesystem::is_directory(path)) {
+    Fail("cannot create the folder", path);
+  }
+}

@@ -10,6 +10,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "services/file_io.h"
 
@@ -50,9 +53,31 @@ bool IsCurrent(X509* cert) {
          X509_cmp_current_time(X509_get0_notAfter(cert)) > 0;
 }
 
-bool CaUsable(X509* cert, EVP_PKEY* key) {
-  return cert && key && X509_check_private_key(cert, key) == 1 && IsCurrent(cert) &&
-         X509_check_ca(cert) >= 1;
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+[[noreturn]] void Refuse(const std::filesystem::path& path, const std::string& problem) {
+  throw std::runtime_error(path.string() + " " + problem +
+                           ". Every client trusts the local CA: repair it, or move ca.pem and "
+                           "ca.key away to make a new CA that clients must trust anew");
+}
+
+// The existing CA, whole and usable, or an exception naming what is wrong with it.
+std::pair<CertPtr, KeyPtr> LoadCa(const TlsFiles& files) {
+  if (!Exists(files.caCert)) Refuse(files.caCert, "is missing while ca.key exists");
+  if (!Exists(files.caKey)) Refuse(files.caKey, "is missing while ca.pem exists");
+  CertPtr ca = ReadCert(files.caCert);
+  if (!ca) Refuse(files.caCert, "cannot be read as a PEM certificate");
+  KeyPtr key = ReadKey(files.caKey);
+  if (!key) Refuse(files.caKey, "cannot be read as a PEM private key");
+  if (X509_check_private_key(ca.get(), key.get()) != 1) {
+    Refuse(files.caKey, "does not belong to ca.pem");
+  }
+  if (!IsCurrent(ca.get())) Refuse(files.caCert, "is expired or not yet valid");
+  if (X509_check_ca(ca.get()) < 1) Refuse(files.caCert, "is not a certificate authority");
+  return {std::move(ca), std::move(key)};
 }
 
 bool ServerUsable(X509* cert, EVP_PKEY* key, X509* ca, const std::string& region) {
@@ -137,10 +162,9 @@ std::vector<std::string> ServerHostNames(const std::string& region) {
 TlsFiles EnsureTlsFiles(const std::filesystem::path& folder, const std::string& region) {
   TlsFiles files{folder / "ca.pem", folder / "ca.key", folder / "server.pem",
                  folder / "server.key"};
-  CertPtr ca = ReadCert(files.caCert);
-  KeyPtr caKey = ReadKey(files.caKey);
-  bool newCa = !CaUsable(ca.get(), caKey.get());
-  if (newCa) {
+  CertPtr ca;
+  KeyPtr caKey;
+  if (!Exists(files.caCert) && !Exists(files.caKey)) {
     caKey = NewKey();
     ca = NewCert(caKey.get(), "PelornOCR local CA", nullptr, kCaDays);
     AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
@@ -149,16 +173,28 @@ TlsFiles EnsureTlsFiles(const std::filesystem::path& folder, const std::string& 
     Sign(ca.get(), caKey.get());
     WriteFileAtomically(files.caKey, KeyPem(caKey.get()), 0600);
     WriteFileAtomically(files.caCert, CertPem(ca.get()), 0644);
-  }
-  CertPtr server = ReadCert(files.serverCert);
-  KeyPtr serverKey = ReadKey(files.serverKey);
-  if (!newCa && ServerUsable(server.get(), serverKey.get(), ca.get(), region)) {
+  } else {
+    std::tie(ca, caKey) = LoadCa(files);
     chmod(files.caKey.c_str(), 0600);
-    chmod(files.serverKey.c_str(), 0600);
-    return files;
   }
 
-  serverKey = NewKey();
+  KeyPtr serverKey;
+  if (Exists(files.serverKey)) {
+    serverKey = ReadKey(files.serverKey);
+    if (!serverKey) {
+      throw std::runtime_error(files.serverKey.string() +
+                               " cannot be read as a PEM private key. Repair it, or move it "
+                               "away to make a new one");
+    }
+    chmod(files.serverKey.c_str(), 0600);
+  } else {
+    serverKey = NewKey();
+    WriteFileAtomically(files.serverKey, KeyPem(serverKey.get()), 0600);
+  }
+  // The certificate is public and signed by the CA: a new one for the same key is harmless.
+  CertPtr server = ReadCert(files.serverCert);
+  if (ServerUsable(server.get(), serverKey.get(), ca.get(), region)) return files;
+
   server = NewCert(serverKey.get(), "localhost", ca.get(), kServerDays);
   std::string altNames = "IP:127.0.0.1";
   for (const std::string& name : ServerHostNames(region)) altNames += ",DNS:" + name;
@@ -169,7 +205,6 @@ TlsFiles EnsureTlsFiles(const std::filesystem::path& folder, const std::string& 
   AddExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid");
   AddExtension(server.get(), ca.get(), NID_subject_alt_name, altNames);
   Sign(server.get(), caKey.get());
-  WriteFileAtomically(files.serverKey, KeyPem(serverKey.get()), 0600);
   WriteFileAtomically(files.serverCert, CertPem(server.get()), 0644);
   return files;
 }

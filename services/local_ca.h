@@ -14,7 +14,8 @@ struct TlsFiles {
 // The host names the server certificate covers besides the address 127.0.0.1.
 std::vector<std::string> ServerHostNames(const std::string& region);
 
-// Reuses the CA and server certificate in folder when they are whole, valid and cover the
-// region's names; makes new ones otherwise (a new CA forces a new server certificate).
-// Throws std::runtime_error.
+// Makes a CA and a server key when folder has none. An existing CA or key is never replaced:
+// when one is damaged, expired or incomplete, throws std::runtime_error naming the file. The
+// server certificate is issued anew (same key) when it is missing, damaged, expired or does not
+// cover the region's names.
 TlsFiles EnsureTlsFiles(const std::filesystem::path& folder, const std::string& region);

@@ -1,6 +1,7 @@
 // pelornocr-server: the local stand-ins for the product's outside services.
 #include <curl/curl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pelornocr-server: %s\n%s\n", error.c_str(), kServerUsage);
     return 2;
   }
+  // Settings and databases are written by libraries that take their modes from the umask; they
+  // must never be writable by other users, whatever umask the server was started with.
+  umask(022);
   BlockStopSignals();
   signal(SIGPIPE, SIG_IGN);  // a client that hangs up early must not end the server
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -37,23 +37,38 @@ OcrEnginePool::OcrEnginePool(std::size_t count, const std::string& languages) {
   }
 }
 
-OcrEnginePool::Lease OcrEnginePool::Acquire() {
+OcrEnginePool::~OcrEnginePool() {
   std::unique_lock lock(m_lock);
-  m_returned.wait(lock, [this] { return !m_free.empty(); });
-  tesseract::TessBaseAPI* engine = m_free.back();
-  m_free.pop_back();
-  return Lease(*this, engine);
+  m_returned.wait(lock, [this] { return m_free.size() == m_engines.size(); });
 }
 
-void OcrEnginePool::Release(tesseract::TessBaseAPI* engine) {
+std::unique_ptr<OcrEnginePool::Lease> OcrEnginePool::Acquire(
+    bool large, std::chrono::steady_clock::time_point deadline) {
+  // With one engine there is nothing to keep back.
+  const std::size_t largeLimit = m_engines.size() > 1 ? m_engines.size() - 1 : 1;
+  std::unique_lock lock(m_lock);
+  if (!m_returned.wait_until(lock, deadline, [&] {
+        return !m_free.empty() && (!large || m_largeInUse < largeLimit);
+      })) {
+    return nullptr;
+  }
+  tesseract::TessBaseAPI* engine = m_free.back();
+  m_free.pop_back();
+  if (large) ++m_largeInUse;
+  return std::make_unique<Lease>(*this, engine, large);
+}
+
+void OcrEnginePool::Release(tesseract::TessBaseAPI* engine, bool large) {
   {
     std::lock_guard lock(m_lock);
     m_free.push_back(engine);
+    if (large) --m_largeInUse;
   }
-  m_returned.notify_one();
+  // All: a waiting small request may be the only one that can take this engine.
+  m_returned.notify_all();
 }
 
 OcrEnginePool::Lease::~Lease() {
   m_engine->Clear();
-  m_pool.Release(m_engine);
+  m_pool.Release(m_engine, m_large);
 }

@@ -1,10 +1,13 @@
 #include "services/ocr_routes.h"
 
+#include <chrono>
 #include <optional>
 
 #include "services/base64_decode.h"
 #include "services/json_reply.h"
 #include "services/picture_fetch.h"
+#include "services/picture_size.h"
+#include "services/recognition_job.h"
 #include "services/text_recognition.h"
 
 namespace {
@@ -19,7 +22,7 @@ std::optional<std::string> TakePicture(const ServerContext& context, const std::
   }
   if (const Json::Value* image = StringAt(root, {"image"})) {
     std::string text = image->asString();
-    if (Base64DecodedSize(text) > kMaxPictureBytes) {
+    if (text.size() > kMaxPictureBytes) {
       ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
       return std::nullopt;
     }
@@ -31,9 +34,14 @@ std::optional<std::string> TakePicture(const ServerContext& context, const std::
     return bytes;
   }
   if (const Json::Value* url = StringAt(root, {"url"})) {
-    FetchedPicture fetched = FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes);
+    FetchedPicture fetched = FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes,
+                                          context.allowPrivateUrls);
     if (fetched.status == FetchStatus::kTooLarge) {
       ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
+      return std::nullopt;
+    }
+    if (fetched.status == FetchStatus::kForbidden) {
+      ReplyError(res, 400, kErrorFetch, "The url names an address of this machine or network.");
       return std::nullopt;
     }
     if (fetched.status != FetchStatus::kFetched) {
@@ -78,11 +86,20 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
   }
   std::optional<std::string> picture = TakePicture(context, req.body, res);
   if (!picture) return;
-  RecognitionResult result;
-  {
-    OcrEnginePool::Lease engine = context.engines->Acquire();
-    result = RecognizeTextLines(*engine, *picture);
+  std::optional<long long> pixels = DeclaredPixels(*picture);
+  if (!pixels || *pixels <= 0) {
+    ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
+    return;
   }
+  if (*pixels > kMaxPicturePixels) {
+    ReplyError(res, 400, kErrorPicture, "The picture has too many pixels.");
+    return;
+  }
+  // Waiting for an engine counts against the deadline too: the client waits for all of it.
+  RecognitionResult result =
+      RecognizeInTime(*context.engines, std::make_shared<const std::string>(std::move(*picture)),
+                      *pixels > kLargePicturePixels,
+                      std::chrono::steady_clock::now() + context.recognitionTimeout);
   switch (result.status) {
     case PictureStatus::kRecognised:
       ReplyJson(res, 200, ResultBody(result.lines));
@@ -92,6 +109,9 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
       break;
     case PictureStatus::kUndecodable:
       ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
+      break;
+    case PictureStatus::kTimedOut:
+      ReplyError(res, 503, kErrorBusy, "The recognition did not finish in time.");
       break;
   }
 }

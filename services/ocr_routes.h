@@ -7,7 +7,7 @@
 #include "services/server_context.h"
 
 inline constexpr char kGeneralTextPath[] = "/v1.0/ocr/general-text";
-// Largest picture accepted, as Base64 or fetched from an address.
+// Largest picture accepted: its Base64 text, or its bytes fetched from an address.
 inline constexpr std::size_t kMaxPictureBytes = 10 * 1024 * 1024;
 // Largest request body: a maximal picture in Base64 with escaped line breaks, and room to spare.
 inline constexpr std::size_t kMaxRequestBytes = 16 * 1024 * 1024;
@@ -18,5 +18,6 @@ inline constexpr char kErrorBody[] = "AIS.0101";
 inline constexpr char kErrorPicture[] = "AIS.0103";
 inline constexpr char kErrorTooLarge[] = "AIS.0104";
 inline constexpr char kErrorFetch[] = "AIS.0105";
+inline constexpr char kErrorBusy[] = "AIS.0106";
 
 void RegisterOcrRoutes(httplib::Server& server, ServerContext& context);

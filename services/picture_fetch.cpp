@@ -1,8 +1,11 @@
 #include "services/picture_fetch.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <memory>
+
+#include "services/address_policy.h"
 
 namespace {
 
@@ -29,6 +32,21 @@ std::size_t Collect(char* block, std::size_t size, std::size_t count, void* targ
   return n;
 }
 
+struct AddressGuard {
+  bool allowPrivate;
+  bool refused = false;
+};
+
+// Sees the address actually connected to, whatever name or redirect led there.
+curl_socket_t OpenCheckedSocket(void* target, curlsocktype, curl_sockaddr* address) {
+  auto* guard = static_cast<AddressGuard*>(target);
+  if (!guard->allowPrivate && !IsPublicAddress(&address->addr)) {
+    guard->refused = true;
+    return CURL_SOCKET_BAD;
+  }
+  return socket(address->family, address->socktype, address->protocol);
+}
+
 bool IsOwnHost(const std::string& url) {
   std::unique_ptr<CURLU, CurlFree> parsed(curl_url());
   char* rawHost = nullptr;
@@ -46,11 +64,12 @@ bool IsOwnHost(const std::string& url) {
 }  // namespace
 
 FetchedPicture FetchPicture(const std::string& url, const std::filesystem::path& caFile,
-                            std::size_t maxBytes) {
+                            std::size_t maxBytes, bool allowPrivate) {
   FetchedPicture picture;
   std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
   if (!handle) return picture;
   Collector collector{&picture.bytes, maxBytes};
+  AddressGuard guard{allowPrivate};
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -64,12 +83,16 @@ FetchedPicture FetchPicture(const std::string& url, const std::filesystem::path&
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
+  curl_easy_setopt(h, CURLOPT_PROXY, "");  // a proxy would hide the address from the check
+  curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, OpenCheckedSocket);
+  curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &guard);
   if (IsOwnHost(url)) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
   CURLcode code = curl_easy_perform(h);
   if (code == CURLE_OK) {
     picture.status = FetchStatus::kFetched;
   } else {
-    picture.status = collector.overflowed || code == CURLE_FILESIZE_EXCEEDED
+    picture.status = guard.refused ? FetchStatus::kForbidden
+                     : collector.overflowed || code == CURLE_FILESIZE_EXCEEDED
                          ? FetchStatus::kTooLarge
                          : FetchStatus::kFailed;
     picture.bytes.clear();

@@ -4,15 +4,16 @@
 #include <filesystem>
 #include <string>
 
-enum class FetchStatus { kFetched, kFailed, kTooLarge };
+enum class FetchStatus { kFetched, kFailed, kTooLarge, kForbidden };
 
 struct FetchedPicture {
   FetchStatus status = FetchStatus::kFailed;
   std::string bytes;
 };
 
-// GET over http or https only (redirects too), at most maxBytes, within 10 seconds. Addresses of
-// this machine's own names (localhost, *.localhost, 127.0.0.1) are checked against caFile,
-// others against the system's trust store.
+// GET over http or https only (redirects too), at most maxBytes, within 10 seconds, connecting
+// directly (no proxy). Every address connected to, after redirects and name look-ups, must be
+// public unless allowPrivate (kForbidden). Addresses of this machine's own names (localhost,
+// *.localhost, 127.0.0.1) are checked against caFile, others against the system's trust store.
 FetchedPicture FetchPicture(const std::string& url, const std::filesystem::path& caFile,
-                            std::size_t maxBytes);
+                            std::size_t maxBytes, bool allowPrivate);

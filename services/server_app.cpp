@@ -7,15 +7,20 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "services/account/account_service.h"
 #include "services/client_settings.h"
+#include "services/data_folder_lock.h"
+#include "services/file_io.h"
+#include "services/front/guarded_server.h"
 #include "services/identity_routes.h"
 #include "services/json_reply.h"
 #include "services/ocr_routes.h"
 #include "services/server_context.h"
 #include "services/site/web_site.h"
+#include "services/status_errors.h"
 #include "services/update/update_service.h"
 
 namespace {
@@ -59,13 +64,7 @@ void ReplyLibraryErrors(httplib::Server& server) {
   httplib::Server::HandlerWithResponse handler = [](const httplib::Request&,
                                                     httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    if (res.status == 413) {
-      ReplyError(res, 413, kErrorTooLarge, "The request body is too large.");
-    } else if (res.status == 404) {
-      ReplyError(res, 404, "APIG.0101", "The API does not exist or has not been published.");
-    } else {
-      ReplyError(res, res.status, "APIG.0201", "The request cannot be served.");
-    }
+    ReplyStatusError(res, res.status);
     return httplib::Server::HandlerResponse::Handled;
   };
   server.set_error_handler(handler);
@@ -83,9 +82,14 @@ void BlockStopSignals() {
 }
 
 int RunServer(const ServerOptions& options) {
-  ServerContext context{.dataFolder = options.dataFolder, .tokens = TokenStore(options.tokenTtl)};
+  ServerContext context{.dataFolder = options.dataFolder,
+                        .tokens = TokenStore(options.tokenTtl),
+                        .recognitionTimeout = options.recognitionTimeout,
+                        .allowPrivateUrls = options.allowPrivateUrls};
+  std::optional<DataFolderLock> lock;
   try {
-    std::filesystem::create_directories(context.dataFolder);
+    CreateFolders(context.dataFolder, 0755);
+    lock.emplace(context.dataFolder);
     context.account = LoadOrCreateCloudAccount(context.dataFolder);
     context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
   } catch (const std::exception& e) {
@@ -93,7 +97,9 @@ int RunServer(const ServerOptions& options) {
     return 1;
   }
 
-  httplib::SSLServer server(context.tls.serverCert.c_str(), context.tls.serverKey.c_str());
+  RequestLimits limits;
+  limits.maxBodyBytes = kMaxRequestBytes;
+  GuardedServer server(context.tls.serverCert, context.tls.serverKey, limits);
   if (!server.is_valid()) {
     std::fprintf(stderr, "pelornocr-server: cannot load %s\n", context.tls.serverCert.c_str());
     return 1;
@@ -103,9 +109,7 @@ int RunServer(const ServerOptions& options) {
   server.set_tcp_nodelay(true);
   StopOnSignal stop(server);
   constexpr char kLoopback[] = "127.0.0.1";
-  context.port = options.port == 0
-                     ? server.bind_to_any_port(kLoopback)
-                     : (server.bind_to_port(kLoopback, options.port) ? options.port : -1);
+  context.port = server.Bind(kLoopback, options.port);
   if (context.port <= 0) {
     std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", kLoopback,
                  options.port);

@@ -1,5 +1,6 @@
 #pragma once
 // What the server's modules share: where it keeps its files, where it listens, whom it accepts.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,4 +18,6 @@ struct ServerContext {
   CloudAccount account;
   TokenStore tokens;
   std::unique_ptr<OcrEnginePool> engines;
+  std::chrono::seconds recognitionTimeout{15};
+  bool allowPrivateUrls = false;
 };

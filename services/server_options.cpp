@@ -17,8 +17,13 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
   ServerOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
+    if (name == "--allow-private-urls") {
+      options.allowPrivateUrls = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
-      error = name == "--data" || name == "--port" || name == "--token-ttl"
+      error = name == "--data" || name == "--port" || name == "--token-ttl" ||
+                      name == "--recognition-timeout"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -39,6 +44,12 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.tokenTtl = std::chrono::seconds(number);
+    } else if (name == "--recognition-timeout") {
+      if (!ParseNumber(value, 1, 3600, number)) {
+        error = "--recognition-timeout must be a number of seconds from 1 to 3600";
+        return std::nullopt;
+      }
+      options.recognitionTimeout = std::chrono::seconds(number);
     } else {
       error = "unknown argument " + name;
       return std::nullopt;

@@ -10,10 +10,15 @@ struct ServerOptions {
   std::filesystem::path dataFolder;
   int port = 0;  // 0: any free port
   std::chrono::seconds tokenTtl{24 * 60 * 60};
+  // Under the client's own 20 seconds, so it hears why rather than giving up.
+  std::chrono::seconds recognitionTimeout{15};
+  // Url mode may fetch from loopback and private networks (off: only public addresses).
+  bool allowPrivateUrls = false;
 };
 
 inline constexpr char kServerUsage[] =
-    "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]";
+    "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
+    "                        [--recognition-timeout SECONDS] [--allow-private-urls]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,

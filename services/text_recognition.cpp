@@ -1,11 +1,15 @@
 #include "services/text_recognition.h"
 
 #include <leptonica/allheaders.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "services/cjk_spacing.h"
+#include "services/picture_size.h"
 
 namespace {
 
@@ -18,15 +22,6 @@ const l_uint8* Bytes(const std::string& data) {
   return reinterpret_cast<const l_uint8*>(data.data());
 }
 
-bool HasTooManyPixels(const std::string& picture) {
-  l_int32 format = 0, width = 0, height = 0, bps = 0, spp = 0, colormap = 0;
-  if (pixReadHeaderMem(Bytes(picture), picture.size(), &format, &width, &height, &bps, &spp,
-                       &colormap) != 0) {
-    return false;  // decoding will tell
-  }
-  return static_cast<long long>(width) * height > kMaxPicturePixels;
-}
-
 std::string Trimmed(const char* text) {
   std::string line(text ? text : "");
   std::size_t end = line.find_last_not_of(" \t\r\n");
@@ -36,18 +31,27 @@ std::string Trimmed(const char* text) {
 
 }  // namespace
 
-RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::string& picture) {
+RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::string& picture,
+                                     std::chrono::steady_clock::time_point deadline) {
   RecognitionResult result;
-  if (picture.empty()) return result;
-  if (HasTooManyPixels(picture)) {
+  std::optional<long long> pixels = DeclaredPixels(picture);
+  if (!pixels || *pixels <= 0) return result;
+  if (*pixels > kMaxPicturePixels) {
     result.status = PictureStatus::kTooManyPixels;
     return result;
   }
   PixPtr pix(pixReadMem(Bytes(picture), picture.size()));
   if (!pix) return result;
-  result.status = PictureStatus::kRecognised;
   engine.SetImage(pix.get());
-  if (engine.Recognize(nullptr) != 0) return result;
+  tesseract::ETEXT_DESC monitor;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  monitor.set_deadline_msecs(static_cast<int32_t>(std::max<long long>(left.count(), 1)));
+  if (engine.Recognize(&monitor) != 0 || monitor.deadline_exceeded()) {
+    result.status = PictureStatus::kTimedOut;
+    return result;
+  }
+  result.status = PictureStatus::kRecognised;
   std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
   if (!it) return result;
   constexpr auto kLine = tesseract::RIL_TEXTLINE;

@@ -3,6 +3,7 @@
 #include <tesseract/baseapi.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ struct TextLine {
   double confidence = 0;                  // 0 to 1
 };
 
-enum class PictureStatus { kRecognised, kUndecodable, kTooManyPixels };
+enum class PictureStatus { kRecognised, kUndecodable, kTooManyPixels, kTimedOut };
 
 struct RecognitionResult {
   PictureStatus status = PictureStatus::kUndecodable;
@@ -22,5 +23,7 @@ struct RecognitionResult {
 // Pictures beyond this many pixels are refused before they are decoded.
 inline constexpr long long kMaxPicturePixels = 40'000'000;
 
-// Decodes the picture file bytes (PNG, JPEG, BMP, TIFF, ...) and recognises its text lines.
-RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::string& picture);
+// Decodes the picture file bytes (PNG, JPEG, BMP, TIFF, GIF, PNM, WebP, JPEG 2000) and
+// recognises its text lines; the engine stops at the deadline (kTimedOut).
+RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::string& picture,
+                                     std::chrono::steady_clock::time_point deadline);

@@ -38,6 +38,12 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
+// The engine called directly, without a deadline worth the name.
+void RecognizeInProcess(OcrEnginePool& engines, const std::string& picture) {
+  Clock::time_point deadline = Clock::now() + std::chrono::hours(1);
+  RecognizeTextLines(**engines.Acquire(false, deadline), picture, deadline);
+}
+
 double Seconds(const std::function<void()>& work) {
   Clock::time_point start = Clock::now();
   work();
@@ -121,13 +127,13 @@ int main(int, char** argv) {
     OcrSignIn(AnsiToWide(account.userName.c_str()), AnsiToWide(account.password.c_str()),
               AnsiToWide(account.domainName.c_str()), AnsiToWide(account.region.c_str()));
     RecognizeImageFile(kFormatLines, AnsiToWide(paths[0].c_str()));  // warm-up of both
-    RecognizeTextLines(*engine.Acquire(), pictures[0]);
+    RecognizeInProcess(engine, pictures[0]);
     for (int i = 0; i < kPictures; ++i) {
       serverSeconds += Seconds([&] {
         std::string text = RecognizeImageFile(kFormatLines, AnsiToWide(paths[i].c_str()));
         rightThroughServer += text.find(PictureLines(i)[1]) != std::string::npos;
       });
-      engineSeconds += Seconds([&] { RecognizeTextLines(*engine.Acquire(), pictures[i]); });
+      engineSeconds += Seconds([&] { RecognizeInProcess(engine, pictures[i]); });
     }
   }
   // A request without a picture (answered 400 at once): what the round trip itself costs.
@@ -156,7 +162,7 @@ int main(int, char** argv) {
   double bareEngineSeconds = 0;
   for (int i = 0; i < kPictures; ++i) {
     bareServerSeconds += Seconds([&] { BarePost(ocrUrl, caFile, token, bodies[i]); });
-    bareEngineSeconds += Seconds([&] { RecognizeTextLines(*engine.Acquire(), pictures[i]); });
+    bareEngineSeconds += Seconds([&] { RecognizeInProcess(engine, pictures[i]); });
   }
 
   long afterKb = ResidentKb(server.pid());

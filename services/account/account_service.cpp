@@ -1,7 +1,8 @@
 #include "services/account/account_service.h"
 
 #include <optional>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "services/account/account_input.h"
 #include "services/account/api_reply.h"
@@ -29,14 +30,27 @@ std::string Field(const Json::Value& body, const char* name) {
 }
 
 // The client percent-encodes both values, so they are taken from the undecoded request target.
+// Split by hand: a regular expression here needs stack in proportion to the target's length.
 bool ParseAutoLoginTarget(const std::string& target, std::string& userid, std::string& token) {
-  static const std::regex pattern(
-      "/api/v3/user/autologin/pro/ocr/ver/[^/?]*/channel/[^/?]*/userid/([^/?]*)/token/"
-      "([^/?]*)(\\?.*)?");
-  std::smatch match;
-  if (!std::regex_match(target, match, pattern)) return false;
-  userid = httplib::detail::decode_url(match[1].str(), false);
-  token = httplib::detail::decode_url(match[2].str(), false);
+  // "*" stands for a value.
+  static constexpr std::string_view kShape[] = {"",    "api", "v3",      "user", "autologin",
+                                                "pro", "ocr", "ver",     "*",    "channel",
+                                                "*",   "userid", "*",    "token", "*"};
+  std::string_view path(target);
+  path = path.substr(0, path.find('?'));
+  std::vector<std::string_view> segments;
+  for (std::size_t start = 0;;) {
+    std::size_t slash = path.find('/', start);
+    segments.push_back(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (segments.size() != std::size(kShape)) return false;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (kShape[i] != "*" && segments[i] != kShape[i]) return false;
+  }
+  userid = httplib::detail::decode_url(std::string(segments[12]), false);
+  token = httplib::detail::decode_url(std::string(segments[14]), false);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "services/account/password_hash.h"
+#include "services/account/wal_check.h"
 #include "services/secrets.h"
 
 namespace {
@@ -97,7 +98,18 @@ void InsertAccount(SqliteDb& db, const std::string& userid, const std::string* m
 
 }  // namespace
 
-AccountStore::AccountStore(const std::filesystem::path& file) : m_db(PrivateFile(file)) {
+AccountStore::AccountStore(const std::filesystem::path& file)
+    : m_db((CheckWriteAheadLog(file), PrivateFile(file))) {
+  bool intact = false;
+  try {
+    SqliteStatement check(m_db, "PRAGMA quick_check");
+    intact = check.Step() && check.Text(0) == "ok";
+  } catch (const SqliteError&) {
+    // not a database at all: reported below like any damage
+  }
+  if (!intact) {
+    throw std::runtime_error("the account database " + file.string() + " is damaged");
+  }
   m_db.Execute(kSchema);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 void WriteRelease(const std::filesystem::path& dataFolder, const std::string& version) {
   const std::filesystem::path folder = dataFolder / kReleasesFolder / kSampleChannel;
-  std::filesystem::create_directories(folder);
+  CreateFolders(folder, 0755);
   const std::string installer = "PelornOCR_V" + version;
   WriteFileAtomically(folder / installer, SampleInstallerScript("PelornOCR " + version), 0755);
   Json::Value release(Json::objectValue);
@@ -30,7 +30,7 @@ void WriteRelease(const std::filesystem::path& dataFolder, const std::string& ve
 
 void WritePdfProduct(const std::filesystem::path& dataFolder) {
   const std::filesystem::path folder = dataFolder / kPdfProductFolder;
-  std::filesystem::create_directories(folder);
+  CreateFolders(folder, 0755);
   const std::string installer = "PelornPDFConverInst";
   WriteFileAtomically(folder / installer, SampleInstallerScript("PelornPDFConver"), 0755);
   Json::Value product(Json::objectValue);

@@ -16,6 +16,15 @@ struct DigestContextDeleter {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// httplib answers a range that starts past the end of a streamed file with 206 and nothing.
+bool RangesFit(const httplib::Request& req, std::uintmax_t size) {
+  for (const auto& [first, last] : req.ranges) {
+    bool fits = first >= 0 ? static_cast<std::uintmax_t>(first) < size : last > 0 && size > 0;
+    if (!fits) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
@@ -52,13 +61,19 @@ std::optional<std::string> FileMd5Hex(const std::filesystem::path& path) {
   return hex;
 }
 
-void ServeFile(httplib::Response& res, const std::filesystem::path& path) {
+void ServeFile(const httplib::Request& req, httplib::Response& res,
+               const std::filesystem::path& path) {
   std::error_code error;
   auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
   std::uintmax_t size = std::filesystem::file_size(path, error);
   if (!std::filesystem::is_regular_file(path, error) || error || !*file) {
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");
+    return;
+  }
+  if (!RangesFit(req, size)) {
+    res.status = 416;
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
     return;
   }
   res.set_header("Content-Disposition",

@@ -119,7 +119,7 @@ void UpdateService::DownloadRelease(const httplib::Request& req, httplib::Respon
     NotFound(res);
     return;
   }
-  ServeFile(res, release->installer);
+  ServeFile(req, res, release->installer);
 }
 
 void UpdateService::DownloadPdfInstaller(const httplib::Request& req,
@@ -130,5 +130,5 @@ void UpdateService::DownloadPdfInstaller(const httplib::Request& req,
     NotFound(res);
     return;
   }
-  ServeFile(res, product->installer);
+  ServeFile(req, res, product->installer);
 }

@@ -16,7 +16,6 @@ TEST(Base64DecodeTest, AcceptsLineBreaksAndPadding) {
     std::optional<std::string> decoded = Base64Decode(text);
     ASSERT_TRUE(decoded.has_value()) << text;
     EXPECT_EQ(*decoded, bytes) << text;
-    EXPECT_EQ(Base64DecodedSize(text), bytes.size()) << text;
   }
 }
 

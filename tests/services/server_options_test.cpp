@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
-TEST(ServerOptionsTest, ReadsDataPortAndTokenLifetime) {
+TEST(ServerOptionsTest, ReadsEveryOption) {
   std::string error;
-  auto options =
-      ParseServerOptions({"--port", "8443", "--data", "/tmp/x", "--token-ttl", "5"}, error);
+  auto options = ParseServerOptions({"--port", "8443", "--data", "/tmp/x", "--token-ttl", "5",
+                                     "--allow-private-urls", "--recognition-timeout", "3"},
+                                    error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->dataFolder, "/tmp/x");
   EXPECT_EQ(options->port, 8443);
   EXPECT_EQ(options->tokenTtl, std::chrono::seconds(5));
+  EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(3));
+  EXPECT_TRUE(options->allowPrivateUrls);
 
   options = ParseServerOptions({"--data", "d"}, error);
   ASSERT_TRUE(options.has_value());
   EXPECT_EQ(options->port, 0);
   EXPECT_EQ(options->tokenTtl, std::chrono::hours(24));
+  EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(15));
+  EXPECT_FALSE(options->allowPrivateUrls);
 }
 
 TEST(ServerOptionsTest, RefusesBadCommandLines) {
@@ -26,6 +31,8 @@ TEST(ServerOptionsTest, RefusesBadCommandLines) {
       {"--data", "d", "--port", "-1"},
       {"--data", "d", "--port", "12x"},
       {"--data", "d", "--token-ttl", "0"},
+      {"--data", "d", "--recognition-timeout", "0"},
+      {"--data", "d", "--recognition-timeout"},
       {"--data", "d", "--verbose", "1"},
       {"--data", "d", "extra"},
   };

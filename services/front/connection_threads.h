@@ -1,0 +1,23 @@
+#pragma once
+// A thread of its own for every connection, so clients that are slow to send cannot take the
+// threads that other requests (and their recognitions) need. The server bounds their number.
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  // shutdown sets stopping, which tells running connections to end, then waits for them.
+  explicit ConnectionThreads(std::atomic<bool>& stopping) : m_stopping(stopping) {}
+  void enqueue(std::function<void()> fn) override;
+  void shutdown() override;
+
+ private:
+  std::atomic<bool>& m_stopping;
+  std::mutex m_lock;
+  std::condition_variable m_ended;
+  std::size_t m_running = 0;
+};

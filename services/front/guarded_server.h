@@ -1,0 +1,29 @@
+#pragma once
+// The HTTPS server with the connection handling the HTTP library lacks: whole requests within
+// RequestLimits, a thread per connection up to a bound, and a bound on the request bodies held.
+// The library still parses, routes and answers each request.
+#include <httplib.h>
+
+#include <atomic>
+#include <string>
+
+#include "services/front/body_budget.h"
+#include "services/front/request_limits.h"
+
+class GuardedServer : public httplib::SSLServer {
+ public:
+  GuardedServer(const std::string& certFile, const std::string& keyFile,
+                const RequestLimits& limits);
+
+  // Listens on host:port (0: any free port) with a queue deep enough for bursts of clients;
+  // the port, or -1.
+  int Bind(const std::string& host, int port);
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  RequestLimits m_limits;
+  BodyBudget m_budget;
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int> m_connections{0};
+};

@@ -1,0 +1,12 @@
+#include "services/front/refusal.h"
+
+#include "services/status_errors.h"
+
+std::string RefusalAnswer(int status) {
+  httplib::Response res;
+  ReplyStatusError(res, status);
+  return "HTTP/1.1 " + std::to_string(status) + " " + StatusReason(status) +
+         "\r\nContent-Type: " + res.get_header_value("Content-Type") +
+         "\r\nContent-Length: " + std::to_string(res.body.size()) +
+         "\r\nConnection: close\r\n\r\n" + res.body;
+}
