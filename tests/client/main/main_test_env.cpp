@@ -67,6 +67,8 @@ class MainWindowEnvironment : public ::testing::Environment {
     FormAppGlobals(Utf8ToWide((home / "programs").string()) + L"/");
     ASSERT_TRUE(SelectEmbeddedPackage(129, "client"));
     ASSERT_TRUE(InitUI(UiBackendKind::Headless));
+    const Json::Value demo = DemoAccount();
+    ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
   }
   void TearDown() override {
     g_server.reset();
@@ -88,15 +90,15 @@ fs::path NewFolder(const std::string& name) {
 
 std::string OpenedTargets() { return ReadFileBytes(g_root->path() / "opened"); }
 
-void SaveDemoSignIn() {
-  const Json::Value demo = DemoAccount();
-  ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
-}
-
-void ForgetSignIn() {
+SignedOutScope::SignedOutScope() : m_saved(ReadFileBytes(WideToUtf8(g_credentialPath))) {
   std::error_code error;
   fs::remove(WideToUtf8(g_credentialPath), error);
   g_userInfo = UserInfo{};
+}
+
+SignedOutScope::~SignedOutScope() {
+  std::ofstream(WideToUtf8(g_credentialPath), std::ios::binary | std::ios::trunc) << m_saved;
+  fs::permissions(WideToUtf8(g_credentialPath), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 std::unique_ptr<TestMainWnd> OpenMainWindow() {

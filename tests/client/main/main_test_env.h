@@ -19,10 +19,16 @@ std::filesystem::path NewFolder(const std::string& name);
 // What the default application was asked to open, one per line, in order.
 std::string OpenedTargets();
 
-// Saves the server's demo account as the client's sign-in; the next main window signs in with it.
-void SaveDemoSignIn();
-// Removes the saved sign-in and signs the process out.
-void ForgetSignIn();
+// The saved sign-in starts as the server's demo account; every automatic sign-in renews it.
+// While a SignedOutScope lives there is none, and the process is signed out.
+class SignedOutScope {
+ public:
+  SignedOutScope();
+  ~SignedOutScope();
+
+ private:
+  std::string m_saved;
+};
 
 // The main window as start-up makes it; counts the login windows it was asked to open.
 class TestMainWnd : public CMainWnd {

@@ -43,7 +43,6 @@ void WriteFileBytes(const fs::path& path, const std::string& bytes) {
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    SaveDemoSignIn();
     wnd = OpenMainWindow();
     ASSERT_TRUE(IsWindow(*wnd));
     page = wnd->SinglePage();
@@ -56,10 +55,13 @@ class MainWindow : public ::testing::Test {
     g_customOutputFolder = g_desktopFolder;
   }
 
-  // Opens a picture through the page's chooser.
+  // Opens a picture through the page's chooser, or the upload button's once a picture is open.
   void Open(const fs::path& picture) {
+    const wchar_t* button = uitest::IsVisible(*wnd, L"singleselectpicbtn") ? L"singleselectpicbtn" : L"uploadbtn";
+    ASSERT_TRUE(uitest::IsVisible(*wnd, button));
     uitest::AnswerNextChooser({Wide(picture)});
-    ASSERT_TRUE(uitest::Click(*wnd, L"singleselectpicbtn"));
+    ASSERT_TRUE(uitest::Click(*wnd, button));
+    EXPECT_EQ(uitest::LastChooserRequest()->title, L"请选择一个文件");
     ASSERT_EQ(SingleButtons(*wnd), Buttons::Ready);
   }
   // Presses "开始识别" and waits for the page to settle.
@@ -106,7 +108,7 @@ TEST_F(MainWindow, LongNicknameMovesTheAvatarAndItsTarget) {
 
 TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
-  const fs::path picture = TextPicture("states", {"Reading Through States"});
+  const fs::path picture = TextPicture("states", {"Signed In Recognition"});
   Open(picture);
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
@@ -120,11 +122,11 @@ TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
   ASSERT_TRUE(uitest::WaitUntil([&] { return SingleButtons(*wnd) == Buttons::Done; }, 60s));
 
-  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Reading Through States");
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"ocrtextarea"));
   EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
   const fs::path result = picture.parent_path() / "states.txt";
-  EXPECT_EQ(ReadFileBytes(result), "Reading Through States\r\n");
+  EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\n");
   EXPECT_EQ(g_singleResultPath, Wide(result));
 
   ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
@@ -306,7 +308,7 @@ TEST_F(MainWindow, PagesSwitchWithTheirConvertButtons) {
 }
 
 TEST(SignedOut, StartAsksForTheLoginWindowAndStartsNothing) {
-  ForgetSignIn();
+  SignedOutScope signedOut;
   auto wnd = OpenMainWindow();
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"loginbtn"));
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"nickname"));
