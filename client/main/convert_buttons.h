@@ -6,7 +6,7 @@
 
 struct ConvertButtons {
   CButtonUI* start = nullptr;
-  CControlUI* recognising = nullptr;
+  CLabelUI* recognising = nullptr;
   CButtonUI* viewFile = nullptr;
 };
 

@@ -47,11 +47,6 @@ bool IsWebAddress(const std::wstring& address) {
   return address.starts_with(L"http://") || address.starts_with(L"https://");
 }
 
-template <typename T>
-T* Find(CPaintManagerUI& manager, const wchar_t* name) {
-  return dynamic_cast<T*>(manager.FindControl(name));
-}
-
 class OfferListener : public PdfOfferListener {
  public:
   explicit OfferListener(HWND wnd) : m_wnd(wnd) {}
@@ -84,27 +79,24 @@ void CMainWnd::InitWindow() {
   g_mainWnd = this;
   DragAcceptFiles(m_hWnd, true);
 
-  m_convertTab = Find<CTabLayoutUI>(m_PaintManager, L"ConvertTabModule");
-  m_singleOpt = Find<COptionUI>(m_PaintManager, L"singleocropt");
-  m_batchOpt = Find<COptionUI>(m_PaintManager, L"batchocropt");
-  m_screenOpt = Find<COptionUI>(m_PaintManager, L"screenocropt");
-  m_pdfConvertBtn = Find<CButtonUI>(m_PaintManager, L"pdfconvertbtn");
-  m_pdfConvertGif = Find<CGifAnimUI>(m_PaintManager, L"pdfconvertgif");
-  m_signIn = {m_PaintManager.FindControl(L"loginicobtn"), m_PaintManager.FindControl(L"loginbtn"),
-              m_PaintManager.FindControl(L"userhead"), m_PaintManager.FindControl(L"userheadbtn"),
-              Find<CButtonUI>(m_PaintManager, L"nickname")};
-  m_sourceDirRadio = Find<COptionUI>(m_PaintManager, L"sourcedirradio");
-  m_customDirRadio = Find<COptionUI>(m_PaintManager, L"customdirradio");
-  m_dirPath = Find<CEditUI>(m_PaintManager, L"ocrdirpath");
-  m_changeDirBtn = Find<CButtonUI>(m_PaintManager, L"changedirpathbtn");
-  m_openDirBtn = Find<CButtonUI>(m_PaintManager, L"opendirpathbtn");
-  m_singleButtons = {Find<CButtonUI>(m_PaintManager, L"singleconvertbtn"),
-                     m_PaintManager.FindControl(L"singleconverting"),
-                     Find<CButtonUI>(m_PaintManager, L"singleconvertedbtn")};
-  m_batchConvertBtn = Find<CButtonUI>(m_PaintManager, L"batchconvertbtn");
-  m_screenButtons = {Find<CButtonUI>(m_PaintManager, L"screenconvertbtn"),
-                     m_PaintManager.FindControl(L"screenconverting"),
-                     Find<CButtonUI>(m_PaintManager, L"screenconvertedbtn")};
+  m_convertTab = m_PaintManager.FindControl<CTabLayoutUI>(L"ConvertTabModule");
+  m_screenOpt = m_PaintManager.FindControl<COptionUI>(L"screenocropt");
+  m_pdfConvertBtn = m_PaintManager.FindControl<CButtonUI>(L"pdfconvertbtn");
+  m_pdfConvertGif = m_PaintManager.FindControl<CGifAnimUI>(L"pdfconvertgif");
+  m_signIn = {m_PaintManager.FindControl<CButtonUI>(L"loginicobtn"), m_PaintManager.FindControl<CButtonUI>(L"loginbtn"),
+              m_PaintManager.FindControl<CHeadIconUI>(L"userhead"), m_PaintManager.FindControl<CButtonUI>(L"userheadbtn"),
+              m_PaintManager.FindControl<CButtonUI>(L"nickname")};
+  m_customDirRadio = m_PaintManager.FindControl<COptionUI>(L"customdirradio");
+  m_dirPath = m_PaintManager.FindControl<CEditUI>(L"ocrdirpath");
+  m_changeDirBtn = m_PaintManager.FindControl<CButtonUI>(L"changedirpathbtn");
+  m_openDirBtn = m_PaintManager.FindControl<CButtonUI>(L"opendirpathbtn");
+  m_singleButtons = {m_PaintManager.FindControl<CButtonUI>(L"singleconvertbtn"),
+                     m_PaintManager.FindControl<CLabelUI>(L"singleconverting"),
+                     m_PaintManager.FindControl<CButtonUI>(L"singleconvertedbtn")};
+  m_batchConvertBtn = m_PaintManager.FindControl<CButtonUI>(L"batchconvertbtn");
+  m_screenButtons = {m_PaintManager.FindControl<CButtonUI>(L"screenconvertbtn"),
+                     m_PaintManager.FindControl<CLabelUI>(L"screenconverting"),
+                     m_PaintManager.FindControl<CButtonUI>(L"screenconvertedbtn")};
 
   if (m_dirPath) m_dirPath->SetText(g_customOutputFolder);
   g_useCustomOutputFolder = false;

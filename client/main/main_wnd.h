@@ -54,13 +54,10 @@ class CMainWnd : public WindowImplBase {
 
   int m_pageIndex = 0;
   CTabLayoutUI* m_convertTab = nullptr;
-  COptionUI* m_singleOpt = nullptr;
-  COptionUI* m_batchOpt = nullptr;
   COptionUI* m_screenOpt = nullptr;
   CButtonUI* m_pdfConvertBtn = nullptr;
   CGifAnimUI* m_pdfConvertGif = nullptr;
   SignInArea m_signIn;
-  COptionUI* m_sourceDirRadio = nullptr;
   COptionUI* m_customDirRadio = nullptr;
   CEditUI* m_dirPath = nullptr;
   CButtonUI* m_changeDirBtn = nullptr;

@@ -3,13 +3,14 @@
 // nickname and the avatar's click target while signed in.
 #include <string>
 
+#include "client/ui/head_icon.h"
 #include "kit/ui/ui.h"
 
 struct SignInArea {
-  CControlUI* loginIcon = nullptr;
-  CControlUI* loginButton = nullptr;
-  CControlUI* avatar = nullptr;
-  CControlUI* avatarTarget = nullptr;
+  CButtonUI* loginIcon = nullptr;
+  CButtonUI* loginButton = nullptr;
+  CHeadIconUI* avatar = nullptr;
+  CButtonUI* avatarTarget = nullptr;
   CButtonUI* nickname = nullptr;
 };
 

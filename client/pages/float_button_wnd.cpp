@@ -1,6 +1,6 @@
 #include "client/pages/float_button_wnd.h"
 
-void FloatButtonWnd::InitWindow() { m_button = dynamic_cast<CButtonUI*>(m_PaintManager.FindControl(m_buttonName)); }
+void FloatButtonWnd::InitWindow() { m_button = m_PaintManager.FindControl<CButtonUI>(m_buttonName); }
 
 void FloatButtonWnd::OnClick(TNotifyUI& msg) {
   if (msg.pSender == m_button && m_onClick) m_onClick();

@@ -30,11 +30,6 @@ bool PathExists(const std::wstring& path) {
   return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
 }
 
-template <typename T>
-T* Find(CPaintManagerUI& manager, const wchar_t* name) {
-  return dynamic_cast<T*>(manager.FindControl(name));
-}
-
 void SetVisible(CControlUI* control, bool visible) {
   if (control) control->SetVisible(visible);
 }
@@ -55,16 +50,13 @@ SingleOCRWnd::~SingleOCRWnd() {
 }
 
 void SingleOCRWnd::InitWindow() {
-  m_selectPicBtn = Find<CButtonUI>(m_PaintManager, L"singleselectpicbtn");
-  m_imageToolbar = m_PaintManager.FindControl(L"imagetoolbar");
-  m_moveBtn = Find<CButtonUI>(m_PaintManager, L"movebtn");
-  m_cutBtn = Find<CButtonUI>(m_PaintManager, L"cutbtn");
-  m_adaptationBtn = Find<CButtonUI>(m_PaintManager, L"adaptationbtn");
-  m_zoomInBtn = Find<CButtonUI>(m_PaintManager, L"zoominbtn");
-  m_zoomOutBtn = Find<CButtonUI>(m_PaintManager, L"zoomoutbtn");
-  m_waitOcr = m_PaintManager.FindControl(L"waitocr");
-  m_convertingGif = Find<CGifAnimUI>(m_PaintManager, L"covertinggif");
-  m_textArea = Find<CRichEditUI>(m_PaintManager, L"ocrtextarea");
+  m_selectPicBtn = m_PaintManager.FindControl<CButtonUI>(L"singleselectpicbtn");
+  m_imageToolbar = m_PaintManager.FindControl<CHorizontalLayoutUI>(L"imagetoolbar");
+  m_moveBtn = m_PaintManager.FindControl<CButtonUI>(L"movebtn");
+  m_cutBtn = m_PaintManager.FindControl<CButtonUI>(L"cutbtn");
+  m_waitOcr = m_PaintManager.FindControl<CControlUI>(L"waitocr");
+  m_convertingGif = m_PaintManager.FindControl<CGifAnimUI>(L"covertinggif");
+  m_textArea = m_PaintManager.FindControl<CRichEditUI>(L"ocrtextarea");
   SetEnabled(m_moveBtn, false);
   SetEnabled(m_cutBtn, true);
 

@@ -47,12 +47,9 @@ class SingleOCRWnd : public WindowImplBase {
 
   HWND m_mainWnd;
   CButtonUI* m_selectPicBtn = nullptr;
-  CControlUI* m_imageToolbar = nullptr;
+  CHorizontalLayoutUI* m_imageToolbar = nullptr;
   CButtonUI* m_moveBtn = nullptr;
   CButtonUI* m_cutBtn = nullptr;
-  CButtonUI* m_adaptationBtn = nullptr;
-  CButtonUI* m_zoomInBtn = nullptr;
-  CButtonUI* m_zoomOutBtn = nullptr;
   CControlUI* m_waitOcr = nullptr;
   CGifAnimUI* m_convertingGif = nullptr;
   CRichEditUI* m_textArea = nullptr;
