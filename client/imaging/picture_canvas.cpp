@@ -92,17 +92,20 @@ void PictureCanvas::SetViewSize(int width, int height) {
   m_state.viewHeight = height;
 }
 
-void PictureCanvas::Paint(cairo_t* cr) {
-  if (m_picture) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    CanvasState& s = m_state;
-    s.shownWidth = static_cast<int>(s.pictureWidth * s.targetZoom);
-    s.shownHeight = static_cast<int>(s.pictureHeight * s.targetZoom);
-    if (s.offsetX == 0 && s.offsetY == 0) {
-      s.offsetX = s.viewWidth / 2 - s.shownWidth / 2;
-      s.offsetY = s.viewHeight / 2 - s.shownHeight / 2;
-    }
+void PictureCanvas::Place() {
+  if (!m_picture) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  CanvasState& s = m_state;
+  s.shownWidth = static_cast<int>(s.pictureWidth * s.targetZoom);
+  s.shownHeight = static_cast<int>(s.pictureHeight * s.targetZoom);
+  if (s.offsetX == 0 && s.offsetY == 0) {
+    s.offsetX = s.viewWidth / 2 - s.shownWidth / 2;
+    s.offsetY = s.viewHeight / 2 - s.shownHeight / 2;
   }
+}
+
+void PictureCanvas::Paint(cairo_t* cr) {
+  Place();
   DrawFrame(cr);
 }
 

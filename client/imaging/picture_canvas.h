@@ -53,7 +53,9 @@ class PictureCanvas {
   bool HasPicture() const;
   void SetViewSize(int width, int height);
 
-  // Draws at the target zoom, centring the picture while it has not been placed.
+  // Sizes the picture to the target zoom, centring it while it has not been placed.
+  void Place();
+  // Place, then draw.
   void Paint(cairo_t* cr);
   // Scales the picture to the view's width, centred vertically, and asks for a frame.
   void FitToWidth();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -115,7 +117,18 @@ void EnsureInterfaceThread() {
   g_source_attach(g_source, g_main_context_default());
 }
 
-WindowRecord* FindRecord(HWND hwnd) {
+WindowRecord* FindRecord(HWND hwnd, std::source_location caller) {
+#ifdef KIT_UI_THREAD_CHECKS
+  if (g_interfaceThreadSet && std::this_thread::get_id() != g_interfaceThread) {
+    std::fprintf(stderr,
+                 "kit/ui: %s was called from a thread other than the interface thread; other threads "
+                 "may only use SendMessage, PostMessage, PostQuitMessage and IsWindow\n",
+                 caller.function_name());
+    std::abort();
+  }
+#else
+  (void)caller;
+#endif
   auto it = g_records.find(hwnd);
   return it == g_records.end() ? nullptr : it->second.get();
 }

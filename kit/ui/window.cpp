@@ -143,8 +143,13 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 
 void CWindowWnd::PaintWindow(cairo_t*, const RECT&) {}
 
-LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_MOUSEWHEEL:
+      // A child window that does not take the wheel passes it on to its parent.
+      if (WindowRecord* record = FindRecord(hwnd); record && record->IsChild() && record->parent)
+        return SendMessage(record->parent, msg, wParam, lParam);
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;

@@ -51,7 +51,8 @@ class CWindowWnd {
   HWND m_hWnd = nullptr;
 };
 
-// Default handling: WM_CLOSE destroys the window, WM_SYSCOMMAND minimises, restores or closes.
+// Default handling: WM_CLOSE destroys the window, WM_SYSCOMMAND minimises, restores or closes,
+// and a child window passes WM_MOUSEWHEEL on to its parent.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 bool DestroyWindow(HWND hwnd);

@@ -29,18 +29,20 @@ class FnWnd : public CWindowWnd {
       return 1;
     }
     if (uMsg == WM_TIMER) ++ticks;
+    if (uMsg == WM_SHOWWINDOW) shown = wParam != 0;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
   }
   HWND Make(HWND owner = nullptr) { return Create(owner, L"fn", WS_POPUP, 0, 0, 0, 10, 10); }
   std::atomic<bool> ranOnInterfaceThread{false};
   std::atomic<int> handled{0};
   int ticks = 0;
+  std::atomic<bool> shown{false};
   std::function<void()> act;
 };
 
-void WaitVisible(HWND hwnd) {
-  // Only reads a flag another thread sets; polling is fine on a worker.
-  while (!IsWindowVisible(hwnd)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void WaitVisible(const FnWnd& wnd) {
+  // Workers may not ask windows about themselves; the window's own flag is enough.
+  while (!wnd.shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 class MessagesTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "kit/ui/render_window.h"
 #include "kit/ui/test_driver.h"
@@ -55,6 +56,50 @@ TEST_F(WindowTest, UnknownNamesGiveNothing) {
   EXPECT_FALSE(uitest::Click(wnd, L"nosuchcontrol"));
   EXPECT_NE(wnd.GetPaintManager().FindControl(L"okbtn"), nullptr);
 }
+
+TEST_F(WindowTest, TypedLookupGivesTheControlOrFailsNamingWhatWasWrong) {
+  CPaintManagerUI& pm = wnd.GetPaintManager();
+  EXPECT_EQ(pm.FindControl<CButtonUI>(L"okbtn"), pm.FindControl(L"okbtn"));
+  EXPECT_NE(pm.FindControl<CLabelUI>(L"okbtn"), nullptr);  // a button is a label
+  EXPECT_NE(pm.FindControl<COptionUI>(L"page1"), nullptr);
+  const struct {
+    const wchar_t* name;
+    bool asEdit;
+    const char* message;
+  } failures[] = {
+      {L"okbtn", true, "control \"okbtn\" of window SampleWnd is a ButtonUI, not a CEditUI"},
+      {L"nosuchcontrol", false, "window SampleWnd has no control \"nosuchcontrol\" (looked up as COptionUI)"},
+  };
+  for (const auto& f : failures) {
+    ::testing::internal::CaptureStderr();
+    const bool null = f.asEdit ? pm.FindControl<CEditUI>(f.name) == nullptr
+                               : pm.FindControl<COptionUI>(f.name) == nullptr;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(null) << f.message;
+    EXPECT_NE(err.find(f.message), std::string::npos) << err;
+  }
+  CControlUI* tab1 = pm.FindControl(L"tab1");
+  EXPECT_NE(pm.FindSubControlByName<CListUI>(tab1, L"rowlist"), nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(pm.FindSubControlByName<CListUI>(tab1, L"okbtn"), nullptr);  // in another tab
+  ::testing::internal::GetCapturedStderr();
+}
+
+#ifdef KIT_UI_THREAD_CHECKS
+TEST_F(WindowTest, UsingAWindowFromAWorkerThreadStopsWithAClearMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  HWND hwnd = wnd;
+  auto* title = wnd.GetPaintManager().FindControl<CLabelUI>(L"title");
+  EXPECT_DEATH(std::thread([&] { ShowWindow(hwnd, SW_HIDE); }).join(),
+               "ShowWindow.*called from a thread other than the interface thread");
+  EXPECT_DEATH(std::thread([&] { title->SetText(L"x"); }).join(), "other than the interface thread");
+  // What workers may do stays allowed.
+  std::thread([&] {
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(PostMessage(hwnd, WM_USER, 0, 0));
+  }).join();
+}
+#endif
 
 TEST_F(WindowTest, ClicksReachOnClickOnlyForShownEnabledControls) {
   EXPECT_TRUE(uitest::Click(wnd, L"okbtn"));

@@ -1,0 +1,284 @@
+#include "client/main/main_wnd.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "client/account/account_records.h"
+#include "client/account/account_reply.h"
+#include "client/account/sign_in_store.h"
+#include "client/app/app_globals.h"
+#include "client/companions/companion_start.h"
+#include "client/companions/pdf_offer.h"
+#include "client/net/http.h"
+#include "client/net/ocr_client.h"
+#include "client/pages/single_page_globals.h"
+#include "client/ui/file_choosers.h"
+#include "client/ui/head_icon.h"
+#include "client/ui/main_messages.h"
+#include "client/ui/message_dialogs.h"
+#include "kit/win/encoding.h"
+#include "kit/win/spawn.h"
+
+CMainWnd* g_mainWnd = nullptr;
+
+namespace {
+
+// The PDF offer's busy state, sent by its listener on the interface thread.
+constexpr UINT UM_PDF_OFFER_BUSY = WM_USER + 0x103;
+
+// The picture panel of a page, in the main window's client coordinates (bounds excluded).
+constexpr RECT kPicturePanel{22, 118, 552, 617};
+// Pages lie below the title bar, inside the window's 1 px frame.
+constexpr int kPageLeft = 1, kPageTop = 94, kPageWidthLoss = 2, kPageHeightLoss = 185;
+// The menu drops from below the menu button.
+constexpr POINT kMenuAnchor{961, 35};
+
+bool PathExists(const std::wstring& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
+}
+
+bool IsFolder(const std::wstring& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(WideToUtf8(path), error);
+}
+
+bool IsWebAddress(const std::wstring& address) {
+  return address.starts_with(L"http://") || address.starts_with(L"https://");
+}
+
+class OfferListener : public PdfOfferListener {
+ public:
+  explicit OfferListener(HWND wnd) : m_wnd(wnd) {}
+  void ShowOfferBusy() override { SendMessage(m_wnd, UM_PDF_OFFER_BUSY); }
+  void OfferDone() override { SendMessage(m_wnd, UM_PDF_OFFER_DONE); }
+
+ private:
+  HWND m_wnd;
+};
+
+}  // namespace
+
+CMainWnd::~CMainWnd() {
+  if (g_mainWnd == this) g_mainWnd = nullptr;
+}
+
+CControlUI* CMainWnd::CreateControl(const wchar_t* pstrClass) {
+  if (std::wstring(pstrClass) == L"HeadIcon") return new CHeadIconUI;
+  return nullptr;
+}
+
+HWND CMainWnd::CreatePage(WindowImplBase& page, const wchar_t* name) {
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  return page.Create(m_hWnd, name, UI_WNDSTYLE_CHILD, 0, kPageLeft, kPageTop, client.Width() - kPageWidthLoss,
+                     client.Height() - kPageHeightLoss);
+}
+
+void CMainWnd::InitWindow() {
+  g_mainWnd = this;
+  DragAcceptFiles(m_hWnd, true);
+
+  m_convertTab = m_PaintManager.FindControl<CTabLayoutUI>(L"ConvertTabModule");
+  m_screenOpt = m_PaintManager.FindControl<COptionUI>(L"screenocropt");
+  m_pdfConvertBtn = m_PaintManager.FindControl<CButtonUI>(L"pdfconvertbtn");
+  m_pdfConvertGif = m_PaintManager.FindControl<CGifAnimUI>(L"pdfconvertgif");
+  m_signIn = {m_PaintManager.FindControl<CButtonUI>(L"loginicobtn"), m_PaintManager.FindControl<CButtonUI>(L"loginbtn"),
+              m_PaintManager.FindControl<CHeadIconUI>(L"userhead"), m_PaintManager.FindControl<CButtonUI>(L"userheadbtn"),
+              m_PaintManager.FindControl<CButtonUI>(L"nickname")};
+  m_customDirRadio = m_PaintManager.FindControl<COptionUI>(L"customdirradio");
+  m_dirPath = m_PaintManager.FindControl<CEditUI>(L"ocrdirpath");
+  m_changeDirBtn = m_PaintManager.FindControl<CButtonUI>(L"changedirpathbtn");
+  m_openDirBtn = m_PaintManager.FindControl<CButtonUI>(L"opendirpathbtn");
+  m_singleButtons = {m_PaintManager.FindControl<CButtonUI>(L"singleconvertbtn"),
+                     m_PaintManager.FindControl<CLabelUI>(L"singleconverting"),
+                     m_PaintManager.FindControl<CButtonUI>(L"singleconvertedbtn")};
+  m_batchConvertBtn = m_PaintManager.FindControl<CButtonUI>(L"batchconvertbtn");
+  m_screenButtons = {m_PaintManager.FindControl<CButtonUI>(L"screenconvertbtn"),
+                     m_PaintManager.FindControl<CLabelUI>(L"screenconverting"),
+                     m_PaintManager.FindControl<CButtonUI>(L"screenconvertedbtn")};
+
+  if (m_dirPath) m_dirPath->SetText(g_customOutputFolder);
+  g_useCustomOutputFolder = false;
+  SetCustomFolderControlsEnabled(false);
+
+  m_menu = std::make_unique<CMainMenuWnd>();
+  m_menu->Create(m_hWnd, L"MainMenuWnd", UI_WNDSTYLE_FRAME, WS_EX_TOOLWINDOW);
+  ::ShowWindow(*m_menu, SW_HIDE);
+
+  m_singlePage = std::make_unique<SingleOCRWnd>(m_hWnd);
+  m_batchPage = std::make_unique<PageSlotWnd>(L"BatchOCRWnd", L"batchocrwnd.xml");
+  m_screenPage = std::make_unique<PageSlotWnd>(L"ScreenOCRWnd", L"screenocrwnd.xml");
+  if (!CreatePage(*m_singlePage, L"SingleOCRWnd") || !CreatePage(*m_batchPage, L"BatchOCRWnd") ||
+      !CreatePage(*m_screenPage, L"ScreenOCRWnd"))
+    return;
+  g_singleOcrWnd = m_singlePage.get();
+  ::ShowWindow(*m_batchPage, SW_HIDE);
+  ::ShowWindow(*m_screenPage, SW_HIDE);
+
+  StartCompanion(g_statsPath, {kStatsStartUpSwitch});
+  StartCompanion(g_updaterPath, {});
+
+  LoadSignIn([this] { SendMessage(m_hWnd, UM_AUTO_LOGIN); });
+}
+
+void CMainWnd::OnSelectChanged(TNotifyUI& msg) {
+  const std::wstring& name = msg.pSender->GetName();
+  if (name == L"singleocropt") ShowPage(0);
+  else if (name == L"batchocropt") ShowPage(1);
+  else if (name == L"screenocropt") ShowPage(2);
+}
+
+void CMainWnd::ShowPage(int index) {
+  if (index < 0 || index > 2) return;
+  if (index == 2 && m_screenOpt && !m_screenOpt->IsSelected()) m_screenOpt->Selected(true, false);
+  m_pageIndex = index;
+  if (m_convertTab) m_convertTab->SelectItem(index);
+  const WindowImplBase* pages[3] = {m_singlePage.get(), m_batchPage.get(), m_screenPage.get()};
+  for (int i = 0; i < 3; ++i)
+    if (pages[i]) ::ShowWindow(*pages[i], i == index ? SW_SHOW : SW_HIDE);
+}
+
+void CMainWnd::OnClick(TNotifyUI& msg) {
+  const std::wstring& name = msg.pSender->GetName();
+  if (name == L"closebtn") {
+    Close(IDOK);
+  } else if (name == L"minibtn") {
+    SendMessage(m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE);
+  } else if (name == L"menubtn") {
+    POINT at = kMenuAnchor;
+    ClientToScreen(m_hWnd, &at);
+    SetWindowPos(*m_menu, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(*m_menu, SW_SHOW);
+  } else if (name == L"pdfconvertbtn") {
+    OfferPdfConverter(std::make_shared<OfferListener>(m_hWnd));
+  } else if (name == L"loginicobtn" || name == L"loginbtn") {
+    OpenLoginWindow();
+  } else if (name == L"sourcedirradio") {
+    g_useCustomOutputFolder = false;
+    SetCustomFolderControlsEnabled(false);
+  } else if (name == L"customdirradio") {
+    g_useCustomOutputFolder = true;
+    SetCustomFolderControlsEnabled(true);
+    if (m_dirPath) m_dirPath->SetText(g_customOutputFolder);
+  } else if (name == L"changedirpathbtn") {
+    ChooseOutputFolder();
+  } else if (name == L"opendirpathbtn") {
+    if (IsFolder(g_customOutputFolder)) OpenWithDefaultApp(g_customOutputFolder);
+  } else if (name == L"formatradio") {
+    g_formatType = kFormatLines;
+  } else if (name == L"editradio") {
+    g_formatType = kFormatRun;
+  } else if (name == L"singleconvertbtn") {
+    if (CanRecognise() && m_singlePage) m_singlePage->StartRecognition();
+  } else if (name == L"singleconvertedbtn") {
+    if (PathExists(g_singleResultPath)) OpenWithDefaultApp(g_singleResultPath);
+  }
+}
+
+void CMainWnd::ChooseOutputFolder() {
+  std::wstring folder;
+  if (!ChooseFolder(m_hWnd, folder)) return;
+  g_customOutputFolder = folder;
+  if (!IsFolder(folder)) return;
+  if (m_dirPath) m_dirPath->SetText(folder);
+  if (m_customDirRadio) m_customDirRadio->Selected(true, false);
+}
+
+void CMainWnd::SetCustomFolderControlsEnabled(bool enabled) {
+  for (CControlUI* control : {static_cast<CControlUI*>(m_dirPath), static_cast<CControlUI*>(m_changeDirBtn),
+                              static_cast<CControlUI*>(m_openDirBtn)})
+    if (control) control->SetEnabled(enabled);
+}
+
+void CMainWnd::SetOfferBusy(bool busy) {
+  if (m_pdfConvertBtn) m_pdfConvertBtn->SetVisible(!busy);
+  if (m_pdfConvertGif) m_pdfConvertGif->SetVisible(busy);
+}
+
+bool CMainWnd::CanRecognise() {
+  if (g_userInfo.signedIn) return true;
+  SendMessage(m_hWnd, UM_SHOW_LOGIN);
+  return false;
+}
+
+void CMainWnd::UpdateSignInArea(bool signedIn, const std::wstring& displayName) {
+  if (!signedIn) {
+    ShowSignedOut(m_signIn);
+    return;
+  }
+  // Only a web address is fetched; a failed download leaves the earlier avatar file as it was.
+  if (IsWebAddress(g_userInfo.avatar)) HttpDownloadFile(g_userInfo.avatar, g_avatarPath);
+  ShowSignedIn(m_signIn, g_avatarPath, displayName);
+}
+
+void CMainWnd::ApplySignedInUser() {
+  OcrSignIn(g_userInfo.hwusername, g_userInfo.hwpassword, g_userInfo.hwdomainname, g_userInfo.hwregion);
+  UpdateSignInArea(true, g_userInfo.nickname.empty() ? g_userInfo.mobile : g_userInfo.nickname);
+  g_userInfo.signedIn = true;
+  if (rememberSignIn) SaveSignIn(g_userInfo.userid, g_userInfo.token);
+}
+
+void CMainWnd::OnAutoLogin() {
+  if (g_autoLoginReply.empty()) return;
+  if (ParseAccountReply(g_autoLoginReply) == 0) ApplySignedInUser();
+}
+
+void CMainWnd::ActivateInstance() {
+  ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+  SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(m_hWnd);
+}
+
+void CMainWnd::OnWheel(WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ScreenToClient(m_hWnd, &pt);
+  const bool overPanel = pt.x > kPicturePanel.left && pt.x < kPicturePanel.right && pt.y > kPicturePanel.top &&
+                         pt.y < kPicturePanel.bottom;
+  // The screen page has no picture view yet; only the single page's view zooms.
+  if (!overPanel || m_pageIndex != 0 || !m_singlePage) return;
+  SingleOCRView* view = m_singlePage->View();
+  if (view && view->IsMoveMode()) view->Canvas().Zoom(GET_WHEEL_DELTA_WPARAM(wParam));
+}
+
+void CMainWnd::OnDrop(HDROP drop) {
+  if (m_pageIndex != 0 || DragQueryFileCount(drop) == 0 || !m_singlePage) return;
+  const std::wstring first = DragQueryFile(drop, 0);
+  if (IsFolder(first)) ShowFolderDropMessage(m_hWnd);
+  else m_singlePage->OpenPicture(first);
+}
+
+LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case UM_ACTIVATE_INSTANCE: ActivateInstance(); return 0;
+    case UM_SINGLE_STATE_NOPICTURE: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::NoPicture); return 0;
+    case UM_SINGLE_STATE_READY: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Ready); return 0;
+    case UM_SINGLE_STATE_RECOGNISING: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Recognising); return 0;
+    case UM_SINGLE_STATE_DONE: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Done); return 0;
+    case UM_BATCH_START_ENABLE:
+    case UM_BATCH_START_DISABLE:
+      if (m_batchConvertBtn) m_batchConvertBtn->SetEnabled(uMsg == UM_BATCH_START_ENABLE);
+      return 0;
+    case UM_SCREEN_STATE_NOPICTURE: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::NoPicture); return 0;
+    case UM_SCREEN_STATE_READY: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Ready); return 0;
+    case UM_SCREEN_STATE_RECOGNISING: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Recognising); return 0;
+    case UM_SCREEN_STATE_DONE: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Done); return 0;
+    case UM_SHOW_LOGIN: OpenLoginWindow(); return 0;
+    case UM_AUTO_LOGIN: OnAutoLogin(); return 0;
+    case UM_PDF_OFFER_BUSY: SetOfferBusy(true); return 0;
+    case UM_PDF_OFFER_DONE: SetOfferBusy(false); return 0;
+    case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
+    case WM_DROPFILES: OnDrop(reinterpret_cast<HDROP>(wParam)); return 0;
+    default: break;
+  }
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  if ((wParam & 0xFFF0) == SC_CLOSE) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The client's main window: the page options and the pages, the bottom bar's output options and
+// convert buttons, the sign-in area, the menu, the PDF converter offer, drops and wheel zoom.
+// Pages, worker threads and the account windows drive it with the messages of main_messages.h.
+#include <memory>
+#include <string>
+
+#include "client/main/convert_buttons.h"
+#include "client/main/sign_in_area.h"
+#include "client/pages/page_slot_wnd.h"
+#include "client/pages/single_ocr_wnd.h"
+#include "client/ui/main_menu_wnd.h"
+#include "kit/ui/ui.h"
+
+class CMainWnd : public WindowImplBase {
+ public:
+  CMainWnd() = default;
+  ~CMainWnd() override;
+
+  const wchar_t* GetWindowClassName() const override { return L"Main"; }
+  std::wstring GetSkinFile() override { return L"mainwnd.xml"; }
+  UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
+  int GetResourceID() const override { return 129; }
+  CControlUI* CreateControl(const wchar_t* pstrClass) override;
+
+  void InitWindow() override;
+  void OnClick(TNotifyUI& msg) override;
+  void OnSelectChanged(TNotifyUI& msg) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+
+  void ShowPage(int index);
+  int PageIndex() const { return m_pageIndex; }
+  void UpdateSignInArea(bool signedIn, const std::wstring& displayName);
+  // Everything that follows a successful sign-in: cloud credentials, avatar and name, saving.
+  void ApplySignedInUser();
+  // True when a user is signed in; otherwise asks for the login window and returns false.
+  bool CanRecognise();
+  // The sign-in windows come with the account windows; until then nothing opens.
+  virtual void OpenLoginWindow() {}
+
+  SingleOCRWnd* SinglePage() const { return m_singlePage.get(); }
+  CMainMenuWnd* Menu() const { return m_menu.get(); }
+
+ private:
+  void ActivateInstance();
+  void OnAutoLogin();
+  void OnWheel(WPARAM wParam, LPARAM lParam);
+  void OnDrop(HDROP drop);
+  void ChooseOutputFolder();
+  void SetCustomFolderControlsEnabled(bool enabled);
+  void SetOfferBusy(bool busy);
+  HWND CreatePage(WindowImplBase& page, const wchar_t* name);
+
+  int m_pageIndex = 0;
+  CTabLayoutUI* m_convertTab = nullptr;
+  COptionUI* m_screenOpt = nullptr;
+  CButtonUI* m_pdfConvertBtn = nullptr;
+  CGifAnimUI* m_pdfConvertGif = nullptr;
+  SignInArea m_signIn;
+  COptionUI* m_customDirRadio = nullptr;
+  CEditUI* m_dirPath = nullptr;
+  CButtonUI* m_changeDirBtn = nullptr;
+  CButtonUI* m_openDirBtn = nullptr;
+  ConvertButtons m_singleButtons;
+  CButtonUI* m_batchConvertBtn = nullptr;
+  ConvertButtons m_screenButtons;
+
+  std::unique_ptr<CMainMenuWnd> m_menu;
+  std::unique_ptr<SingleOCRWnd> m_singlePage;
+  std::unique_ptr<PageSlotWnd> m_batchPage;
+  std::unique_ptr<PageSlotWnd> m_screenPage;
+};
+
+extern CMainWnd* g_mainWnd;

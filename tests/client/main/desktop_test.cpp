@@ -1,0 +1,293 @@
+// The real PelornOCR program on its own X display (Xvfb with a window manager), signed in from a
+// saved sign-in of the server's demo account, driven with xdotool: the window's place and size,
+// a picture opened through the GTK chooser and recognised, dragging, double clicks and the wheel
+// over the picture, the tracker in cut mode, and a second start bringing the minimised window
+// back. Screenshots of each state stay in the build folder.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "client/account/sign_in_store.h"
+#include "client/app/app_globals.h"
+#include "kit/ui/types.h"
+#include "kit/win/encoding.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/local_server.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/text_picture.h"
+#include "tests/support/xvfb.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+std::unique_ptr<TempFolder> g_home;
+std::unique_ptr<LocalServer> g_server;
+pid_t g_windowManager = -1;
+fs::path g_program;
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// The exit code, or -1 when the process did not end within the time.
+int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() > end) return -1;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+// A private home, a window manager on the display, the server, the program copied into a folder of
+// its own (so no companion program starts) and a saved sign-in written by the client's own code.
+class ProgramWorld : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_home = std::make_unique<TempFolder>("client-desktop-test");
+    const fs::path home = g_home->path();
+    for (const char* folder : {"data", "config", "run", "programs", "Desktop", "pictures"})
+      fs::create_directories(home / folder);
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    g_windowManager = Spawn({"/usr/bin/openbox"});
+    ASSERT_GT(g_windowManager, 0);
+
+    g_server = std::make_unique<LocalServer>();
+    setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);
+    g_program = home / "programs" / "PelornOCR";
+    fs::copy_file(PELORN_BIN_DIR "/PelornOCR", g_program);
+    FormAppGlobals(Utf8ToWide((home / "programs").string()) + L"/");
+    Json::Value demo;
+    std::istringstream(ReadFileBytes(g_server->dataFolder() / "demo-account.json")) >> demo;
+    ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
+    fs::create_directories(PELORN_SCREENSHOT_DIR);
+  }
+  void TearDown() override {
+    g_server.reset();
+    if (g_windowManager > 0) {
+      kill(g_windowManager, SIGTERM);
+      waitpid(g_windowManager, nullptr, 0);
+    }
+    g_home.reset();
+  }
+};
+
+const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ProgramWorld);
+
+struct Shot {
+  cairo_surface_t* surface;
+  explicit Shot(const std::string& name)
+      : surface((RunCommand("import -window root " PELORN_SCREENSHOT_DIR "/" + name),
+                 cairo_image_surface_create_from_png((PELORN_SCREENSHOT_DIR "/" + name).c_str()))) {}
+  ~Shot() { cairo_surface_destroy(surface); }
+  bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  std::uint32_t At(int x, int y) const {
+    return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                   y * cairo_image_surface_get_stride(surface) + x * 4) &
+           0xFFFFFF;
+  }
+  // The box of the dark pixels in a rectangle (empty when there are none).
+  RECT Ink(const RECT& in) const {
+    RECT box{in.right, in.bottom, in.left, in.top};
+    for (int y = in.top; y < in.bottom; ++y)
+      for (int x = in.left; x < in.right; ++x) {
+        const std::uint32_t p = At(x, y);
+        if (((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100) {
+          box.left = std::min(box.left, x);
+          box.top = std::min(box.top, y);
+          box.right = std::max(box.right, x + 1);
+          box.bottom = std::max(box.bottom, y + 1);
+        }
+      }
+    return box.IsEmpty() ? RECT{} : box;
+  }
+  int Count(const RECT& in, const std::function<bool(std::uint32_t)>& test) const {
+    int n = 0;
+    for (int y = in.top; y < in.bottom; ++y)
+      for (int x = in.left; x < in.right; ++x) n += test(At(x, y));
+    return n;
+  }
+};
+
+bool Saturated(std::uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+}
+bool FrameBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 90 && (p & 0xFF) > 180 && ((p >> 8) & 0xFF) < 160; }
+
+class DesktopProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pid = Spawn({g_program.string()});
+    ASSERT_GT(s_pid, 0);
+    ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s)) << "the main window never showed";
+    std::this_thread::sleep_for(500ms);
+    const std::string geometry = RunCommand("xdotool getwindowgeometry " + WindowId());
+    std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &s_origin.x, &s_origin.y);
+    s_geometry = geometry;
+  }
+  static void TearDownTestSuite() {
+    if (s_pid > 0 && WaitExit(s_pid, 0ms) < 0) {
+      kill(s_pid, SIGTERM);
+      WaitExit(s_pid, 10s);
+    }
+  }
+  static std::string WindowId() {
+    const std::string ids = RunCommand("xdotool search --onlyvisible --name ^PelornOCR文字识别$");
+    return ids.substr(0, ids.find('\n'));
+  }
+  // xdotool on a point of the main window's client area.
+  static void At(POINT p, const std::string& action) {
+    RunCommand("xdotool mousemove " + std::to_string(s_origin.x + p.x) + " " + std::to_string(s_origin.y + p.y) + " " +
+               action);
+    std::this_thread::sleep_for(150ms);
+  }
+  static RECT OnScreen(RECT r) {
+    return {r.left + s_origin.x, r.top + s_origin.y, r.right + s_origin.x, r.bottom + s_origin.y};
+  }
+  static RECT Moved(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+  static inline pid_t s_pid = -1;
+  static inline POINT s_origin;
+  static inline std::string s_geometry;
+  static inline fs::path s_picture;
+};
+
+// The picture view in the main window's client area, and the controls the test presses.
+constexpr RECT kView{22, 117, 550, 568};
+constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{229, 590}, kMinimise{1070, 18},
+    kClose{1093, 18};
+
+TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
+  EXPECT_NE(s_geometry.find("Geometry: 1120x720"), std::string::npos) << s_geometry;
+  EXPECT_EQ(s_origin.x, (1280 - 1120) / 2);
+  EXPECT_EQ(s_origin.y, (1024 - 720) / 2);
+  // Signed in: the coloured avatar beside the nickname, where the grey sign-in icon was.
+  ASSERT_TRUE(Eventually([] { return Shot("desktop-1-start.png").Count(OnScreen({850, 38, 1000, 82}), Saturated) > 300; }, 10s));
+  Shot shot("desktop-1-start.png");
+  EXPECT_GT(shot.Count(OnScreen({940, 45, 992, 78}), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0xE0E0E0; }), 30)
+      << "the nickname in white";
+}
+
+TEST_F(DesktopProgram, PictureChosenAndRecognised) {
+  s_picture = g_home->path() / "pictures" / "desktop.png";
+  ASSERT_TRUE(RenderTextPicture(s_picture, {"Signed In Recognition", "Second Line Here"}));
+  At(kSelectPicture, "click 1");
+  ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty(); }, 10s));
+  std::this_thread::sleep_for(500ms);
+  Shot("desktop-2-chooser.png");
+  RunCommand("xdotool key ctrl+l");
+  std::this_thread::sleep_for(300ms);
+  RunCommand("xdotool type --delay 10 " + s_picture.string());
+  std::this_thread::sleep_for(300ms);
+  RunCommand("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
+
+  At(kStart, "click 1");
+  const fs::path result = g_home->path() / "pictures" / "desktop.txt";
+  ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
+  EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\nSecond Line Here\r\n");
+  std::this_thread::sleep_for(500ms);
+  Shot done("desktop-4-recognised.png");
+  EXPECT_FALSE(done.Ink(OnScreen({600, 140, 1110, 560})).IsEmpty()) << "the text is shown";
+}
+
+TEST_F(DesktopProgram, DragDoubleClickAndWheelMoveThePicture) {
+  ASSERT_FALSE(s_picture.empty());
+  const RECT before = Shot("desktop-5-before-drag.png").Ink(OnScreen(kView));
+  ASSERT_FALSE(before.IsEmpty());
+  const POINT grab{(before.left + before.right) / 2 - s_origin.x, (before.top + before.bottom) / 2 - s_origin.y};
+
+  At(grab, "click --repeat 2 --delay 80 1");
+  EXPECT_EQ(Shot("desktop-5-before-drag.png").Ink(OnScreen(kView)), before) << "a double click changes nothing";
+
+  At(grab, "mousedown 1");
+  for (int step = 1; step <= 4; ++step) At({grab.x - 10 * step, grab.y + 10 * step}, "");
+  At({grab.x - 40, grab.y + 40}, "mouseup 1");
+  const RECT dragged = Moved(before, -40, 40);
+  EXPECT_TRUE(Eventually([&] { return Shot("desktop-6-dragged.png").Ink(OnScreen(kView)) == dragged; }, 3s));
+
+  At({800, 300}, "click 4");  // over the result: no zoom
+  EXPECT_EQ(Shot("desktop-6-dragged.png").Ink(OnScreen(kView)), dragged);
+  At({300, 340}, "click --repeat 4 --delay 100 4");
+  ASSERT_TRUE(Eventually([&] { return Shot("desktop-7-zoomed.png").Ink(OnScreen(kView)).Width() > dragged.Width() + 10; }, 5s));
+}
+
+TEST_F(DesktopProgram, TrackerDrawsAndMovesTheSelection) {
+  ASSERT_FALSE(s_picture.empty());
+  At(kCut, "click 1");
+  At({150, 250}, "mousedown 1");
+  for (int step = 1; step <= 5; ++step) At({150 + 40 * step, 250 + 30 * step}, "");
+  At({350, 400}, "mouseup 1");
+  Shot cut("desktop-8-cut.png");
+  // Outside the selection the view is dimmed; its frame is drawn in blue.
+  EXPECT_LT((cut.At(s_origin.x + 40, s_origin.y + 130) >> 16) & 0xFF, 240u);
+  EXPECT_GT(cut.Count(OnScreen({140, 240, 360, 410}), FrameBlue), 300);
+
+  At({250, 325}, "mousedown 1");
+  for (int step = 1; step <= 3; ++step) At({250 + 20 * step, 325 + 10 * step}, "");
+  At({310, 355}, "mouseup 1");
+  Shot moved("desktop-9-selection-moved.png");
+  EXPECT_GT(moved.Count(OnScreen({200, 270, 420, 440}), FrameBlue), 300);
+  EXPECT_LT(moved.Count(OnScreen({140, 240, 200, 270}), FrameBlue), 20) << "the frame left its old corner";
+  At(kMove, "click 1");
+}
+
+TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
+  const std::string id = WindowId();
+  At(kMinimise, "click 1");
+  ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
+  Shot("desktop-10-minimised.png");
+  const pid_t second = Spawn({g_program.string()});
+  EXPECT_EQ(WaitExit(second, 10s), 0);
+  ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
+  EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
+  Shot("desktop-11-restored.png");
+
+  At(kClose, "click 1");
+  EXPECT_EQ(WaitExit(s_pid, 10s), 0);
+  s_pid = -1;
+}
+
+}  // namespace

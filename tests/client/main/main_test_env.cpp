@@ -1,0 +1,142 @@
+#include "tests/client/main/main_test_env.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "client/account/account_records.h"
+#include "client/account/sign_in_store.h"
+#include "client/app/app_globals.h"
+#include "client/net/http.h"
+#include "kit/ui/test_driver.h"
+#include "kit/ui/ui.h"
+#include "kit/win/encoding.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace maintest {
+namespace {
+
+std::unique_ptr<TempFolder> g_root;
+std::unique_ptr<LocalServer> g_server;
+int g_folders = 0;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+Json::Value DemoAccount() {
+  Json::Value root;
+  std::istringstream(ReadFileBytes(g_server->dataFolder() / "demo-account.json")) >> root;
+  return root;
+}
+
+class MainWindowEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_root = std::make_unique<TempFolder>("client-main-test");
+    const fs::path home = g_root->path();
+    for (const char* folder : {"data", "config", "run", "programs", "Desktop"}) fs::create_directories(home / folder);
+    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+
+    // Every document, folder and address goes to a script that notes it.
+    const fs::path opener = home / "opener";
+    WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + (home / "opened").string() + "'; done\n");
+    fs::permissions(opener, fs::perms::owner_all, fs::perm_options::add);
+    WriteFile(home / "data" / "applications" / "pelorn-test-opener.desktop",
+              "[Desktop Entry]\nType=Application\nName=Opener\nExec=" + opener.string() +
+                  " %f\nMimeType=text/plain;inode/directory;x-scheme-handler/http;x-scheme-handler/https;\n");
+    WriteFile(home / "config" / "mimeapps.list",
+              "[Default Applications]\ntext/plain=pelorn-test-opener.desktop\ninode/directory=pelorn-test-opener.desktop\n"
+              "x-scheme-handler/http=pelorn-test-opener.desktop\nx-scheme-handler/https=pelorn-test-opener.desktop\n");
+
+    g_server = std::make_unique<LocalServer>();
+    setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);
+    HttpGlobalInit();
+    FormAppGlobals(Utf8ToWide((home / "programs").string()) + L"/");
+    ASSERT_TRUE(SelectEmbeddedPackage(129, "client"));
+    ASSERT_TRUE(InitUI(UiBackendKind::Headless));
+    const Json::Value demo = DemoAccount();
+    ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
+  }
+  void TearDown() override {
+    g_server.reset();
+    g_root.reset();
+  }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+
+}  // namespace
+
+LocalServer& Server() { return *g_server; }
+
+fs::path NewFolder(const std::string& name) {
+  const fs::path folder = g_root->path() / "work" / (std::to_string(++g_folders) + "-" + name);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string OpenedTargets() { return ReadFileBytes(g_root->path() / "opened"); }
+
+SignedOutScope::SignedOutScope() : m_saved(ReadFileBytes(WideToUtf8(g_credentialPath))) {
+  std::error_code error;
+  fs::remove(WideToUtf8(g_credentialPath), error);
+  g_userInfo = UserInfo{};
+}
+
+SignedOutScope::~SignedOutScope() {
+  std::ofstream(WideToUtf8(g_credentialPath), std::ios::binary | std::ios::trunc) << m_saved;
+  fs::permissions(WideToUtf8(g_credentialPath), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+std::unique_ptr<TestMainWnd> OpenMainWindow() {
+  auto wnd = std::make_unique<TestMainWnd>();
+  EXPECT_NE(wnd->Create(nullptr, L"PelornOCR文字识别", UI_WNDSTYLE_FRAME, WS_EX_WINDOWEDGE), nullptr);
+  wnd->CenterWindow();
+  return wnd;
+}
+
+void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd) {
+  if (wnd->SinglePage() && wnd->SinglePage()->IsRecognising())
+    uitest::WaitUntil([&] { return !wnd->SinglePage()->IsRecognising(); }, std::chrono::seconds(60));
+  DestroyWindow(*wnd);
+  wnd.reset();
+  g_userInfo = UserInfo{};
+}
+
+std::wstring ConfirmDialogDuring(const std::function<void()>& act) {
+  struct Watch {
+    std::wstring text;
+    bool seen = false;
+  } watch;
+  const guint source = g_timeout_add(
+      5,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Watch*>(data);
+        const HWND dlg = GetFocus();
+        if (!dlg || GetWindowText(dlg) != L"CommonDlg" || !IsWindowVisible(dlg)) return G_SOURCE_CONTINUE;
+        w->seen = true;
+        w->text = uitest::GetText(dlg, L"msgtext");
+        uitest::Click(dlg, L"msgconfirmbtn");
+        return G_SOURCE_REMOVE;
+      },
+      &watch);
+  act();
+  uitest::WaitUntil([&] { return watch.seen; }, std::chrono::milliseconds(500));
+  if (!watch.seen) g_source_remove(source);
+  return watch.text;
+}
+
+}  // namespace maintest

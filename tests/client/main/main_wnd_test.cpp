@@ -1,0 +1,327 @@
+// The main window and its single-picture page, headless, driven by control name against a real
+// pelornocr-server: sign-in area, convert-button states, recognition, output options, cut mode,
+// wheel zoom and drops.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "client/account/account_records.h"
+#include "client/app/app_globals.h"
+#include "client/pages/single_page_globals.h"
+#include "client/ui/main_messages.h"
+#include "kit/ui/test_driver.h"
+#include "kit/win/encoding.h"
+#include "tests/client/main/main_test_env.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/text_picture.h"
+
+namespace fs = std::filesystem;
+using namespace maintest;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Buttons { NoPicture, Ready, Recognising, Done, Other };
+
+Buttons SingleButtons(HWND wnd) {
+  const bool start = uitest::IsVisible(wnd, L"singleconvertbtn"), enabled = uitest::IsEnabled(wnd, L"singleconvertbtn");
+  const bool busy = uitest::IsVisible(wnd, L"singleconverting"), view = uitest::IsVisible(wnd, L"singleconvertedbtn");
+  if (start && !busy && !view) return enabled ? Buttons::Ready : Buttons::NoPicture;
+  if (!start && busy && !view) return Buttons::Recognising;
+  if (!start && !busy && view) return Buttons::Done;
+  return Buttons::Other;
+}
+
+std::wstring Wide(const fs::path& path) { return Utf8ToWide(path.string()); }
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wnd = OpenMainWindow();
+    ASSERT_TRUE(IsWindow(*wnd));
+    page = wnd->SinglePage();
+    ASSERT_NE(page, nullptr);
+  }
+  void TearDown() override {
+    CloseMainWindow(wnd);
+    g_formatType = 0;
+    g_useCustomOutputFolder = false;
+    g_customOutputFolder = g_desktopFolder;
+  }
+
+  // Opens a picture through the page's chooser, or the upload button's once a picture is open.
+  void Open(const fs::path& picture) {
+    const wchar_t* button = uitest::IsVisible(*wnd, L"singleselectpicbtn") ? L"singleselectpicbtn" : L"uploadbtn";
+    ASSERT_TRUE(uitest::IsVisible(*wnd, button));
+    uitest::AnswerNextChooser({Wide(picture)});
+    ASSERT_TRUE(uitest::Click(*wnd, button));
+    EXPECT_EQ(uitest::LastChooserRequest()->title, L"请选择一个文件");
+    ASSERT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  }
+  // Presses "开始识别" and waits for the page to settle.
+  void Recognise() {
+    ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s));
+  }
+  fs::path TextPicture(const std::string& name, const std::vector<std::string>& lines, TextPictureOptions options = {}) {
+    const fs::path picture = NewFolder(name) / (name + ".png");
+    EXPECT_TRUE(RenderTextPicture(picture, lines, options));
+    return picture;
+  }
+
+  std::unique_ptr<TestMainWnd> wnd;
+  SingleOCRWnd* page = nullptr;
+};
+
+TEST_F(MainWindow, SignsInAtStartWithAvatarAndName) {
+  ASSERT_TRUE(g_userInfo.signedIn);
+  const std::wstring name = g_userInfo.nickname.empty() ? g_userInfo.mobile : g_userInfo.nickname;
+  EXPECT_EQ(uitest::GetText(*wnd, L"nickname"), name);
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"nickname"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"userhead"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"loginbtn"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"loginicobtn"));
+  EXPECT_EQ(uitest::FindControl(*wnd, L"userhead")->GetBkImage(), g_avatarPath);
+  EXPECT_EQ(ReadFileBytes(WideToUtf8(g_avatarPath)).substr(1, 3), "PNG") << "the avatar was downloaded";
+}
+
+TEST_F(MainWindow, LongNicknameMovesTheAvatarAndItsTarget) {
+  const RECT shortAvatar = uitest::GetRect(*wnd, L"userhead");
+  wnd->UpdateSignInArea(true, L"一个非常非常长的昵称用来测试头像的位置");
+  const RECT avatar = uitest::GetRect(*wnd, L"userhead"), target = uitest::GetRect(*wnd, L"userheadbtn");
+  const RECT nickname = uitest::GetRect(*wnd, L"nickname");
+  EXPECT_LT(avatar.left, shortAvatar.left - 100);
+  EXPECT_EQ(target.Width(), 40);
+  EXPECT_EQ(target.Height(), 40);
+  EXPECT_TRUE(target.left <= avatar.left && target.top <= avatar.top && target.right >= avatar.right &&
+              target.bottom >= avatar.bottom)
+      << "target " << target.left << "," << target.top << " avatar " << avatar.left << "," << avatar.top;
+  EXPECT_LE(nickname.right, 1120 - 129) << "the nickname keeps the right margin";
+  EXPECT_GE(nickname.left, avatar.right);
+}
+
+TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
+  const fs::path picture = TextPicture("states", {"Signed In Recognition"});
+  Open(picture);
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Recognising);
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"covertinggif"));
+  EXPECT_FALSE(uitest::IsEnabled(*wnd, L"deletebtn"));
+  // A second start while one runs is ignored.
+  SendMessage(*wnd, UM_SINGLE_STATE_READY);
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return SingleButtons(*wnd) == Buttons::Done; }, 60s));
+
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+  const fs::path result = picture.parent_path() / "states.txt";
+  EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\n");
+  EXPECT_EQ(g_singleResultPath, Wide(result));
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(result.string()) != std::string::npos; }, 5s));
+
+  // A mode switch hides the text and returns the buttons to Ready, both ways.
+  ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_FALSE(uitest::IsEnabled(*wnd, L"cutbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"movebtn"));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  EXPECT_FALSE(uitest::IsEnabled(*wnd, L"movebtn"));
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"deletebtn"));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+  EXPECT_TRUE(g_singlePicturePath.empty());
+}
+
+TEST_F(MainWindow, FailedRecognitionEmptiesThePage) {
+  TextPictureOptions blank;
+  blank.minWidth = 320;
+  blank.minHeight = 200;
+  const fs::path picture = TextPicture("blank", {}, blank);
+  Open(picture);
+  const std::wstring message = ConfirmDialogDuring([&] {
+    ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+    uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s);
+  });
+  EXPECT_EQ(message, L"识别失败！");
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_FALSE(fs::exists(picture.parent_path() / "blank.txt"));
+}
+
+TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
+  EXPECT_FALSE(uitest::IsEnabled(*wnd, L"changedirpathbtn"));
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), g_desktopFolder);
+  ASSERT_TRUE(uitest::Select(*wnd, L"customdirradio"));
+  EXPECT_TRUE(g_useCustomOutputFolder);
+  ASSERT_TRUE(uitest::IsEnabled(*wnd, L"changedirpathbtn"));
+
+  uitest::CancelNextChooser();
+  ASSERT_TRUE(uitest::Click(*wnd, L"changedirpathbtn"));
+  EXPECT_EQ(g_customOutputFolder, g_desktopFolder) << "a cancelled chooser changes nothing";
+
+  const fs::path output = NewFolder("output");
+  uitest::AnswerNextChooser({Wide(output) + L"/"});
+  ASSERT_TRUE(uitest::Click(*wnd, L"changedirpathbtn"));
+  EXPECT_EQ(uitest::LastChooserRequest()->mode, ChooserMode::Folder);
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), Wide(output) + L"/");
+
+  ASSERT_TRUE(uitest::Select(*wnd, L"sourcedirradio"));
+  EXPECT_FALSE(g_useCustomOutputFolder);
+  EXPECT_FALSE(uitest::IsEnabled(*wnd, L"ocrdirpath"));
+  ASSERT_TRUE(uitest::Select(*wnd, L"customdirradio"));
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), Wide(output) + L"/");
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"opendirpathbtn"));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(output.string()) != std::string::npos; }, 5s));
+
+  const fs::path picture = TextPicture("custom", {"Custom Folder Result"});
+  WriteFileBytes(output / "custom.txt", "an earlier result");
+  Open(picture);
+  Recognise();
+  EXPECT_EQ(ReadFileBytes(output / "custom.txt"), "Custom Folder Result\r\n") << "replaced";
+  EXPECT_FALSE(fs::exists(picture.parent_path() / "custom.txt"));
+}
+
+TEST_F(MainWindow, BothLayoutsOfTheResult) {
+  const fs::path picture = TextPicture("layouts", {"First Line Here", "Second Line There"});
+  Open(picture);
+  Recognise();
+  EXPECT_EQ(ReadFileBytes(picture.parent_path() / "layouts.txt"), "First Line Here\r\nSecond Line There\r\n");
+
+  ASSERT_TRUE(uitest::Select(*wnd, L"editradio"));
+  EXPECT_EQ(g_formatType, 1);
+  Open(picture);
+  Recognise();
+  const std::string run = ReadFileBytes(picture.parent_path() / "layouts.txt");
+  EXPECT_EQ(run.find("\r\nSecond"), std::string::npos) << run;
+  EXPECT_NE(run.find("First Line Here"), std::string::npos) << run;
+  EXPECT_NE(run.find("Second Line There"), std::string::npos) << run;
+}
+
+TEST_F(MainWindow, CutModeSendsOnlyTheSelection) {
+  TextPictureOptions apart;
+  apart.lineGap = 220;
+  const fs::path picture = TextPicture("cut", {"Upper Words Only", "Lower Words Too"}, apart);
+  Open(picture);
+  ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
+  SingleOCRView* view = page->View();
+  const CanvasState s = view->Canvas().State();
+  // Around the upper line: the picture's top 110 pixels as the view shows them.
+  const POINT from{s.offsetX + 4, s.offsetY + 4}, to{s.offsetX + s.shownWidth - 4, s.offsetY + 110};
+  PostMessage(*view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  for (int step = 1; step <= 4; ++step)
+    PostMessage(*view, WM_MOUSEMOVE, MK_LBUTTON,
+                MAKELPARAM(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+  PostMessage(*view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return view->Selection().Height() > 90 && !GetCapture(); }, 5s));
+  EXPECT_EQ(view->Selection(), (RECT{from.x, from.y, to.x, to.y}));
+
+  Recognise();
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Upper Words Only");
+  EXPECT_EQ(ReadFileBytes(picture.parent_path() / "cut.txt"), "Upper Words Only\r\n");
+}
+
+TEST_F(MainWindow, CutModeWithoutSelectionSendsThePictureAsShown) {
+  const fs::path picture = TextPicture("whole", {"Whole View Sent"});
+  Open(picture);
+  WriteFileBytes(WideToUtf8(g_singleCutPicPath), "an old cut of another picture");
+  ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
+  Recognise();
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Whole View Sent");
+}
+
+TEST_F(MainWindow, WheelZoomsOnlyOverThePictureInMoveMode) {
+  Open(TextPicture("wheel", {"Wheel"}));
+  SingleOCRView* view = page->View();
+  auto zoom = [&] { return view->Canvas().State().targetZoom; };
+  // The backend gives the wheel to the window under the pointer; the page and view pass it up.
+  auto turn = [&](HWND target, POINT client) {
+    POINT screen = client;
+    ClientToScreen(*wnd, &screen);
+    SendMessage(target, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(WHEEL_DELTA)) << 16,
+                MAKELPARAM(screen.x, screen.y));
+    view->Canvas().WaitForAnimation();
+  };
+  turn(*view, {300, 300});
+  EXPECT_DOUBLE_EQ(zoom(), 1.0 + 0.045);
+  EXPECT_NEAR(view->Canvas().State().currentZoom, zoom(), 0.011) << "the animation reached it";
+  turn(*page, {800, 300});  // over the result
+  turn(*wnd, {300, 650});   // over the bottom bar
+  EXPECT_DOUBLE_EQ(zoom(), 1.045);
+  ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
+  turn(*view, {300, 300});
+  EXPECT_DOUBLE_EQ(zoom(), 1.045) << "no zoom in cut mode";
+  ASSERT_TRUE(uitest::Click(*wnd, L"movebtn"));
+  ASSERT_TRUE(uitest::Select(*wnd, L"batchocropt"));
+  EXPECT_EQ(wnd->PageIndex(), 1);
+  turn(*wnd, {300, 300});
+  EXPECT_DOUBLE_EQ(zoom(), 1.045) << "no zoom on the batch page";
+}
+
+TEST_F(MainWindow, DropsOnTheSinglePage) {
+  const fs::path first = TextPicture("first", {"First"}), second = TextPicture("second", {"Second"});
+  uitest::DropFiles(*wnd, {Wide(first), Wide(second)});
+  EXPECT_EQ(g_singlePicturePath, Wide(first));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+
+  const std::wstring message = ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(second.parent_path())}); });
+  EXPECT_EQ(message, L"很抱歉，不支持拖入文件夹！");
+  EXPECT_EQ(g_singlePicturePath, Wide(first)) << "nothing loaded";
+
+  const fs::path text = first.parent_path() / "notes.txt";
+  WriteFileBytes(text, "not a picture");
+  EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(text)}); }), L"很抱歉，不支持该文件格式！");
+  EXPECT_EQ(g_singlePicturePath, Wide(first));
+
+  ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
+  uitest::DropFiles(*wnd, {Wide(second)});
+  EXPECT_EQ(g_singlePicturePath, Wide(first)) << "drops on the screen page are ignored";
+}
+
+TEST_F(MainWindow, PagesSwitchWithTheirConvertButtons) {
+  ASSERT_TRUE(uitest::Select(*wnd, L"batchocropt"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"batchconvertbtn"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleconvertbtn"));
+  EXPECT_FALSE(IsWindowVisible(*page));
+  wnd->ShowPage(2);
+  EXPECT_TRUE(uitest::IsSelected(*wnd, L"screenocropt"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"screenconvertbtn"));
+  ASSERT_TRUE(uitest::Select(*wnd, L"singleocropt"));
+  EXPECT_TRUE(IsWindowVisible(*page));
+  EXPECT_EQ(wnd->PageIndex(), 0);
+}
+
+TEST(SignedOut, StartAsksForTheLoginWindowAndStartsNothing) {
+  SignedOutScope signedOut;
+  auto wnd = OpenMainWindow();
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"loginbtn"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"nickname"));
+  const fs::path picture = NewFolder("signed-out") / "signed-out.png";
+  ASSERT_TRUE(RenderTextPicture(picture, {"Signed Out"}));
+  uitest::DropFiles(*wnd, {Wide(picture)});
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+  EXPECT_EQ(wnd->loginRequests, 1);
+  EXPECT_FALSE(wnd->SinglePage()->IsRecognising());
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"singleconvertbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"loginbtn"));
+  EXPECT_EQ(wnd->loginRequests, 2);
+  CloseMainWindow(wnd);
+}
+
+}  // namespace
