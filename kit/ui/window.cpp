@@ -395,7 +395,11 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool) {
   return true;
 }
 
-bool UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+bool UpdateWindow(HWND hwnd) {
+  if (!FindRecord(hwnd)) return false;
+  GetBackend().Update(hwnd);
+  return true;
+}
 
 void DragAcceptFiles(HWND hwnd, bool accept) {
   if (WindowRecord* record = FindRecord(hwnd)) {

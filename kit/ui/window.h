@@ -81,6 +81,8 @@ std::intptr_t GetWindowLongPtr(HWND hwnd, int index);
 std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value);
 bool SetWindowText(HWND hwnd, const std::wstring& text);
 std::wstring GetWindowText(HWND hwnd);
+// Marks the area (the whole client area for nullptr) for painting; the window's PaintWindow
+// draws it soon, or at once with UpdateWindow, which paints what is pending before returning.
 bool InvalidateRect(HWND hwnd, const RECT* rect = nullptr, bool erase = false);
 bool UpdateWindow(HWND hwnd);
 void DragAcceptFiles(HWND hwnd, bool accept);
