@@ -93,6 +93,9 @@ bool PlaceForeignWidget(HWND hwnd, void* widget, const RECT& rc, bool visible);
 void RemoveForeignWidget(void* widget);
 // The mouse cursor over the window until the next change (controls set theirs on hover).
 void SetWindowCursor(HWND hwnd, CursorKind kind);
+// The newest top-level window of this process with that class name (GetWindowClassName) and
+// title; a null or empty argument matches any. nullptr when none.
+HWND FindWindow(const wchar_t* className, const wchar_t* title);
 int GetSystemMetricsScreenWidth();
 int GetSystemMetricsScreenHeight();
 
