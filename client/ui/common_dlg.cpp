@@ -7,23 +7,18 @@ namespace {
 constexpr int kOneButtonPage = 0;
 constexpr int kTwoButtonPage = 1;
 
-template <typename T>
-T* Find(CPaintManagerUI& manager, const wchar_t* name) {
-  return dynamic_cast<T*>(manager.FindControl(name));
-}
-
 }  // namespace
 
 void CommonDlg::InitWindow() {
   // A message box gets no task-bar entry of its own.
   SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, GetWindowLongPtr(m_hWnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-  m_tabModule = Find<CTabLayoutUI>(m_PaintManager, L"commondlgTabModule");
-  m_title = Find<CLabelUI>(m_PaintManager, L"msgtitle");
-  m_text = Find<CLabelUI>(m_PaintManager, L"msgtext");
-  m_ynTitle = Find<CLabelUI>(m_PaintManager, L"msgyntitle");
-  m_ynText = Find<CLabelUI>(m_PaintManager, L"msgyntext");
-  m_ynCancelBtn = Find<CButtonUI>(m_PaintManager, L"msgyncancelbtn");
-  m_ynConfirmBtn = Find<CButtonUI>(m_PaintManager, L"msgynconfirmbtn");
+  m_tabModule = m_PaintManager.FindControl<CTabLayoutUI>(L"commondlgTabModule");
+  m_title = m_PaintManager.FindControl<CLabelUI>(L"msgtitle");
+  m_text = m_PaintManager.FindControl<CLabelUI>(L"msgtext");
+  m_ynTitle = m_PaintManager.FindControl<CLabelUI>(L"msgyntitle");
+  m_ynText = m_PaintManager.FindControl<CLabelUI>(L"msgyntext");
+  m_ynCancelBtn = m_PaintManager.FindControl<CButtonUI>(L"msgyncancelbtn");
+  m_ynConfirmBtn = m_PaintManager.FindControl<CButtonUI>(L"msgynconfirmbtn");
 }
 
 void CommonDlg::OnClick(TNotifyUI& msg) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -55,7 +57,6 @@ std::uintptr_t g_nextHandle = 0x1000;
 std::map<HWND, std::unique_ptr<WindowRecord>> g_records;
 std::vector<HWND> g_order;
 std::vector<ModalFrame*> g_modalFrames;
-std::map<std::pair<HWND, std::uintptr_t>, guint> g_timers;
 GSource* g_source = nullptr;
 
 bool HasWork() {
@@ -115,7 +116,18 @@ void EnsureInterfaceThread() {
   g_source_attach(g_source, g_main_context_default());
 }
 
-WindowRecord* FindRecord(HWND hwnd) {
+WindowRecord* FindRecord(HWND hwnd, std::source_location caller) {
+#ifdef KIT_UI_THREAD_CHECKS
+  if (g_interfaceThreadSet && std::this_thread::get_id() != g_interfaceThread) {
+    std::fprintf(stderr,
+                 "kit/ui: %s was called from a thread other than the interface thread; other threads "
+                 "may only use SendMessage, PostMessage, PostQuitMessage and IsWindow\n",
+                 caller.function_name());
+    std::abort();
+  }
+#else
+  (void)caller;
+#endif
   auto it = g_records.find(hwnd);
   return it == g_records.end() ? nullptr : it->second.get();
 }
@@ -182,17 +194,6 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void PushModalFrame(ModalFrame* frame) { g_modalFrames.push_back(frame); }
 void PopModalFrame(ModalFrame* frame) { std::erase(g_modalFrames, frame); }
-
-void KillWindowTimers(HWND hwnd) {
-  for (auto it = g_timers.begin(); it != g_timers.end();) {
-    if (it->first.first == hwnd) {
-      g_source_remove(it->second);
-      it = g_timers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
 
 }  // namespace kitui
 
@@ -271,32 +272,4 @@ bool WaitServingMessages(const std::function<bool()>& done, std::chrono::millise
     g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
-}
-
-bool SetTimer(HWND hwnd, std::uintptr_t id, UINT elapseMs) {
-  if (!IsInterfaceThread() || !IsWindow(hwnd)) return false;
-  KillTimer(hwnd, id);
-  struct Tick {
-    HWND hwnd;
-    std::uintptr_t id;
-  };
-  auto* tick = new Tick{hwnd, id};
-  guint source = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, std::max<UINT>(elapseMs, 1),
-      [](gpointer data) -> gboolean {
-        auto* t = static_cast<Tick*>(data);
-        Dispatch(t->hwnd, WM_TIMER, t->id, 0);
-        return G_SOURCE_CONTINUE;
-      },
-      tick, [](gpointer data) { delete static_cast<Tick*>(data); });
-  g_timers[{hwnd, id}] = source;
-  return true;
-}
-
-bool KillTimer(HWND hwnd, std::uintptr_t id) {
-  auto it = g_timers.find({hwnd, id});
-  if (it == g_timers.end()) return false;
-  g_source_remove(it->second);
-  g_timers.erase(it);
-  return true;
 }

@@ -1,14 +1,18 @@
 #include "kit/ui/paint_manager.h"
 
+#include <cxxabi.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "kit/ui/backend.h"
 #include "kit/ui/control.h"
 #include "kit/ui/window.h"
+#include "kit/ui/window_system.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -104,6 +108,23 @@ CControlUI* CPaintManagerUI::FindControl(POINT pt) const { return ControlAt(pt);
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std::wstring& name) const {
   return parent && !name.empty() ? parent->FindControlByName(name) : nullptr;
+}
+
+void CPaintManagerUI::ReportLookupFailure(CControlUI* found, const std::wstring& name,
+                                          const std::type_info& wanted) const {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(wanted.name(), nullptr, nullptr, &status);
+  const std::string type = status == 0 && readable ? readable : wanted.name();
+  std::free(readable);
+  const WindowRecord* record = kitui::FindRecord(m_hWnd);
+  const std::string window =
+      record && record->wnd ? WideToUtf8(record->wnd->GetWindowClassName()) : std::string("(no window)");
+  if (found)
+    std::fprintf(stderr, "kit/ui: control \"%s\" of window %s is a %s, not a %s\n", WideToUtf8(name).c_str(),
+                 window.c_str(), WideToUtf8(found->GetClass()).c_str(), type.c_str());
+  else
+    std::fprintf(stderr, "kit/ui: window %s has no control \"%s\" (looked up as %s)\n", window.c_str(),
+                 WideToUtf8(name).c_str(), type.c_str());
 }
 
 CControlUI* CPaintManagerUI::ControlAt(POINT pt) const {

@@ -7,14 +7,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "kit/ui/control.h"
 #include "kit/ui/notify.h"
 #include "kit/ui/render.h"
 #include "kit/ui/skin_package.h"
 #include "kit/ui/types.h"
-
-class CControlUI;
 
 class IMessageFilterUI {
  public:
@@ -55,6 +55,17 @@ class CPaintManagerUI {
   CControlUI* FindControl(const std::wstring& name) const;
   CControlUI* FindControl(POINT pt) const;
   CControlUI* FindSubControlByName(CControlUI* parent, const std::wstring& name) const;
+  // The named control as a T (FindControl<CButtonUI>(L"okbtn")): nullptr, with a message on
+  // stderr naming the window, the control and the type, when the name is missing or the
+  // control is of another kind, so a window never works on a control it did not expect.
+  template <class T>
+  T* FindControl(const std::wstring& name) const {
+    return Checked<T>(FindControl(name), name);
+  }
+  template <class T>
+  T* FindSubControlByName(CControlUI* parent, const std::wstring& name) const {
+    return Checked<T>(FindSubControlByName(parent, name), name);
+  }
 
   // Window attributes from the layout's root element.
   SIZE GetInitSize() const { return m_szInitWindowSize; }
@@ -115,6 +126,13 @@ class CPaintManagerUI {
   void Paint(cairo_t* cr, const RECT& rcPaint);
 
  private:
+  template <class T>
+  T* Checked(CControlUI* control, const std::wstring& name) const {
+    T* typed = dynamic_cast<T*>(control);
+    if (!typed) ReportLookupFailure(control, name, typeid(T));
+    return typed;
+  }
+  void ReportLookupFailure(CControlUI* found, const std::wstring& name, const std::type_info& wanted) const;
   CControlUI* ControlAt(POINT pt) const;
   void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0);
 

@@ -1,6 +1,9 @@
 #pragma once
 // The toolkit's window records: one per handle, owned by the interface thread.
 // Internal to kit/ui (the backends and the window classes use it).
+#include <chrono>
+#include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,10 @@ struct WindowRecord {
 
 namespace kitui {
 
-WindowRecord* FindRecord(HWND hwnd);
+// Every use of a window goes through here; with thread checks (development and test builds) a
+// call from a thread other than the interface thread stops the program, naming the caller,
+// instead of racing.
+WindowRecord* FindRecord(HWND hwnd, std::source_location caller = std::source_location::current());
 // Creates the record and publishes the handle (IsWindow true from here on).
 WindowRecord* NewRecord(CWindowWnd* wnd);
 // Unpublishes the handle: pending sends to it return 0, posted messages are dropped.
@@ -50,6 +56,11 @@ struct ModalFrame {
 void PushModalFrame(ModalFrame* frame);
 void PopModalFrame(ModalFrame* frame);
 void KillWindowTimers(HWND hwnd);
+// Headless: moves the virtual clock on by `by`, delivering the WM_TIMERs that fall due on the
+// way in time order (a repeating timer as often as its period fits).
+void AdvanceVirtualClock(std::chrono::milliseconds by);
+// Runs when a modal loop starts, with its window (the test driver acts on dialogs through it).
+void SetModalStartHook(std::function<void(HWND)> hook);
 void EnsureInterfaceThread();
 
 }  // namespace kitui

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "kit/ui/render_window.h"
 #include "kit/ui/test_driver.h"
@@ -55,6 +56,50 @@ TEST_F(WindowTest, UnknownNamesGiveNothing) {
   EXPECT_FALSE(uitest::Click(wnd, L"nosuchcontrol"));
   EXPECT_NE(wnd.GetPaintManager().FindControl(L"okbtn"), nullptr);
 }
+
+TEST_F(WindowTest, TypedLookupGivesTheControlOrFailsNamingWhatWasWrong) {
+  CPaintManagerUI& pm = wnd.GetPaintManager();
+  EXPECT_EQ(pm.FindControl<CButtonUI>(L"okbtn"), pm.FindControl(L"okbtn"));
+  EXPECT_NE(pm.FindControl<CLabelUI>(L"okbtn"), nullptr);  // a button is a label
+  EXPECT_NE(pm.FindControl<COptionUI>(L"page1"), nullptr);
+  const struct {
+    const wchar_t* name;
+    bool asEdit;
+    const char* message;
+  } failures[] = {
+      {L"okbtn", true, "control \"okbtn\" of window SampleWnd is a ButtonUI, not a CEditUI"},
+      {L"nosuchcontrol", false, "window SampleWnd has no control \"nosuchcontrol\" (looked up as COptionUI)"},
+  };
+  for (const auto& f : failures) {
+    ::testing::internal::CaptureStderr();
+    const bool null = f.asEdit ? pm.FindControl<CEditUI>(f.name) == nullptr
+                               : pm.FindControl<COptionUI>(f.name) == nullptr;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(null) << f.message;
+    EXPECT_NE(err.find(f.message), std::string::npos) << err;
+  }
+  CControlUI* tab1 = pm.FindControl(L"tab1");
+  EXPECT_NE(pm.FindSubControlByName<CListUI>(tab1, L"rowlist"), nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(pm.FindSubControlByName<CListUI>(tab1, L"okbtn"), nullptr);  // in another tab
+  ::testing::internal::GetCapturedStderr();
+}
+
+#ifdef KIT_UI_THREAD_CHECKS
+TEST_F(WindowTest, UsingAWindowFromAWorkerThreadStopsWithAClearMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  HWND hwnd = wnd;
+  auto* title = wnd.GetPaintManager().FindControl<CLabelUI>(L"title");
+  EXPECT_DEATH(std::thread([&] { ShowWindow(hwnd, SW_HIDE); }).join(),
+               "ShowWindow.*called from a thread other than the interface thread");
+  EXPECT_DEATH(std::thread([&] { title->SetText(L"x"); }).join(), "other than the interface thread");
+  // What workers may do stays allowed.
+  std::thread([&] {
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_TRUE(PostMessage(hwnd, WM_USER, 0, 0));
+  }).join();
+}
+#endif
 
 TEST_F(WindowTest, ClicksReachOnClickOnlyForShownEnabledControls) {
   EXPECT_TRUE(uitest::Click(wnd, L"okbtn"));
@@ -127,20 +172,18 @@ TEST_F(WindowTest, RowsBuiltAtRunTimeAreFoundAndClickedThroughTheNotifyPump) {
     ASSERT_TRUE(list->Add(row));
   }
   EXPECT_EQ(list->GetCount(), 3);
-  auto* row2 = list->GetItemAt(1);
-  CControlUI* button = wnd.GetPaintManager().FindSubControlByName(row2, L"file_action");
+  CControlUI* button = uitest::FindInRow(wnd, L"rowlist", 1, L"file_action");
   ASSERT_NE(button, nullptr);
+  EXPECT_EQ(uitest::FindInRow(wnd, L"rowlist", 3, L"file_action"), nullptr);
   wnd.GetPaintManager().UpdateLayout();
   // Cells sit under their header columns; the hidden ID column takes no room.
-  RECT name = wnd.GetPaintManager().FindSubControlByName(row2, L"file_name")->GetPos();
+  RECT name = uitest::FindInRow(wnd, L"rowlist", 1, L"file_name")->GetPos();
   RECT action = button->GetPos();
   EXPECT_EQ(name.Width(), 200);
   EXPECT_EQ(action.left, name.right);
   EXPECT_EQ(action.Width(), 100);
-  // Click the second row's button through real mouse messages at its place.
-  const POINT pt{(action.left + action.right) / 2, (action.top + action.bottom) / 2};
-  SendMessage(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-  SendMessage(wnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  // The second row's button, clicked through real mouse messages at its place.
+  ASSERT_TRUE(uitest::Click(button));
   EXPECT_EQ(pump.clicks, std::vector<std::wstring>{L"file_action@row2"});
   EXPECT_FALSE(std::count_if(wnd.log.begin(), wnd.log.end(), [](auto& e) { return e.rfind(L"click:", 0) == 0; }));
   ASSERT_TRUE(list->RemoveAt(0));
@@ -155,7 +198,8 @@ TEST_F(WindowTest, GifPlaysWhileShownAndStopsWhenHidden) {
   EXPECT_FALSE(gif->IsPlaying());  // its tab is not shown
   tabs->SelectItem(2);
   EXPECT_TRUE(gif->IsPlaying());
-  ASSERT_TRUE(uitest::WaitUntil([&] { return gif->GetFrame() == 1; }, std::chrono::seconds(2)));
+  for (int i = 0; i < 100 && gif->GetFrame() == 0; ++i) uitest::AdvanceTime(std::chrono::milliseconds(10));
+  EXPECT_EQ(gif->GetFrame(), 1);
   tabs->SelectItem(0);
   EXPECT_FALSE(gif->IsPlaying());
   EXPECT_EQ(gif->GetFrame(), 0);
