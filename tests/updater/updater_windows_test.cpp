@@ -1,7 +1,6 @@
 // The update program's three windows, headless, against a real pelornocr-server: what each shows,
 // the results their buttons and their workers leave, and the whole main menu journey. Runs in a
 // PID namespace of its own (see CMakeLists), so the client it ends is only the stand-in here.
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +21,7 @@
 #include "kit/win/encoding.h"
 #include "tests/integration/client_world.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_browser.h"
 #include "tests/support/temp_folder.h"
 #include "tests/updater/served_release.h"
 #include "updater/install_task.h"
@@ -197,6 +197,15 @@ TEST_F(UpdaterWindowsTest, OfferShowsBothVersionsAndTheFirstThreeChanges) {
             L"提升中英文混排文字的识别准确率\r\n");
   EXPECT_EQ(uitest::GetText(hwnd, L"updatebtn"), L"立即升级");
   EXPECT_EQ(uitest::GetText(hwnd, L"closebtn"), L"取消");
+
+  // "更多>" opens the full change log in the browser; the offer stays.
+  const fs::path opened = standIns / "opened";
+  InstallRecordingBrowser(opened);
+  ASSERT_TRUE(uitest::Click(hwnd, L"update_info_more"));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return ReadFileBytes(opened) == WideToUtf8(g_updateLogPageUrl) + "\n"; }))
+      << ReadFileBytes(opened);
+  EXPECT_EQ(WideToUtf8(g_updateLogPageUrl), ClientWorld::Server().baseAddress() + "/updatelog");
+  EXPECT_TRUE(IsWindowVisible(hwnd));
   DestroyWindow(hwnd);
 }
 
@@ -275,6 +284,9 @@ TEST_F(UpdaterWindowsTest, ChangedInstallerFailsNeverRunsAndTheButtonQuits) {
   release.ChangeInstaller();
   UpdateInstallWnd window;
   const HWND hwnd = Open(window);
+  // Minimised before the failure arrives: it comes back to tell the user.
+  ASSERT_TRUE(uitest::Click(hwnd, L"installminbtn"));
+  EXPECT_TRUE(IsIconic(hwnd));
   ASSERT_TRUE(uitest::WaitUntil([&] { return uitest::GetText(hwnd, L"installminbtn") == L"退出"; }));
   EXPECT_TRUE(uitest::IsVisible(hwnd, L"install_text"));
   EXPECT_EQ(uitest::GetText(hwnd, L"install_text"), L"升级失败!");
@@ -291,32 +303,26 @@ TEST_F(UpdaterWindowsTest, ChangedInstallerFailsNeverRunsAndTheButtonQuits) {
   DestroyWindow(hwnd);
 }
 
-// The windows in turn as the program shows them, each modal: every window that takes the focus
-// is noted by a control only it has, and the offer is accepted.
+// The windows in turn as the program shows them, each modal; the offer is accepted.
 TEST_F(UpdaterWindowsTest, MainMenuJourneyFromTheCheckToTheInstallerRun) {
-  struct Watch {
-    std::vector<std::string> shown;
-  } watch;
-  const guint source = g_timeout_add(
-      2,
-      [](gpointer data) -> gboolean {
-        auto* w = static_cast<Watch*>(data);
-        const HWND focus = GetFocus();
-        if (!focus || !IsWindowVisible(focus)) return G_SOURCE_CONTINUE;
-        std::string which = uitest::FindControl(focus, L"msgtext")      ? "check"
-                            : uitest::FindControl(focus, L"updatebtn")  ? "offer"
-                            : uitest::FindControl(focus, L"installminbtn") ? "install"
-                                                                           : "other";
-        if (!w->shown.empty() && w->shown.back() == which) return G_SOURCE_CONTINUE;
-        w->shown.push_back(which);
-        if (which == "offer") uitest::Click(focus, L"updatebtn");
-        return G_SOURCE_CONTINUE;
-      },
-      &watch);
+  std::vector<std::string> shown;
+  // Each window by a control only it has.
+  auto note = [&](HWND window) {
+    const std::string kind = uitest::FindControl(window, L"msgtext")     ? "check"
+                             : uitest::FindControl(window, L"updatebtn") ? "offer"
+                                                                          : "install";
+    shown.push_back(kind + " " + WideToUtf8(GetWindowText(window)));
+  };
+  uitest::OnNextModal(note);
+  uitest::OnNextModal([&](HWND offer) {
+    note(offer);
+    EXPECT_TRUE(uitest::Click(offer, L"updatebtn"));
+  });
+  uitest::OnNextModal(note);
   ModalUpdaterWindows windows;
   RunUpdateChecks(windows);
-  g_source_remove(source);
-  EXPECT_EQ(watch.shown, (std::vector<std::string>{"check", "offer", "install"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"check 检查更新", "offer PelornOCR升级程序",
+                                             "install PelornOCR升级程序"}));
   EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
 }
 

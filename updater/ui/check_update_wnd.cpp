@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "updater/ui/control_lookup.h"
 #include "updater/ui/running_worker.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
@@ -28,10 +27,10 @@ void CheckUpdateWnd::InitWindow() {
   SetIcon(kUpdaterIconId);
   SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, GetWindowLongPtr(m_hWnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
   SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  m_msgText = FindTyped<CLabelUI>(m_PaintManager, L"msgtext");
-  m_versionText = FindTyped<CLabelUI>(m_PaintManager, L"Versiontext");
-  m_cancelBtn = FindTyped<CButtonUI>(m_PaintManager, L"cancelbtn");
-  m_confirmBtn = FindTyped<CButtonUI>(m_PaintManager, L"confirmbtn");
+  m_msgText = m_PaintManager.FindControl<CLabelUI>(L"msgtext");
+  m_versionText = m_PaintManager.FindControl<CLabelUI>(L"Versiontext");
+  m_cancelBtn = m_PaintManager.FindControl<CButtonUI>(L"cancelbtn");
+  m_confirmBtn = m_PaintManager.FindControl<CButtonUI>(L"confirmbtn");
   if (m_versionText) m_versionText->SetVisible(false);
   if (m_msgText) m_msgText->SetText(L"正在检测新版本...");
   if (m_worker.joinable()) return;

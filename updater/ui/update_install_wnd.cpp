@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "updater/ui/control_lookup.h"
 #include "updater/ui/running_worker.h"
 #include "updater/update_check.h"
 
@@ -16,11 +15,11 @@ constexpr UINT UM_INSTALL_FAILED = 1129;
 
 void UpdateInstallWnd::InitWindow() {
   SetIcon(kUpdaterIconId);
-  m_downLabel = FindTyped<CTextUI>(m_PaintManager, L"down_label");
-  m_downText = FindTyped<CTextUI>(m_PaintManager, L"down_text");
-  m_installText = FindTyped<CTextUI>(m_PaintManager, L"install_text");
-  m_progress = FindTyped<CProgressUI>(m_PaintManager, L"down_progress");
-  m_minBtn = FindTyped<CButtonUI>(m_PaintManager, L"installminbtn");
+  m_downLabel = m_PaintManager.FindControl<CTextUI>(L"down_label");
+  m_downText = m_PaintManager.FindControl<CTextUI>(L"down_text");
+  m_installText = m_PaintManager.FindControl<CTextUI>(L"install_text");
+  m_progress = m_PaintManager.FindControl<CProgressUI>(L"down_progress");
+  m_minBtn = m_PaintManager.FindControl<CButtonUI>(L"installminbtn");
   // A forced update comes here without the offer: the client is ended without asking.
   EndRunningClient();
   if (m_downLabel) m_downLabel->SetText(L"正在下载PelornOCR文字识别V" + g_updateInfo.new_ver + L"版");
@@ -67,6 +66,8 @@ void UpdateInstallWnd::SetProgress(int percent) {
 }
 
 void UpdateInstallWnd::ShowFailure() {
+  // Minimised during the download, the window would keep the failure from the user.
+  if (IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
   if (m_downLabel) m_downLabel->SetVisible(false);
   if (m_downText) m_downText->SetVisible(false);
   if (m_installText) {

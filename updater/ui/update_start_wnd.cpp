@@ -2,7 +2,6 @@
 
 #include "kit/win/spawn.h"
 #include "updater/install_task.h"
-#include "updater/ui/control_lookup.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
 
@@ -25,13 +24,13 @@ std::wstring FirstLogEntries(const std::wstring& log, int count) {
 void UpdateStartWnd::InitWindow() {
   SetIcon(kUpdaterIconId);
   SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  if (auto* current = FindTyped<CLabelUI>(m_PaintManager, L"cur_version"))
+  if (auto* current = m_PaintManager.FindControl<CLabelUI>(L"cur_version"))
     current->SetText(L"当前版本:" + g_installedVersion);
-  if (auto* offered = FindTyped<CLabelUI>(m_PaintManager, L"new_version"))
+  if (auto* offered = m_PaintManager.FindControl<CLabelUI>(L"new_version"))
     offered->SetText(L"最新版本:" + g_updateInfo.new_ver);
-  if (auto* log = FindTyped<CRichEditUI>(m_PaintManager, L"update_info_text"))
+  if (auto* log = m_PaintManager.FindControl<CRichEditUI>(L"update_info_text"))
     log->SetText(FirstLogEntries(g_updateInfo.updateLog, kShownLogEntries));
-  if (auto* caption = FindTyped<CLabelUI>(m_PaintManager, L"update_info"))
+  if (auto* caption = m_PaintManager.FindControl<CLabelUI>(L"update_info"))
     caption->SetText(L"V" + g_updateInfo.new_ver);
 }
 
