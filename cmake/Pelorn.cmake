@@ -13,15 +13,17 @@ set(PELORN_TEST_ENV
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# pelorn_test(NAME LABEL unit|integration|headless|desktop SOURCES ... LIBS ... [ENV ...])
+# pelorn_test(NAME LABEL unit|integration|headless|desktop SOURCES ... LIBS ... [ENV ...]
+#             [LAUNCHER command...])
+# LAUNCHER runs the test through a command, e.g. one that gives it a PID namespace of its own.
 function(pelorn_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;LAUNCHER" ${ARGN})
   pelorn_program(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PELORN_BIN_DIR="${PROJECT_BINARY_DIR}/bin" PELORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${name}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()

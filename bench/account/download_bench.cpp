@@ -2,23 +2,19 @@
 // the same file from the same server in the same run: the updater's download with progress and
 // the client's HttpDownloadFile vs the curl program; FileMd5Hex vs the md5sum program. Each is run
 // several times, taking turns, and the median counts.
-#include <fcntl.h>
 #include <json/json.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "client/companions/file_md5.h"
 #include "client/net/http.h"
 #include "kit/win/encoding.h"
@@ -26,43 +22,15 @@
 #include "tests/support/temp_folder.h"
 #include "updater/install_task.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtiming::Median;
+using benchtiming::Seconds;
+
 constexpr std::size_t kFileBytes = 50u << 20;
 constexpr int kRounds = 7;
 
-double Seconds(const std::function<bool()>& work) {
-  Clock::time_point start = Clock::now();
-  if (!work()) {
-    std::fprintf(stderr, "a timed run failed\n");
-    std::exit(1);
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Runs a program with its output sent to /dev/null; true when it exited with 0.
-bool RunQuietly(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
+bool RunQuietly(const std::vector<std::string>& args) { return benchtiming::RunQuietly(args) == 0; }
 
 // The install window's side: the bench only needs the reports to be delivered.
 class SilentReporter : public InstallReporter {

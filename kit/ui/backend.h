@@ -34,6 +34,8 @@ class Backend {
   virtual void Present(HWND) {}
   virtual void Minimize(HWND) {}
   virtual void Invalidate(HWND, const RECT&) {}
+  // Paints the window's pending invalid area now.
+  virtual void Update(HWND) {}
   virtual void SetCapture(HWND) {}
   virtual void ReleaseCapture() {}
   virtual void SetCursor(HWND, CursorKind) {}

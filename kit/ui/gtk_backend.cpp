@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -71,21 +72,49 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
+// Win32 decides at the second press that it is a double click, so a window sees down, up,
+// double-click, up. GTK reports that press as a plain press and adds a 2BUTTON_PRESS after it;
+// the presses are counted here instead and GTK's own double and triple presses are dropped.
+struct LastPress {
+  HWND hwnd = nullptr;
+  guint32 time = 0;
+  double x = 0, y = 0;
+  bool wasDouble = false;
+};
+LastPress g_lastPress;
+
+bool IsDoubleClick(GtkWidget* widget, HWND hwnd, const GdkEventButton* event) {
+  gint time = 400, distance = 5;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
+               &distance, nullptr);
+  const bool isDouble = !g_lastPress.wasDouble && g_lastPress.hwnd == hwnd &&
+                        event->time - g_lastPress.time <= static_cast<guint32>(time) &&
+                        std::abs(event->x_root - g_lastPress.x) <= distance &&
+                        std::abs(event->y_root - g_lastPress.y) <= distance;
+  g_lastPress = {hwnd, event->time, event->x_root, event->y_root, isDouble};
+  return isDouble;
+}
+
 gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
   HWND hwnd = HwndOf(widget);
   if (!TakesInput(hwnd)) return TRUE;
+  if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+  const bool press = event->type == GDK_BUTTON_PRESS;
   const LPARAM at = MAKELPARAM(static_cast<int>(event->x), static_cast<int>(event->y));
   HWND top = hwnd;
   while (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
-  if (event->type == GDK_BUTTON_PRESS && GetFocus() != top) SetFocus(top);
+  if (press && GetFocus() != top) SetFocus(top);
   UINT msg = 0;
-  if (event->button == 1)
-    msg = event->type == GDK_2BUTTON_PRESS ? WM_LBUTTONDBLCLK
-          : event->type == GDK_BUTTON_PRESS ? WM_LBUTTONDOWN
-          : event->type == GDK_BUTTON_RELEASE ? WM_LBUTTONUP : 0;
-  else if (event->button == 3)
-    msg = event->type == GDK_BUTTON_PRESS ? WM_RBUTTONDOWN : event->type == GDK_BUTTON_RELEASE ? WM_RBUTTONUP : 0;
-  if (msg) SendMessage(hwnd, msg, KeyState(event->state) | (msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0), at);
+  WPARAM keys = KeyState(event->state);
+  if (event->button == 1) {
+    msg = !press ? WM_LBUTTONUP : IsDoubleClick(widget, hwnd, event) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    keys = press ? keys | MK_LBUTTON : keys & ~MK_LBUTTON;
+  } else if (event->button == 3) {
+    g_lastPress = {};
+    msg = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    keys = press ? keys | MK_RBUTTON : keys & ~MK_RBUTTON;
+  }
+  if (msg) SendMessage(hwnd, msg, keys, at);
   return TRUE;
 }
 
@@ -355,6 +384,37 @@ class GtkBackend : public Backend {
     if (Native* native = NativeOf(hwnd)) gtk_widget_queue_draw_area(native->area, rc.left, rc.top, rc.Width(), rc.Height());
   }
 
+  // A real pointer grab, as the capture of the desktop the programs were drawn for: every
+  // pointer event goes to the capturing window, also outside it and with no button held.
+  void SetCapture(HWND hwnd) override {
+    ReleaseCapture();
+    Native* native = NativeOf(hwnd);
+    GdkWindow* window = native ? gtk_widget_get_window(native->area) : nullptr;
+    if (!window || !gdk_window_is_viewable(window)) return;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    GdkEvent* trigger = gtk_get_current_event();
+    if (gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, trigger, nullptr, nullptr) ==
+        GDK_GRAB_SUCCESS)
+      m_grabSeat = seat;
+    if (trigger) gdk_event_free(trigger);
+  }
+
+  void ReleaseCapture() override {
+    if (m_grabSeat) gdk_seat_ungrab(m_grabSeat);
+    m_grabSeat = nullptr;
+  }
+
+  void Update(HWND hwnd) override {
+    GtkWidget* top = Toplevel(hwnd);
+    GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
+    if (!window) return;
+    // The one call in GTK 3 that paints pending invalidation synchronously, as UpdateWindow must.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(window, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_flush(gdk_window_get_display(window));
+  }
+
   void SetCursor(HWND hwnd, CursorKind kind) override {
     Native* native = NativeOf(hwnd);
     GdkWindow* window = native ? gtk_widget_get_window(native->area) : nullptr;
@@ -566,6 +626,7 @@ class GtkBackend : public Backend {
   }
 
   std::map<CControlUI*, EditWidget> m_edits;
+  GdkSeat* m_grabSeat = nullptr;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
+std::function<void(HWND)> g_modalStartHook;
 
 bool Chain(HWND hwnd, bool (*test)(const WindowRecord&)) {
   for (WindowRecord* r = FindRecord(hwnd); r; r = r->IsChild() ? FindRecord(r->parent) : nullptr)
@@ -33,6 +34,8 @@ POINT ClientOrigin(HWND hwnd) {
 }
 
 }  // namespace
+
+void kitui::SetModalStartHook(std::function<void(HWND)> hook) { g_modalStartHook = std::move(hook); }
 
 CWindowWnd::~CWindowWnd() { DetachAndDestroy(); }
 
@@ -97,6 +100,7 @@ UINT CWindowWnd::ShowModal() {
   if (owner) EnableWindow(owner, false);
   ModalFrame frame{self, 0};
   PushModalFrame(&frame);
+  if (g_modalStartHook) g_modalStartHook(self);
   RunNestedLoop([self] { return IsWindow(self); });
   PopModalFrame(&frame);
   if (owner && IsWindow(owner)) {
@@ -400,7 +404,11 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool) {
   return true;
 }
 
-bool UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+bool UpdateWindow(HWND hwnd) {
+  if (!FindRecord(hwnd)) return false;
+  GetBackend().Update(hwnd);
+  return true;
+}
 
 void DragAcceptFiles(HWND hwnd, bool accept) {
   if (WindowRecord* record = FindRecord(hwnd)) {
@@ -419,6 +427,18 @@ void RemoveForeignWidget(void* widget) {
 
 void SetWindowCursor(HWND hwnd, CursorKind kind) {
   if (IsWindow(hwnd)) GetBackend().SetCursor(hwnd, kind);
+}
+
+HWND FindWindow(const wchar_t* className, const wchar_t* title) {
+  const std::vector<HWND> windows = AllWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    WindowRecord* record = FindRecord(*it);
+    if (!record || record->IsChild() || !record->wnd || record->destroying) continue;
+    if (className && *className && std::wstring(className) != record->wnd->GetWindowClassName()) continue;
+    if (title && *title && record->title != title) continue;
+    return *it;
+  }
+  return nullptr;
 }
 
 int GetSystemMetricsScreenWidth() { return GetBackend().ScreenSize().cx; }

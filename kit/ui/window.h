@@ -82,6 +82,8 @@ std::intptr_t GetWindowLongPtr(HWND hwnd, int index);
 std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value);
 bool SetWindowText(HWND hwnd, const std::wstring& text);
 std::wstring GetWindowText(HWND hwnd);
+// Marks the area (the whole client area for nullptr) for painting; the window's PaintWindow
+// draws it soon, or at once with UpdateWindow, which paints what is pending before returning.
 bool InvalidateRect(HWND hwnd, const RECT* rect = nullptr, bool erase = false);
 bool UpdateWindow(HWND hwnd);
 void DragAcceptFiles(HWND hwnd, bool accept);
@@ -92,6 +94,9 @@ bool PlaceForeignWidget(HWND hwnd, void* widget, const RECT& rc, bool visible);
 void RemoveForeignWidget(void* widget);
 // The mouse cursor over the window until the next change (controls set theirs on hover).
 void SetWindowCursor(HWND hwnd, CursorKind kind);
+// The newest top-level window of this process with that class name (GetWindowClassName) and
+// title; a null or empty argument matches any. nullptr when none.
+HWND FindWindow(const wchar_t* className, const wchar_t* title);
 int GetSystemMetricsScreenWidth();
 int GetSystemMetricsScreenHeight();
 

@@ -56,6 +56,11 @@ struct ModalFrame {
 void PushModalFrame(ModalFrame* frame);
 void PopModalFrame(ModalFrame* frame);
 void KillWindowTimers(HWND hwnd);
+// Headless: moves the virtual clock on by `by`, delivering the WM_TIMERs that fall due on the
+// way in time order (a repeating timer as often as its period fits).
+void AdvanceVirtualClock(std::chrono::milliseconds by);
+// Runs when a modal loop starts, with its window (the test driver acts on dialogs through it).
+void SetModalStartHook(std::function<void(HWND)> hook);
 void EnsureInterfaceThread();
 
 }  // namespace kitui

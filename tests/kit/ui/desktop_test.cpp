@@ -63,6 +63,32 @@ TEST_F(DesktopTest, AClickOnANamedButtonReachesOnClick) {
   }));
 }
 
+TEST_F(DesktopTest, ARealDoubleClickArrivesAsDownUpDoubleClickUp) {
+  // Three quick clicks: the second press is the double click, the third a new press.
+  RunCommand("xdotool mousemove --window " + xid + " 350 50 click --repeat 3 --delay 80 1");
+  uitest::WaitUntil([&] { return wnd.buttons.size() >= 6; }, std::chrono::seconds(3));
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(wnd.buttons, (std::vector<std::wstring>{L"down", L"up", L"dblclk", L"up", L"down", L"up"}));
+}
+
+TEST_F(DesktopTest, CaptureKeepsThePointerOutsideTheWindowUntilReleased) {
+  RECT rc;
+  GetWindowRect(wnd, &rc);
+  RunCommand("xdotool mousemove " + std::to_string(rc.left + 350) + " " + std::to_string(rc.top + 50));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return !wnd.moves.empty(); }, std::chrono::seconds(3))) << rc.left << "," << rc.top;
+  // No button is held, so only a real grab brings the moves outside the window here.
+  SetCapture(wnd);
+  const POINT outside{rc.right + 150, rc.bottom + 100};
+  RunCommand("xdotool mousemove " + std::to_string(outside.x) + " " + std::to_string(outside.y));
+  const POINT expected{outside.x - rc.left, outside.y - rc.top};
+  EXPECT_TRUE(uitest::WaitUntil([&] { return wnd.moves.back() == expected; }, std::chrono::seconds(3)));
+  ReleaseCapture();
+  wnd.moves.clear();
+  RunCommand("xdotool mousemove " + std::to_string(outside.x + 50) + " " + std::to_string(outside.y + 50));
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(wnd.moves.empty());
+}
+
 TEST_F(DesktopTest, RichEditTextCanBeSelectedAndCopied) {
   const RECT rc = uitest::GetRect(wnd, L"resulttext");
   ClickAt({rc.left + 20, rc.top + 10});
@@ -103,6 +129,28 @@ TEST_F(DesktopTest, ChildWindowsAreDrawnInsideTheirParent) {
   ShowWindow(child, SW_HIDE);
   uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_NE(ScreenPixel(screen.left + 100, screen.top + 10), 0x2e343du);
+}
+
+// A window that fills itself with one colour.
+class ColourWnd : public CWindowWnd {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"ColourWnd"; }
+  void PaintWindow(cairo_t* cr, const RECT&) override {
+    cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0);
+    cairo_paint(cr);
+  }
+  std::uint32_t colour = 0x3a7bd5;
+};
+
+TEST_F(DesktopTest, UpdateWindowPaintsBeforeItReturns) {
+  ColourWnd view;
+  ASSERT_NE(view.Create(nullptr, L"colour", WS_POPUP | WS_VISIBLE, 0, 600, 500, 100, 100), nullptr);
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+  ASSERT_EQ(ScreenPixel(650, 550), 0x3a7bd5u);
+  view.colour = 0xd53a3a;
+  InvalidateRect(view, nullptr);
+  UpdateWindow(view);
+  EXPECT_EQ(ScreenPixel(650, 550), 0xd53a3au);  // the loop has not run since
 }
 
 TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {

@@ -1,0 +1,34 @@
+#pragma once
+// The release a real pelornocr-server offers on the default channel, changed by a test and put
+// back afterwards: its version, and the bytes of its installer (a script that records how it was
+// run in the file named by its path followed by ".args").
+#include <filesystem>
+#include <string>
+
+class ServedRelease {
+ public:
+  // The release of the server with this data folder.
+  explicit ServedRelease(const std::filesystem::path& dataFolder);
+  // Puts back the release file and the installer.
+  ~ServedRelease();
+  ServedRelease(const ServedRelease&) = delete;
+  ServedRelease& operator=(const ServedRelease&) = delete;
+
+  // The release's own version and installer script.
+  const std::string& version() const { return m_version; }
+  const std::string& script() const { return m_originalInstaller; }
+  const std::filesystem::path& installer() const { return m_installer; }
+  // Offers this version instead (the installed one: no update is due).
+  void SetVersion(const std::string& version);
+  // Replaces the installer's bytes; the service's next answer gives their digest.
+  void WriteInstaller(const std::string& bytes);
+  // Changes the installer's bytes, as if it were replaced after the check gave its digest.
+  void ChangeInstaller();
+
+ private:
+  std::filesystem::path m_releaseFile;
+  std::filesystem::path m_installer;
+  std::string m_originalRelease;
+  std::string m_originalInstaller;
+  std::string m_version;
+};

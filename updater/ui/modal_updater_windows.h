@@ -1,0 +1,10 @@
+#pragma once
+// The update program's real windows, each shown modally in its turn.
+#include "updater/updater_start.h"
+
+class ModalUpdaterWindows : public UpdaterWindows {
+ public:
+  void ShowCheckUpdate() override;
+  void ShowUpdateStart() override;
+  void ShowUpdateInstall() override;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The update offer: installed and offered versions, the first entries of the change log, a link
+// to the full log, and the choice between updating now and not.
+#include "updater/ui/updater_wnd.h"
+
+class UpdateStartWnd : public UpdaterWnd {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"UpdateStartWnd"; }
+  std::wstring GetSkinFile() override { return L"updatestart.xml"; }
+
+  void InitWindow() override;
+  void OnClick(TNotifyUI& msg) override;
+};
+
+// The first count entries of a change log whose entries each end in CR LF, with their line
+// breaks; the whole log when it has fewer.
+std::wstring FirstLogEntries(const std::wstring& log, int count);
