@@ -26,9 +26,9 @@ bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOption
         options.formatType = value == "run" ? 1 : 0;
       } else if (arg == "--jobs") {
         int jobs = 0;
-        const auto [end, problem] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-        if (problem != std::errc() || end != value.data() + value.size() || jobs < 1 ||
-            jobs > kMaxJobs) {
+        const char* last = value.data() + value.size();
+        const auto [end, problem] = std::from_chars(value.data(), last, jobs);
+        if (problem != std::errc() || end != last || jobs < 1 || jobs > kMaxJobs) {
           error = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not " + value;
           return false;
         }
@@ -43,7 +43,8 @@ bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOption
       options.paths.push_back(arg);
     }
   }
-  if (options.jobs == 0) options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (options.jobs == 0)
+    options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(kMaxJobs)));
   if (options.paths.empty()) {
     error = "no picture or folder given";
     return false;

@@ -25,6 +25,12 @@ std::wstring GetPictureSizeText(const std::wstring& path) {
 
 bool ConvertPictureToJpeg(int quality, const std::wstring& source, const std::wstring& target) {
   if (source.empty()) return true;
+  // A picture larger than a JPEG can hold is never sent; a damaged header alone can claim such a
+  // size, and decoding it first would take gigabytes and minutes.
+  Image header;
+  if (header.LoadHeader(WideToAnsi(source), ImageFormatFromExtension(source)) &&
+      (header.Width() > kMaxJpegSide || header.Height() > kMaxJpegSide))
+    return false;
   Image image;
   if (!LoadPicture(source, image)) return false;
   if (!(image.IsGrayScale() ? image.ConvertToGray8() : image.IncreaseBpp24())) return false;

@@ -26,9 +26,10 @@ FREE_IMAGE_FORMAT DecoderOf(int formatId) {
   }
 }
 
-FIBITMAP* LoadAs(FREE_IMAGE_FORMAT fif, const std::string& path) {
+FIBITMAP* LoadAs(FREE_IMAGE_FORMAT fif, const std::string& path, int flags) {
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
-  return FreeImage_Load(fif, path.c_str(), 0);
+  if ((flags & FIF_LOAD_NOPIXELS) && !FreeImage_FIFSupportsNoPixels(fif)) return nullptr;
+  return FreeImage_Load(fif, path.c_str(), flags);
 }
 
 bool IsGreyPalette(FIBITMAP* dib) {
@@ -85,15 +86,21 @@ void Image::Reset(FIBITMAP* dib) {
   m_dib = dib;
 }
 
-bool Image::Load(const std::string& path, int formatId) {
+bool Image::Load(const std::string& path, int formatId) { return LoadWith(path, formatId, 0); }
+
+bool Image::LoadHeader(const std::string& path, int formatId) {
+  return LoadWith(path, formatId, FIF_LOAD_NOPIXELS);
+}
+
+bool Image::LoadWith(const std::string& path, int formatId, int flags) {
   Reset(nullptr);
   if (path.empty()) return false;
   const FREE_IMAGE_FORMAT asked = DecoderOf(formatId);
-  FIBITMAP* dib = LoadAs(asked, path);
+  FIBITMAP* dib = LoadAs(asked, path, flags);
   if (!dib) {
     // The name may lie about the content (a ".png" holding JPEG data).
     const FREE_IMAGE_FORMAT found = DetectImageFormat(path);
-    if (found != asked) dib = LoadAs(found, path);
+    if (found != asked) dib = LoadAs(found, path, flags);
   }
   Reset(dib);
   return IsValid();

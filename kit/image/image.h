@@ -33,6 +33,8 @@ enum ImageFormat : int {
 enum class JpegChroma { k420, k444 };
 
 inline constexpr int kDefaultJpegQuality = 90;
+// The longest side a JPEG file can have.
+inline constexpr int kMaxJpegSide = 65500;
 
 // The format of a file told from its content, else from its name; FIF_UNKNOWN when neither tells.
 FREE_IMAGE_FORMAT DetectImageFormat(const std::string& path);
@@ -51,6 +53,9 @@ class Image {
   // Decodes a file (narrow path) as the given format; when that fails or the id is 0 or has no
   // decoder, the format is told from the content, then from the file name.
   bool Load(const std::string& path, int formatId = kImageUnknown);
+  // Load of the header alone (size and depth, no pixels), for the formats whose decoder can;
+  // false for the others.
+  bool LoadHeader(const std::string& path, int formatId = kImageUnknown);
   // A copy of width × height pixels of 24 or 32 bits (blue, green, red[, alpha] in memory), rows
   // pitch bytes apart, the first row being the top one.
   bool CreateFromBits(const unsigned char* bits, int width, int height, int pitch, int bpp);
@@ -83,6 +88,7 @@ class Image {
 
  private:
   void Reset(FIBITMAP* dib);
+  bool LoadWith(const std::string& path, int formatId, int flags);
   bool LayOnWhite();
 
   FIBITMAP* m_dib = nullptr;

@@ -131,6 +131,16 @@ TEST_F(CliTest, UsageSettingsAndCredentialErrorsExitWithTwo) {
   }
   EXPECT_NE(Run("recognize --credentials wrong.json hello.png").err.find("refused the credentials"),
             std::string::npos);
+  // Sign-in failures say which: the service's certificate not trusted, the service not there.
+  std::ofstream(Work("untrusted.ini")) << "[Settings]\nproviderDomain=.localhost:" << server_->port() << "\n";
+  std::ofstream(Work("closed.ini")) << "[Settings]\nproviderDomain=.localhost:1\n";
+  const std::pair<const char*, const char*> signIns[] = {{"untrusted.ini", "TLS not trusted"},
+                                                         {"closed.ini", "service unreachable"}};
+  for (const auto& [settings, reason] : signIns) {
+    const CliRun run = Run("recognize " + Credentials() + " hello.png", Work(settings).string());
+    EXPECT_EQ(run.exitCode, 2) << settings;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+  }
   for (const std::string settings : {"no-such.ini", "notes.txt"}) {
     const CliRun run = Run("recognize " + Credentials() + " hello.png", Work(settings).string());
     EXPECT_EQ(run.exitCode, 2) << settings;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -139,6 +141,37 @@ TEST_F(ConvertTaskMgrTest, JobsRunInQueueOrderWithNoticesInOrder) {
 
   EXPECT_TRUE(WaitUntil([&] { return mgr.PendingCount() == 0; }));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/data/batch"));
+}
+
+TEST_F(ConvertTaskMgrTest, SeveralWorkersEndEveryJobOnceWithItsReason) {
+  NoticeLog log;
+  std::mutex reasonsLock;
+  std::map<int, FailureReason> reasons;
+  GetConverCtrl().SetStatusHandler([&](ConvertNotice& notice) {
+    if (notice.code == Failed) {
+      std::lock_guard<std::mutex> guard(reasonsLock);
+      reasons[notice.status->itemId] = notice.status->failure;
+    }
+    log.Add(notice);
+  });
+  ConvertTaskMgr mgr(3);
+  std::vector<int> ids;
+  for (int i = 0; i < 7; ++i) {
+    BatchFileItem& item = Item();
+    mgr.AddTask(item);
+    ids.push_back(item.id);
+  }
+  ASSERT_TRUE(log.WaitForEnds(ids));
+  EXPECT_TRUE(WaitUntil([&] { return mgr.PendingCount() == 0; }));
+  for (int id : ids) {
+    const std::vector<Recorded> notices = log.Of(id);
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
+                            [](const Recorded& r) { return r.code == Failed || r.code == Done; }),
+              1);
+    std::lock_guard<std::mutex> guard(reasonsLock);
+    // Signed in nowhere, the service cannot be reached.
+    EXPECT_TRUE(IsServiceFailure(reasons[id])) << FailureReasonText(reasons[id]);
+  }
 }
 
 TEST_F(ConvertTaskMgrTest, CancelsWaitingJobsButNotStartedOnes) {
