@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "services/address_policy.h"
 #include "services/base64_decode.h"
 #include "services/json_reply.h"
 #include "services/picture_fetch.h"
@@ -34,8 +35,10 @@ std::optional<std::string> TakePicture(const ServerContext& context, const std::
     return bytes;
   }
   if (const Json::Value* url = StringAt(root, {"url"})) {
-    FetchedPicture fetched = FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes,
-                                          context.allowPrivateUrls);
+    AddressCheck mayConnect = IsPublicAddress;
+    if (context.allowPrivateUrls) mayConnect = [](const sockaddr*) { return true; };
+    FetchedPicture fetched =
+        FetchPicture(url->asString(), context.tls.caCert, kMaxPictureBytes, mayConnect);
     if (fetched.status == FetchStatus::kTooLarge) {
       ReplyError(res, 413, kErrorTooLarge, "The picture is larger than 10 MB.");
       return std::nullopt;

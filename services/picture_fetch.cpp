@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "services/address_policy.h"
-
 namespace {
 
 struct CurlFree {
@@ -33,14 +31,14 @@ std::size_t Collect(char* block, std::size_t size, std::size_t count, void* targ
 }
 
 struct AddressGuard {
-  bool allowPrivate;
+  const AddressCheck& mayConnect;
   bool refused = false;
 };
 
 // Sees the address actually connected to, whatever name or redirect led there.
 curl_socket_t OpenCheckedSocket(void* target, curlsocktype, curl_sockaddr* address) {
   auto* guard = static_cast<AddressGuard*>(target);
-  if (!guard->allowPrivate && !IsPublicAddress(&address->addr)) {
+  if (!guard->mayConnect(&address->addr)) {
     guard->refused = true;
     return CURL_SOCKET_BAD;
   }
@@ -64,12 +62,12 @@ bool IsOwnHost(const std::string& url) {
 }  // namespace
 
 FetchedPicture FetchPicture(const std::string& url, const std::filesystem::path& caFile,
-                            std::size_t maxBytes, bool allowPrivate) {
+                            std::size_t maxBytes, const AddressCheck& mayConnect) {
   FetchedPicture picture;
   std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
   if (!handle) return picture;
   Collector collector{&picture.bytes, maxBytes};
-  AddressGuard guard{allowPrivate};
+  AddressGuard guard{mayConnect};
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

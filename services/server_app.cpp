@@ -121,12 +121,13 @@ int RunServer(const ServerOptions& options) {
   std::unique_ptr<UpdateService> updates;
   std::unique_ptr<WebSite> site;
   try {
-    WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);
     setMsgSeverity(L_SEVERITY_NONE);  // bad pictures are answered, not logged
     context.engines = std::make_unique<OcrEnginePool>(DefaultEngineCount(), kOcrLanguages);
     accounts = AccountService::Open(context);
     updates = UpdateService::Open(context);
     site = WebSite::Open(context);
+    // Last: clients are pointed here only once everything the server needs is in order.
+    WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
     return 1;

@@ -35,6 +35,7 @@ class CountedConnection {
 void AnswerRefusal(TlsSocket& socket, int status, const RequestLimits& limits) {
   std::string answer = RefusalAnswer(status);
   if (!socket.WriteAll(answer.data(), answer.size(), After(limits.write))) return;
+  socket.EndOutput();
   Deadline drainEnd = After(kDrainTime);
   char discard[16 * 1024];
   while (socket.Read(discard, sizeof discard, drainEnd) > 0) {

@@ -77,6 +77,8 @@ ssize_t TlsSocket::Read(char* buffer, std::size_t size, Deadline deadline) {
   }
 }
 
+void TlsSocket::EndOutput() { SSL_shutdown(m_ssl); }
+
 bool TlsSocket::WriteAll(const char* data, std::size_t size, Deadline deadline) {
   while (size > 0) {
     int chunk = static_cast<int>(std::min<std::size_t>(size, INT_MAX));

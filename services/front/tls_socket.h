@@ -22,6 +22,8 @@ class TlsSocket {
   // Bytes read (at most size), 0 when the peer closed, -1 on error or at the deadline.
   ssize_t Read(char* buffer, std::size_t size, Deadline deadline);
   bool WriteAll(const char* data, std::size_t size, Deadline deadline);
+  // Tells the peer nothing more will come, so it can hang up rather than wait.
+  void EndOutput();
   bool TimedOut() const { return m_timedOut; }
   int fd() const { return m_fd; }
 

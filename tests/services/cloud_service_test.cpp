@@ -2,6 +2,7 @@
 #include "tests/support/file_bytes.h"
 
 #include <curl/curl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -112,6 +113,7 @@ LocalServer& SharedServer() {
 }
 
 int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);  // raw connections write on after the server has hung up
   curl_global_init(CURL_GLOBAL_DEFAULT);
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new SharedServerEnvironment);

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <future>
+#include <random>
 #include <thread>
 
 #include "tests/services/cloud_service.h"
@@ -120,6 +121,9 @@ TEST_F(RecognitionTest, MalformedBodiesAndUndecodablePicturesAre400) {
 TEST_F(RecognitionTest, PicturesOver10MBAre413) {
   std::string big(10 * 1024 * 1024 + 1, 'x');
   ExpectError(Recognize(ImageRequestBody(big)), 413, "Base64 picture over 10 MB");
+  // The limit is on the Base64 text: 11 MB of it is refused before it is decoded.
+  std::string text = "{\"image\": \"" + std::string(11 * 1024 * 1024, 'A') + "\"}";
+  ExpectError(Recognize(text), 413, "Base64 text over 10 MB");
   std::string huge = "{\"image\": \"" + std::string(17 * 1024 * 1024, 'A') + "\"}";
   ExpectError(Recognize(huge), 413, "body over the request limit");
   // Still serving afterwards.
@@ -128,6 +132,10 @@ TEST_F(RecognitionTest, PicturesOver10MBAre413) {
 }
 
 TEST_F(RecognitionTest, UrlModeFetchesOverHttpAndOwnCaHttps) {
+  LocalServer permissive({}, {"--allow-private-urls"});
+  CloudClient client(permissive);
+  const std::string token = client.Token();
+  auto recognize = [&](const std::string& body) { return client.Recognize(token, body); };
   ASSERT_TRUE(RenderTextPicture(m_folder / "url.png", {"Fetched by url"}));
   std::string png = ReadFileBytes(m_folder / "url.png");
   std::string big(10 * 1024 * 1024 + 1, 'x');
@@ -143,8 +151,8 @@ TEST_F(RecognitionTest, UrlModeFetchesOverHttpAndOwnCaHttps) {
     });
   };
   httplib::Server plain;
-  httplib::SSLServer secure((m_server->dataFolder() / "server.pem").c_str(),
-                            (m_server->dataFolder() / "server.key").c_str());
+  httplib::SSLServer secure((permissive.dataFolder() / "server.pem").c_str(),
+                            (permissive.dataFolder() / "server.key").c_str());
   serve(plain);
   serve(secure);
   int plainPort = plain.bind_to_any_port("127.0.0.1");
@@ -161,15 +169,79 @@ TEST_F(RecognitionTest, UrlModeFetchesOverHttpAndOwnCaHttps) {
   std::string http = "http://127.0.0.1:" + std::to_string(plainPort);
   std::string https = "https://localhost:" + std::to_string(securePort);
   for (const std::string& url : {http + "/url.png", http + "/moved.png", https + "/url.png"}) {
-    HttpsReply reply = Recognize(urlBody(url));
+    HttpsReply reply = recognize(urlBody(url));
     EXPECT_EQ(reply.status, 200) << url << ": " << reply.body;
     EXPECT_EQ(WordsOf(reply), std::vector<std::string>{"Fetched by url"}) << url;
   }
-  ExpectError(Recognize(urlBody(http + "/missing.png")), 400, "missing picture");
-  ExpectError(Recognize(urlBody(http + "/big.png")), 413, "picture over 10 MB");
-  ExpectError(Recognize(urlBody("http://127.0.0.1:1/url.png")), 400, "nothing listening");
+  ExpectError(recognize(urlBody(http + "/missing.png")), 400, "missing picture");
+  ExpectError(recognize(urlBody(http + "/big.png")), 413, "picture over 10 MB");
+  ExpectError(recognize(urlBody("http://127.0.0.1:1/url.png")), 400, "nothing listening");
   plain.stop();
   secure.stop();
+}
+
+// Nothing is sent anywhere: the addresses are refused before a connection is opened.
+TEST_F(RecognitionTest, UrlModeRefusesThisMachineAndPrivateNetworks) {
+  for (const char* url :
+       {"http://127.0.0.1:1/a.png", "https://localhost:1/a.png", "http://[::1]:1/a.png",
+        "http://0x7f000001:1/a.png", "http://[::ffff:127.0.0.1]:1/a.png", "http://10.1.2.3/a.png",
+        "http://172.16.0.1/a.png", "http://192.168.1.1/a.png", "http://169.254.169.254/a.png",
+        "http://[fe80::1]/a.png", "http://[fd00::1]/a.png", "http://0.0.0.0:1/a.png"}) {
+    Json::Value body(Json::objectValue);
+    body["url"] = url;
+    HttpsReply reply = Recognize(body.toStyledString());
+    ExpectError(reply, 400, url);
+    EXPECT_NE(reply.body.find("this machine or network"), std::string::npos) << url << reply.body;
+  }
+}
+
+// Files that declare more pixels than the limit are refused from their header; a GIF's frames
+// all count, since its decoder reads every one of them.
+TEST_F(RecognitionTest, PicturesDeclaringTooManyPixelsAre400) {
+  auto gif = [](int width, int height, int frames) {
+    auto word = [](int value) {
+      return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+    };
+    std::string bytes = "GIF89a" + word(width) + word(height) + std::string("\x80\0\0", 3) +
+                        std::string(6, '\0');  // two-colour global table
+    for (int i = 0; i < frames; ++i) {
+      bytes += "\x2c" + word(0) + word(0) + word(width) + word(height) + std::string(1, '\0');
+      bytes += std::string("\x02\x02\x4c\x01\0", 5);  // a few pixels of data
+    }
+    return bytes + "\x3b";
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"GIF of 46000 x 46000", gif(46000, 46000, 1)},
+      {"GIF of two 5000 x 5000 frames", gif(5000, 5000, 2)},
+  };
+  for (const auto& [what, picture] : cases) {
+    HttpsReply reply = Recognize(ImageRequestBody(picture));
+    ExpectError(reply, 400, what);
+    EXPECT_NE(reply.body.find("too many pixels"), std::string::npos) << what << reply.body;
+  }
+}
+
+// A recognition past its deadline is answered with an error, and a small picture sent meanwhile
+// does not wait for the large ones.
+TEST_F(RecognitionTest, SlowRecognitionsEndAtTheDeadlineWithoutStarvingSmallOnes) {
+  LocalServer impatient({}, {"--recognition-timeout", "3"});
+  std::string token = CloudClient(impatient).Token();
+  constexpr int kSide = 3200;
+  std::string noise = "P4\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
+  std::mt19937 random(7);
+  for (int i = 0; i < kSide / 8 * kSide; ++i) noise += static_cast<char>(random());
+  const std::string noiseBody = ImageRequestBody(noise);
+  std::vector<std::future<HttpsReply>> large;
+  for (int i = 0; i < 2; ++i) {
+    large.push_back(std::async(std::launch::async, [&] {
+      return CloudClient(impatient).Recognize(token, noiseBody);
+    }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  HttpsReply small = CloudClient(impatient).Recognize(token, PictureBody({"Hello World"}));
+  EXPECT_EQ(small.status, 200) << small.body;
+  EXPECT_EQ(WordsOf(small), std::vector<std::string>{"Hello World"});
+  for (auto& reply : large) ExpectError(reply.get(), 503, "noise past the deadline");
 }
 
 TEST_F(RecognitionTest, EightConcurrentRecognitionsAllAnswerTheirOwnPicture) {

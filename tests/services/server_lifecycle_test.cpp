@@ -4,9 +4,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "tests/services/cloud_service.h"
 
@@ -24,6 +28,25 @@ std::string SettingsValue(const std::filesystem::path& ini, const std::string& k
     if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
   }
   return {};
+}
+
+struct Refusal {
+  int exitCode = -1;
+  std::string output;  // standard output and error
+};
+
+// Runs the server on dataFolder expecting it to refuse to start (it is cut after 60 seconds).
+Refusal RunExpectingRefusal(const std::filesystem::path& dataFolder) {
+  std::string command = "timeout 60 '" + LocalServer::ProgramPath().string() + "' --data '" +
+                        dataFolder.string() + "' --port 0 2>&1";
+  Refusal refusal;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return refusal;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) refusal.output.append(chunk, n);
+  int status = pclose(pipe);
+  refusal.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return refusal;
 }
 
 // Sends bytes on a raw connection to the port and hangs up without reading the answer.
@@ -94,13 +117,108 @@ TEST(ServerLifecycleTest, SecondStartReusesCaAndAccountAndRepairsBrokenCertifica
     EXPECT_NE(ReadFileBytes(data / "server.pem"), oldServerCert);
     EXPECT_FALSE(CloudClient(third).Token().empty());  // verified against the same CA
   }
-  std::filesystem::remove(data / "ca.key");
+  std::filesystem::remove(data / "server.pem");
+  std::filesystem::remove(data / "server.key");
   {
     LocalServer fourth(data.path());
-    EXPECT_NE(ReadFileBytes(fourth.caFile()), ca);
+    EXPECT_EQ(ReadFileBytes(fourth.caFile()), ca);
     EXPECT_EQ(fourth.cloudAccount().password, password);
     EXPECT_FALSE(CloudClient(fourth).Token().empty());
   }
+}
+
+// A secret or CA that clients depend on is never replaced: a damaged one stops the server with
+// a message naming the file, and the file stays as it was.
+TEST(ServerLifecycleTest, DamagedStateStopsTheStartNamingTheFile) {
+  TempFolder original;
+  { LocalServer first(original.path()); }
+  struct Damage {
+    const char* file;
+    std::function<void(const std::filesystem::path&)> apply;
+  };
+  auto overwrite = [](const std::string& bytes) {
+    return [bytes](const std::filesystem::path& path) { std::ofstream(path) << bytes; };
+  };
+  auto garbageWal = [](const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << std::string(4096, '\x5a');
+  };
+  auto folderInstead = [](const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+  };
+  const Damage damages[] = {
+      {"cloud-account.json", overwrite("{\"hwusername\": \"pelorn-ocr\", \"hwpass")},
+      {"cloud-account.json", overwrite("{\"hwusername\": \"a\"}")},
+      {"cloud-account.json", folderInstead},
+      {"ca.pem", overwrite("-----BEGIN CERTIFICATE-----\ngarbage\n")},
+      {"ca.key", overwrite("garbage")},
+      {"ca.key", [](const std::filesystem::path& path) { std::filesystem::remove(path); }},
+      {"server.key", overwrite("garbage")},
+      {"accounts.sqlite-wal", garbageWal},
+      {"accounts.sqlite", overwrite(std::string(8192, 'x'))},
+  };
+  for (const Damage& damage : damages) {
+    TempFolder data;
+    std::filesystem::copy(original.path(), data.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(data / "server.lock");
+    damage.apply(data / damage.file);
+    std::map<std::string, std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+      if (entry.is_regular_file()) before[entry.path().filename()] = ReadFileBytes(entry.path());
+    }
+    Refusal refusal = RunExpectingRefusal(data.path());
+    EXPECT_EQ(refusal.exitCode, 1) << damage.file << ": " << refusal.output;
+    EXPECT_NE(refusal.output.find(damage.file), std::string::npos)
+        << damage.file << ": " << refusal.output;
+    for (const auto& [name, bytes] : before) {
+      if (name == "server.lock") continue;
+      EXPECT_EQ(ReadFileBytes(data / name), bytes) << damage.file << " changed " << name;
+    }
+  }
+}
+
+TEST(ServerLifecycleTest, SecondServerOnTheSameDataStops) {
+  LocalServer first;
+  std::string settings = ReadFileBytes(first.settingsFile());
+  Refusal second = RunExpectingRefusal(first.dataFolder());
+  EXPECT_EQ(second.exitCode, 1) << second.output;
+  EXPECT_NE(second.output.find("another pelornocr-server is using the data folder"),
+            std::string::npos)
+      << second.output;
+  EXPECT_EQ(ReadFileBytes(first.settingsFile()), settings);
+  EXPECT_FALSE(CloudClient(first).Token().empty());
+}
+
+// Started with umask 000, nothing the server makes is writable by other users.
+TEST(ServerLifecycleTest, ModesDoNotDependOnTheUmask) {
+  TempFolder parent;
+  std::filesystem::path data = parent / "a" / "data";
+  mode_t saved = umask(0);
+  {
+    LocalServer server(data);
+    umask(saved);
+    const std::pair<std::filesystem::path, mode_t> expected[] = {
+        {parent / "a", 0755},
+        {data, 0755},
+        {data / "releases", 0755},
+        {data / "releases" / "10001", 0755},
+        {data / "pdfconverter", 0755},
+        {data / "releases" / "10001" / "release.json", 0644},
+        {server.settingsFile(), 0644},
+        {server.caFile(), 0644},
+        {data / "server.pem", 0644},
+        {data / "accounts.sqlite", 0600},
+        {data / "demo-account.json", 0600},
+        {data / "server.lock", 0600},
+    };
+    for (const auto& [path, mode] : expected) EXPECT_EQ(ModeOf(path), mode) << path;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+      EXPECT_EQ(ModeOf(entry.path()) & 0022, 0u) << entry.path();
+    }
+  }
+  umask(saved);
 }
 
 }  // namespace
