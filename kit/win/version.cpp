@@ -2,10 +2,10 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "kit/win/encoding.h"
@@ -59,9 +59,12 @@ bool FindVersion(const std::vector<char>& file, std::uint16_t version[4]) {
 }  // namespace
 
 std::wstring GetProductVersionText(const std::wstring& programPath) {
-  std::ifstream in(WideToAnsi(programPath), std::ios::binary);
+  std::ifstream in(WideToAnsi(programPath), std::ios::binary | std::ios::ate);
   if (!in) return {};
-  std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file: programs are megabytes, and this runs at every start.
+  std::vector<char> file(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  if (!in.read(file.data(), static_cast<std::streamsize>(file.size()))) return {};
   if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) return {};
   std::uint16_t v[4];
   bool found = file[EI_CLASS] == ELFCLASS64 ? FindVersion<Elf64_Ehdr, Elf64_Shdr>(file, v)
