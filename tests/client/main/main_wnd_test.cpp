@@ -274,6 +274,19 @@ TEST_F(MainWindow, WheelZoomsOnlyOverThePictureInMoveMode) {
   EXPECT_DOUBLE_EQ(zoom(), 1.045) << "no zoom on the batch page";
 }
 
+TEST_F(MainWindow, PictureChangedDuringRecognitionDropsTheLateText) {
+  const fs::path first = TextPicture("late", {"Signed In Recognition"}), second = TextPicture("next", {"Next"});
+  Open(first);
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+  uitest::DropFiles(*wnd, {Wide(second)});
+  ASSERT_TRUE(uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"uploadbtn"));
+  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+  EXPECT_EQ(ReadFileBytes(first.parent_path() / "late.txt"), "Signed In Recognition\r\n") << "its file is still written";
+}
+
 TEST_F(MainWindow, DropsOnTheSinglePage) {
   const fs::path first = TextPicture("first", {"First"}), second = TextPicture("second", {"Second"});
   uitest::DropFiles(*wnd, {Wide(first), Wide(second)});
