@@ -31,6 +31,9 @@ class Backend {
   virtual void SyncVisibility(HWND) {}
   virtual void SyncTitle(HWND) {}
   virtual void SyncStyle(HWND) {}  // topmost, task-bar presence
+  virtual void SyncShadow(HWND) {}
+  // True when see-through pixels show what lies under a window (a compositor runs).
+  virtual bool Composited() const { return false; }
   virtual void Present(HWND) {}
   virtual void Minimize(HWND) {}
   virtual void Invalidate(HWND, const RECT&) {}

@@ -424,6 +424,14 @@ void SetWindowCursor(HWND hwnd, CursorKind kind) {
   if (IsWindow(hwnd)) GetBackend().SetCursor(hwnd, kind);
 }
 
+void kitui::SetWindowShadow(HWND hwnd, const WindowShadow& shadow, SIZE roundCorner) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || record->IsChild()) return;
+  record->shadow = shadow;
+  record->roundCorner = roundCorner;
+  GetBackend().SyncShadow(hwnd);
+}
+
 HWND FindWindow(const wchar_t* className, const wchar_t* title) {
   const std::vector<HWND> windows = AllWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kit/ui/window_system.h"
 #include "kit/win/encoding.h"
 
 void WindowImplBase::OnFinalMessage(HWND) {
@@ -81,6 +82,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     return -1;
   }
   m_PaintManager.AttachDialog(root);
+  kitui::SetWindowShadow(m_hWnd, m_PaintManager.GetShadow(), m_PaintManager.GetRoundCorner());
   m_PaintManager.AddNotifier(this);
   const SIZE size = m_PaintManager.GetInitSize();
   RECT rc;

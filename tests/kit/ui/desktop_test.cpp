@@ -153,6 +153,21 @@ TEST_F(DesktopTest, UpdateWindowPaintsBeforeItReturns) {
   EXPECT_EQ(ScreenPixel(650, 550), 0xd53a3au);  // the loop has not run since
 }
 
+TEST_F(DesktopTest, APopupOverAWhiteWindowKeepsAVisibleEdgeWithoutACompositor) {
+  ASSERT_FALSE(kitui::GetBackend().Composited());
+  SampleWnd menu(L"popup.xml");
+  ASSERT_NE(menu.Create(wnd, L"menu", WS_POPUP, 0), nullptr);
+  RECT owner;
+  GetWindowRect(wnd, &owner);
+  MoveWindow(menu, owner.left + 250, owner.top + 160, 120, 80);
+  ShowWindow(menu, SW_SHOWNOACTIVATE);
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+  const int x = owner.left + 250, y = owner.top + 200;
+  EXPECT_NEAR(ScreenPixel(x, y) & 0xFF, 0xC7, 2);       // the border, in the shadow's colour
+  EXPECT_EQ(ScreenPixel(x - 1, y), 0xFFFFFFu);          // the white window beside it
+  EXPECT_EQ(ScreenPixel(x + 20, y + 20), 0xFFFFFFu);    // the pop-up's white inside
+}
+
 TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
   // The layout's face resolves to a font that has every glyph of the title.
   PangoLayout* layout = pango_layout_new(pango_font_map_create_context(pango_cairo_font_map_get_default()));
