@@ -36,6 +36,9 @@ class Backend {
   virtual bool Composited() const { return false; }
   virtual void Present(HWND) {}
   virtual void Minimize(HWND) {}
+  virtual void Restore(HWND) {}
+  virtual void SyncEnabled(HWND) {}
+  virtual void SyncIcon(HWND) {}
   virtual void Invalidate(HWND, const RECT&) {}
   // Paints the window's pending invalid area now.
   virtual void Update(HWND) {}

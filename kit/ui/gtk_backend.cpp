@@ -8,6 +8,7 @@
 #include "kit/ui/backend.h"
 #include "kit/ui/edit.h"
 #include "kit/ui/paint_manager.h"
+#include "kit/ui/render.h"
 #include "kit/ui/window_edge.h"
 #include "kit/ui/window.h"
 #include "kit/ui/window_system.h"
@@ -248,6 +249,14 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer) {
   return FALSE;
 }
 
+// The desktop minimises and restores windows on its own (task bar, switcher).
+gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
+  if (WindowRecord* record = FindRecord(HwndOf(widget));
+      record && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+    record->minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
 void OnDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
                 gpointer) {
   HWND hwnd = HwndOf(widget);
@@ -335,6 +344,7 @@ class GtkBackend : public Backend {
       g_signal_connect(native->toplevel, "delete-event", G_CALLBACK(OnDelete), nullptr);
       g_signal_connect(native->toplevel, "configure-event", G_CALLBACK(OnConfigure), nullptr);
       g_signal_connect(native->toplevel, "drag-data-received", G_CALLBACK(OnDragData), nullptr);
+      g_signal_connect(native->toplevel, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
       SyncTitle(hwnd);
     }
     SyncGeometry(hwnd);
@@ -437,6 +447,27 @@ class GtkBackend : public Backend {
 
   void Minimize(HWND hwnd) override {
     if (GtkWidget* top = Toplevel(hwnd)) gtk_window_iconify(GTK_WINDOW(top));
+  }
+
+  void Restore(HWND hwnd) override {
+    if (GtkWidget* top = Toplevel(hwnd)) gtk_window_deiconify(GTK_WINDOW(top));
+  }
+
+  // Insensitivity passes down the GTK tree: the window's own widgets, its child windows' and
+  // the foreign ones placed in any of them.
+  void SyncEnabled(HWND hwnd) override {
+    if (Native* native = NativeOf(hwnd)) gtk_widget_set_sensitive(native->fixed, FindRecord(hwnd)->enabled);
+  }
+
+  void SyncIcon(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    Native* native = NativeOf(hwnd);
+    if (!native || !native->toplevel || !record->icon) return;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_get_from_surface(record->icon->surface, 0, 0, record->icon->width, record->icon->height);
+    if (!pixbuf) return;
+    gtk_window_set_icon(GTK_WINDOW(native->toplevel), pixbuf);
+    g_object_unref(pixbuf);
   }
 
   void Invalidate(HWND hwnd, const RECT& rc) override {

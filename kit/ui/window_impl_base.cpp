@@ -16,6 +16,11 @@ void WindowImplBase::PaintWindow(cairo_t* cr, const RECT& rcPaint) { m_PaintMana
 
 CControlUI* WindowImplBase::CreateControl(const wchar_t*) { return nullptr; }
 
+bool WindowImplBase::SetIcon(const std::wstring& picture) {
+  std::string bytes;
+  return m_PaintManager.ReadResource(picture, bytes) && SetWindowIcon(m_hWnd, bytes);
+}
+
 LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   LRESULT lRes = 0;
   BOOL bHandled = TRUE;

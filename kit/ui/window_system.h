@@ -3,6 +3,7 @@
 // Internal to kit/ui (the backends and the window classes use it).
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kit/ui/window_edge.h"
 
 class CWindowWnd;
+struct TImageInfo;
 
 struct WindowRecord {
   HWND hwnd = nullptr;
@@ -29,6 +31,7 @@ struct WindowRecord {
   std::wstring title;
   WindowShadow shadow;  // top-level windows with a layout that asks for one
   SIZE roundCorner;
+  std::shared_ptr<TImageInfo> icon;
   void* native = nullptr;  // the backend's data
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

@@ -168,6 +168,46 @@ TEST_F(DesktopTest, APopupOverAWhiteWindowKeepsAVisibleEdgeWithoutACompositor) {
   EXPECT_EQ(ScreenPixel(x + 20, y + 20), 0xFFFFFFu);    // the pop-up's white inside
 }
 
+TEST_F(DesktopTest, TheIconReachesTheDesktop) {
+  ASSERT_TRUE(wnd.SetIcon(L"img\\btn.png"));
+  std::string icon;
+  EXPECT_TRUE(uitest::WaitUntil([&] {
+    icon = RunCommand("xprop -id " + xid + " _NET_WM_ICON");
+    return icon.find("Icon (270 x 30)") != std::string::npos;
+  }, std::chrono::seconds(3))) << icon.substr(0, 80);
+}
+
+TEST_F(DesktopTest, TheDesktopMinimisingAndRestoringIsTracked) {
+  ASSERT_FALSE(IsIconic(wnd));
+  // A window manager minimises a window by unmapping it and restores it by mapping it.
+  RunCommand("xdotool windowunmap " + xid);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return IsIconic(wnd); }, std::chrono::seconds(3)));
+  RunCommand("xdotool windowmap " + xid);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !IsIconic(wnd); }, std::chrono::seconds(3)));
+}
+
+TEST_F(DesktopTest, ADisabledWindowDisablesTheNativeWidgetsOfItsChildWindows) {
+  SampleWnd child;
+  ASSERT_NE(child.Create(wnd, L"child", UI_WNDSTYLE_CHILD, 0, 20, 150, 300, 100), nullptr);
+  GtkWidget* entry = gtk_entry_new();
+  ASSERT_TRUE(PlaceForeignWidget(child, entry, {10, 40, 210, 70}, true));
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  auto typeInto = [&](const char* text) {
+    RunCommand("xdotool mousemove --window " + xid + " 130 205 click 1");
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+    RunCommand(std::string("xdotool type --delay 20 ") + text);
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  };
+  EnableWindow(wnd, false);
+  EXPECT_FALSE(gtk_widget_is_sensitive(entry));
+  typeInto("no");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "");
+  EnableWindow(wnd, true);
+  EXPECT_TRUE(gtk_widget_is_sensitive(entry));
+  typeInto("yes");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "yes");
+}
+
 TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
   // The layout's face resolves to a font that has every glyph of the title.
   PangoLayout* layout = pango_layout_new(pango_font_map_create_context(pango_cairo_font_map_get_default()));
