@@ -1,6 +1,7 @@
 // The sample window on a real X display (its own Xvfb), driven with xdotool.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/ui/backend.h"
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
@@ -234,6 +236,35 @@ TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
   // White strokes of four CJK glyphs on the dark title bar.
   EXPECT_GT(light, 40);
   std::filesystem::remove(shot);
+}
+
+// Last: it runs a compositor on the display for its own duration.
+TEST_F(DesktopTest, WithACompositorAPopupCastsItsShadowInsteadOfABorder) {
+  pid_t compositor = -1;
+  char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+  ASSERT_EQ(posix_spawnp(&compositor, "xcompmgr", nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(uitest::WaitUntil([] { return kitui::GetBackend().Composited(); }, std::chrono::seconds(5)));
+  {
+    SampleWnd menu(L"popup.xml");
+    ASSERT_NE(menu.Create(wnd, L"menu", WS_POPUP, 0), nullptr);
+    RECT owner;
+    GetWindowRect(wnd, &owner);
+    MoveWindow(menu, owner.left + 250, owner.top + 160, 120, 80);
+    ShowWindow(menu, SW_SHOWNOACTIVATE);
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(700));
+    RECT rc;
+    GetWindowRect(menu, &rc);
+    EXPECT_EQ(rc, (RECT{owner.left + 250, owner.top + 160, owner.left + 370, owner.top + 240}));  // the shadow is not in it
+    EXPECT_EQ(ScreenPixel(rc.left, rc.top + 40), 0xFFFFFFu);  // no border: the pop-up's own white edge
+    // Below it (shifted down by 3) the shadow: darkest next to the pop-up, gone 6 pixels down.
+    const int x = rc.left + 60;
+    const std::uint32_t near = ScreenPixel(x, rc.bottom) & 0xFF, far = ScreenPixel(x, rc.bottom + 6) & 0xFF;
+    EXPECT_NEAR(near, 0xC7, 6);
+    EXPECT_EQ(far, 0xFFu);
+  }
+  kill(compositor, SIGTERM);
+  waitpid(compositor, nullptr, 0);
+  EXPECT_TRUE(uitest::WaitUntil([] { return !kitui::GetBackend().Composited(); }, std::chrono::seconds(5)));
 }
 
 }  // namespace
