@@ -57,7 +57,6 @@ std::uintptr_t g_nextHandle = 0x1000;
 std::map<HWND, std::unique_ptr<WindowRecord>> g_records;
 std::vector<HWND> g_order;
 std::vector<ModalFrame*> g_modalFrames;
-std::map<std::pair<HWND, std::uintptr_t>, guint> g_timers;
 GSource* g_source = nullptr;
 
 bool HasWork() {
@@ -196,17 +195,6 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void PushModalFrame(ModalFrame* frame) { g_modalFrames.push_back(frame); }
 void PopModalFrame(ModalFrame* frame) { std::erase(g_modalFrames, frame); }
 
-void KillWindowTimers(HWND hwnd) {
-  for (auto it = g_timers.begin(); it != g_timers.end();) {
-    if (it->first.first == hwnd) {
-      g_source_remove(it->second);
-      it = g_timers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 }  // namespace kitui
 
 using namespace kitui;
@@ -284,32 +272,4 @@ bool WaitServingMessages(const std::function<bool()>& done, std::chrono::millise
     g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
-}
-
-bool SetTimer(HWND hwnd, std::uintptr_t id, UINT elapseMs) {
-  if (!IsInterfaceThread() || !IsWindow(hwnd)) return false;
-  KillTimer(hwnd, id);
-  struct Tick {
-    HWND hwnd;
-    std::uintptr_t id;
-  };
-  auto* tick = new Tick{hwnd, id};
-  guint source = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, std::max<UINT>(elapseMs, 1),
-      [](gpointer data) -> gboolean {
-        auto* t = static_cast<Tick*>(data);
-        Dispatch(t->hwnd, WM_TIMER, t->id, 0);
-        return G_SOURCE_CONTINUE;
-      },
-      tick, [](gpointer data) { delete static_cast<Tick*>(data); });
-  g_timers[{hwnd, id}] = source;
-  return true;
-}
-
-bool KillTimer(HWND hwnd, std::uintptr_t id) {
-  auto it = g_timers.find({hwnd, id});
-  if (it == g_timers.end()) return false;
-  g_source_remove(it->second);
-  g_timers.erase(it);
-  return true;
 }

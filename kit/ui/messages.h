@@ -26,6 +26,7 @@ bool IsQuitPending();
 // tick, so conditions set by worker threads are seen. Returns done().
 bool WaitServingMessages(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
-// Window timers: WM_TIMER with the id as wParam, on the interface thread.
+// Window timers: WM_TIMER with the id as wParam, on the interface thread. Headless they run
+// on a virtual clock the test driver moves (uitest::AdvanceTime).
 bool SetTimer(HWND hwnd, std::uintptr_t id, UINT elapseMs);
 bool KillTimer(HWND hwnd, std::uintptr_t id);

@@ -1,8 +1,11 @@
 #include "kit/ui/test_driver.h"
 
+#include <deque>
+
 #include "kit/ui/button.h"
 #include "kit/ui/edit.h"
 #include "kit/ui/headless_backend.h"
+#include "kit/ui/list.h"
 #include "kit/ui/messages.h"
 #include "kit/ui/window.h"
 #include "kit/ui/window_impl_base.h"
@@ -27,26 +30,102 @@ HWND WindowOf(CControlUI* control) {
   return control && control->GetManager() ? control->GetManager()->GetPaintWindow() : nullptr;
 }
 
-}  // namespace
+HWND TopLevelOf(HWND hwnd) {
+  while (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) hwnd = GetParent(hwnd);
+  return hwnd;
+}
 
-CControlUI* FindControl(HWND hwnd, const std::wstring& name) { return Search(hwnd, name); }
+// The deepest shown window at a screen point inside `window`; later children lie on top.
+HWND WindowAt(HWND window, POINT screen) {
+  const std::vector<HWND> children = kitui::ChildrenOf(window);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    RECT rc;
+    if (IsWindowVisible(*it) && GetWindowRect(*it, &rc) && rc.Contains(screen)) return WindowAt(*it, screen);
+  }
+  return window;
+}
 
-bool Click(HWND hwnd, const std::wstring& name) {
-  CControlUI* control = Search(hwnd, name);
+// Sends a mouse message to the capturing window, else to the window on top at that point.
+// Returns the window that took it (nullptr when that window is disabled).
+HWND SendMouse(HWND within, UINT msg, WPARAM keys, POINT screen) {
+  HWND target = GetCapture();
+  if (!target) target = WindowAt(TopLevelOf(within), screen);
+  if (!IsWindowEnabled(target)) return nullptr;
+  POINT pt = screen;
+  ScreenToClient(target, &pt);
+  SendMessage(target, msg, keys, MAKELPARAM(pt.x, pt.y));
+  return target;
+}
+
+enum class Press { Single, Double, Right };
+
+bool PressControl(CControlUI* control, Press press) {
   HWND owner = WindowOf(control);
   if (!control || !control->IsVisible() || !IsWindowVisible(owner) || !IsWindowEnabled(owner)) return false;
   const RECT rc = control->GetPos();
   RECT client;
   GetClientRect(owner, &client);
-  const POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   if (rc.IsEmpty() || !client.Contains(pt)) return false;
   SetFocus(owner);
-  const LPARAM at = MAKELPARAM(pt.x, pt.y);
-  SendMessage(owner, WM_MOUSEMOVE, 0, at);
-  SendMessage(owner, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  SendMessage(owner, WM_LBUTTONUP, 0, at);
+  ClientToScreen(owner, &pt);
+  HWND target = SendMouse(owner, WM_MOUSEMOVE, 0, pt);
+  if (press == Press::Right) {
+    SendMouse(owner, WM_RBUTTONDOWN, MK_RBUTTON, pt);
+    SendMouse(owner, WM_RBUTTONUP, 0, pt);
+  } else {
+    SendMouse(owner, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    SendMouse(owner, WM_LBUTTONUP, 0, pt);
+    if (press == Press::Double) {
+      SendMouse(owner, WM_LBUTTONDBLCLK, MK_LBUTTON, pt);
+      SendMouse(owner, WM_LBUTTONUP, 0, pt);
+    }
+  }
+  return target == owner;
+}
+
+std::deque<std::function<void(HWND)>> g_modalActions;
+
+}  // namespace
+
+CControlUI* FindControl(HWND hwnd, const std::wstring& name) { return Search(hwnd, name); }
+
+CControlUI* FindInRow(HWND hwnd, const std::wstring& list, int row, const std::wstring& name) {
+  auto* rows = dynamic_cast<CListUI*>(Search(hwnd, list));
+  CControlUI* item = rows && row >= 0 && row < rows->GetCount() ? rows->GetItemAt(row) : nullptr;
+  return item ? item->FindControlByName(name) : nullptr;
+}
+
+bool Click(HWND hwnd, const std::wstring& name) { return PressControl(Search(hwnd, name), Press::Single); }
+bool Click(CControlUI* control) { return PressControl(control, Press::Single); }
+bool DoubleClick(HWND hwnd, const std::wstring& name) { return PressControl(Search(hwnd, name), Press::Double); }
+bool RightClick(HWND hwnd, const std::wstring& name) { return PressControl(Search(hwnd, name), Press::Right); }
+
+bool Drag(HWND hwnd, POINT from, POINT to) {
+  if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return false;
+  ClientToScreen(hwnd, &from);
+  ClientToScreen(hwnd, &to);
+  SendMouse(hwnd, WM_MOUSEMOVE, 0, from);
+  SendMouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, from);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i)
+    SendMouse(hwnd, WM_MOUSEMOVE, MK_LBUTTON,
+              {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  SendMouse(hwnd, WM_LBUTTONUP, 0, to);
   return true;
 }
+
+void OnNextModal(std::function<void(HWND)> action) {
+  g_modalActions.push_back(std::move(action));
+  kitui::SetModalStartHook([](HWND hwnd) {
+    if (g_modalActions.empty()) return;
+    auto next = std::move(g_modalActions.front());
+    g_modalActions.pop_front();
+    next(hwnd);
+  });
+}
+
+void AdvanceTime(std::chrono::milliseconds by) { kitui::AdvanceVirtualClock(by); }
 
 bool Select(HWND hwnd, const std::wstring& name) {
   auto* option = dynamic_cast<COptionUI*>(Search(hwnd, name));

@@ -17,9 +17,24 @@ namespace uitest {
 
 // Searches the window and, depth first, its child windows.
 CControlUI* FindControl(HWND hwnd, const std::wstring& name);
+// The control named `name` inside row `row` (from 0) of the list `list` (nullptr if missing).
+CControlUI* FindInRow(HWND hwnd, const std::wstring& list, int row, const std::wstring& name);
+
+// Mouse input goes where the desktop would send it: to the child window on top at that point
+// (a sibling window over the control takes it instead), and to the capturing window while one
+// holds the capture.
 // Presses and releases the left button at the control's centre. False when the control is
-// missing, hidden, outside its window, or its window is hidden or disabled.
+// missing, hidden, outside its window, its window is hidden or disabled, or another window
+// covers that point (which then gets the click).
 bool Click(HWND hwnd, const std::wstring& name);
+bool Click(CControlUI* control);
+// Left down, up, double-click, up at the control's centre, as a real double click arrives.
+bool DoubleClick(HWND hwnd, const std::wstring& name);
+// Right button down and up at the control's centre.
+bool RightClick(HWND hwnd, const std::wstring& name);
+// Presses the left button at `from` (hwnd's client coordinates), moves in steps to `to` and
+// releases there; `to` may lie outside the window. False when hwnd is hidden or disabled.
+bool Drag(HWND hwnd, POINT from, POINT to);
 // Clicks an option that is not selected yet; true when it ends up selected.
 bool Select(HWND hwnd, const std::wstring& name);
 // Turns the wheel over the control (delta in WHEEL_DELTA units, positive away from the user).
@@ -30,6 +45,13 @@ bool TypeText(HWND hwnd, const std::wstring& name, const std::wstring& text);
 void PressKey(HWND hwnd, WPARAM virtualKey);
 // A drop of these paths, delivered like the desktop's drag and drop.
 void DropFiles(HWND hwnd, const std::vector<std::wstring>& paths);
+
+// Runs `action` with the window of the next modal loop (ShowModal) as soon as the loop starts,
+// before it serves anything; several actions serve the next modal loops in turn.
+void OnNextModal(std::function<void(HWND)> action);
+// Headless timers run on a virtual clock: moves it on, delivering the WM_TIMERs that fall due.
+void AdvanceTime(std::chrono::milliseconds by);
+// Windows by class name or title: FindWindow (kit/ui/window.h).
 
 // The next chooser returns these paths; CancelNextChooser makes it return nothing.
 void AnswerNextChooser(const std::vector<std::wstring>& paths);

@@ -14,6 +14,7 @@ using HINSTANCE = void*;
 
 struct POINT {
   int x = 0, y = 0;
+  bool operator==(const POINT&) const = default;
 };
 struct SIZE {
   int cx = 0, cy = 0;
@@ -32,6 +33,14 @@ inline RECT IntersectRects(const RECT& a, const RECT& b) {
          a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
   if (r.IsEmpty()) r = {};
   return r;
+}
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline RECT UnionRects(const RECT& a, const RECT& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+          a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
 // Messages.

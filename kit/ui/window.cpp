@@ -1,9 +1,13 @@
 #include "kit/ui/window.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "kit/ui/backend.h"
+#include "kit/ui/render.h"
 #include "kit/ui/window_system.h"
+#include "kit/win/encoding.h"
 
 using namespace kitui;
 
@@ -15,6 +19,7 @@ namespace {
 
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
+std::function<void(HWND)> g_modalStartHook;
 
 bool Chain(HWND hwnd, bool (*test)(const WindowRecord&)) {
   for (WindowRecord* r = FindRecord(hwnd); r; r = r->IsChild() ? FindRecord(r->parent) : nullptr)
@@ -33,6 +38,8 @@ POINT ClientOrigin(HWND hwnd) {
 }
 
 }  // namespace
+
+void kitui::SetModalStartHook(std::function<void(HWND)> hook) { g_modalStartHook = std::move(hook); }
 
 CWindowWnd::~CWindowWnd() { DetachAndDestroy(); }
 
@@ -97,6 +104,7 @@ UINT CWindowWnd::ShowModal() {
   if (owner) EnableWindow(owner, false);
   ModalFrame frame{self, 0};
   PushModalFrame(&frame);
+  if (g_modalStartHook) g_modalStartHook(self);
   RunNestedLoop([self] { return IsWindow(self); });
   PopModalFrame(&frame);
   if (owner && IsWindow(owner)) {
@@ -132,8 +140,6 @@ void CWindowWnd::CenterWindow() {
 void CWindowWnd::ResizeClient(int cx, int cy) {
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
 }
-
-void CWindowWnd::SetIcon(UINT) {}
 
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(m_hWnd, uMsg, wParam, lParam);
@@ -204,7 +210,10 @@ bool ShowWindow(HWND hwnd, int cmd) {
     GetBackend().Minimize(hwnd);
     return wasVisible;
   }
-  if (show) record->minimized = false;
+  if (show && record->minimized) {
+    record->minimized = false;
+    GetBackend().Restore(hwnd);
+  }
   if (cmd == SW_SHOWMAXIMIZED && !record->IsChild()) {
     const SIZE screen = GetBackend().ScreenSize();
     SetWindowPos(hwnd, nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER);
@@ -239,6 +248,7 @@ bool EnableWindow(HWND hwnd, bool enable) {
   if (!record) return false;
   const bool wasDisabled = !record->enabled;
   record->enabled = enable;
+  GetBackend().SyncEnabled(hwnd);
   return wasDisabled;
 }
 
@@ -387,6 +397,22 @@ bool SetWindowText(HWND hwnd, const std::wstring& text) {
   return true;
 }
 
+bool SetWindowIcon(HWND hwnd, const std::string& pictureBytes) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || record->IsChild()) return false;
+  std::shared_ptr<TImageInfo> icon = DecodeImage(pictureBytes);
+  if (!icon) return false;
+  record->icon = std::move(icon);
+  GetBackend().SyncIcon(hwnd);
+  return true;
+}
+
+bool SetWindowIconFromFile(HWND hwnd, const std::wstring& path) {
+  std::ifstream in(WideToUtf8(path), std::ios::binary);
+  if (!in) return false;
+  return SetWindowIcon(hwnd, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
 std::wstring GetWindowText(HWND hwnd) {
   WindowRecord* record = FindRecord(hwnd);
   return record ? record->title : std::wstring();
@@ -400,7 +426,11 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool) {
   return true;
 }
 
-bool UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
+bool UpdateWindow(HWND hwnd) {
+  if (!FindRecord(hwnd)) return false;
+  GetBackend().Update(hwnd);
+  return true;
+}
 
 void DragAcceptFiles(HWND hwnd, bool accept) {
   if (WindowRecord* record = FindRecord(hwnd)) {
@@ -419,6 +449,26 @@ void RemoveForeignWidget(void* widget) {
 
 void SetWindowCursor(HWND hwnd, CursorKind kind) {
   if (IsWindow(hwnd)) GetBackend().SetCursor(hwnd, kind);
+}
+
+void kitui::SetWindowShadow(HWND hwnd, const WindowShadow& shadow, SIZE roundCorner) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || record->IsChild()) return;
+  record->shadow = shadow;
+  record->roundCorner = roundCorner;
+  GetBackend().SyncShadow(hwnd);
+}
+
+HWND FindWindow(const wchar_t* className, const wchar_t* title) {
+  const std::vector<HWND> windows = AllWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    WindowRecord* record = FindRecord(*it);
+    if (!record || record->IsChild() || !record->wnd || record->destroying) continue;
+    if (className && *className && std::wstring(className) != record->wnd->GetWindowClassName()) continue;
+    if (title && *title && record->title != title) continue;
+    return *it;
+  }
+  return nullptr;
 }
 
 int GetSystemMetricsScreenWidth() { return GetBackend().ScreenSize().cx; }

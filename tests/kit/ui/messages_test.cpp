@@ -28,14 +28,14 @@ class FnWnd : public CWindowWnd {
       act();
       return 1;
     }
-    if (uMsg == WM_TIMER) ++ticks;
+    if (uMsg == WM_TIMER) ticks.push_back(static_cast<int>(wParam));
     if (uMsg == WM_SHOWWINDOW) shown = wParam != 0;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
   }
   HWND Make(HWND owner = nullptr) { return Create(owner, L"fn", WS_POPUP, 0, 0, 0, 10, 10); }
   std::atomic<bool> ranOnInterfaceThread{false};
   std::atomic<int> handled{0};
-  int ticks = 0;
+  std::vector<int> ticks;  // timer ids
   std::atomic<bool> shown{false};
   std::function<void()> act;
 };
@@ -148,16 +148,27 @@ TEST_F(MessagesTest, QuitEndsNestedLoopsThenTheOuterLoop) {
   EXPECT_FALSE(IsQuitPending());
 }
 
-TEST_F(MessagesTest, TimersTickUntilKilled) {
+TEST_F(MessagesTest, TimersTickOnTheVirtualClockInTimeOrderUntilKilled) {
   FnWnd wnd;
   wnd.Make();
-  ASSERT_TRUE(SetTimer(wnd, 3, 5));
-  ASSERT_TRUE(uitest::WaitUntil([&] { return wnd.ticks >= 3; }));
+  ASSERT_TRUE(SetTimer(wnd, 3, 30));
+  ASSERT_TRUE(SetTimer(wnd, 4, 50));
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(80));
+  EXPECT_TRUE(wnd.ticks.empty());  // real time does not move the virtual clock
+  uitest::AdvanceTime(std::chrono::milliseconds(29));
+  EXPECT_TRUE(wnd.ticks.empty());
+  uitest::AdvanceTime(std::chrono::milliseconds(91));  // now 120: 30, 50, 60, 90, 100, 120
+  EXPECT_EQ(wnd.ticks, (std::vector<int>{3, 4, 3, 3, 4, 3}));
   ASSERT_TRUE(KillTimer(wnd, 3));
-  const int ticks = wnd.ticks;
-  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(40));
-  EXPECT_EQ(wnd.ticks, ticks);
+  ASSERT_TRUE(SetTimer(wnd, 4, 10));  // set again: counts from now
+  wnd.ticks.clear();
+  uitest::AdvanceTime(std::chrono::milliseconds(25));
+  EXPECT_EQ(wnd.ticks, (std::vector<int>{4, 4}));
   EXPECT_FALSE(KillTimer(wnd, 3));
+  DestroyWindow(wnd);
+  wnd.ticks.clear();
+  uitest::AdvanceTime(std::chrono::milliseconds(100));  // a gone window's timers go with it
+  EXPECT_TRUE(wnd.ticks.empty());
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ LRESULT SampleWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_CREATE) log.push_back(L"create");
   if (uMsg == WM_KILLFOCUS) log.push_back(L"killfocus");
   if (uMsg == WM_KEYDOWN) log.push_back(L"key:" + std::to_wstring(wParam));
+  switch (uMsg) {
+    case WM_LBUTTONDOWN: buttons.push_back(L"down"); break;
+    case WM_LBUTTONUP: buttons.push_back(L"up"); break;
+    case WM_LBUTTONDBLCLK: buttons.push_back(L"dblclk"); break;
+    case WM_RBUTTONDOWN: buttons.push_back(L"rdown"); break;
+    case WM_RBUTTONUP: buttons.push_back(L"rup"); break;
+    case WM_MOUSEMOVE: moves.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    default: break;
+  }
   if (uMsg == WM_DROPFILES) {
     HDROP drop = reinterpret_cast<HDROP>(wParam);
     for (UINT i = 0; i < DragQueryFileCount(drop); ++i) log.push_back(L"drop:" + DragQueryFile(drop, i));

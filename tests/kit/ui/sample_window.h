@@ -21,6 +21,8 @@ class SampleWnd : public WindowImplBase {
   void OnFinalMessage(HWND hWnd) override;
 
   std::vector<std::wstring> log;  // "create", "init", "click:NAME", "select:NAME", "final"...
+  std::vector<std::wstring> buttons;  // "down", "up", "dblclk", "rdown", "rup"
+  std::vector<POINT> moves;           // WM_MOUSEMOVE points
   std::vector<std::wstring>* finalLog = nullptr;  // receives "final" after the object is gone
   bool deleteOnFinal = false;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "kit/ui/render_window.h"
@@ -172,20 +173,18 @@ TEST_F(WindowTest, RowsBuiltAtRunTimeAreFoundAndClickedThroughTheNotifyPump) {
     ASSERT_TRUE(list->Add(row));
   }
   EXPECT_EQ(list->GetCount(), 3);
-  auto* row2 = list->GetItemAt(1);
-  CControlUI* button = wnd.GetPaintManager().FindSubControlByName(row2, L"file_action");
+  CControlUI* button = uitest::FindInRow(wnd, L"rowlist", 1, L"file_action");
   ASSERT_NE(button, nullptr);
+  EXPECT_EQ(uitest::FindInRow(wnd, L"rowlist", 3, L"file_action"), nullptr);
   wnd.GetPaintManager().UpdateLayout();
   // Cells sit under their header columns; the hidden ID column takes no room.
-  RECT name = wnd.GetPaintManager().FindSubControlByName(row2, L"file_name")->GetPos();
+  RECT name = uitest::FindInRow(wnd, L"rowlist", 1, L"file_name")->GetPos();
   RECT action = button->GetPos();
   EXPECT_EQ(name.Width(), 200);
   EXPECT_EQ(action.left, name.right);
   EXPECT_EQ(action.Width(), 100);
-  // Click the second row's button through real mouse messages at its place.
-  const POINT pt{(action.left + action.right) / 2, (action.top + action.bottom) / 2};
-  SendMessage(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-  SendMessage(wnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  // The second row's button, clicked through real mouse messages at its place.
+  ASSERT_TRUE(uitest::Click(button));
   EXPECT_EQ(pump.clicks, std::vector<std::wstring>{L"file_action@row2"});
   EXPECT_FALSE(std::count_if(wnd.log.begin(), wnd.log.end(), [](auto& e) { return e.rfind(L"click:", 0) == 0; }));
   ASSERT_TRUE(list->RemoveAt(0));
@@ -200,7 +199,8 @@ TEST_F(WindowTest, GifPlaysWhileShownAndStopsWhenHidden) {
   EXPECT_FALSE(gif->IsPlaying());  // its tab is not shown
   tabs->SelectItem(2);
   EXPECT_TRUE(gif->IsPlaying());
-  ASSERT_TRUE(uitest::WaitUntil([&] { return gif->GetFrame() == 1; }, std::chrono::seconds(2)));
+  for (int i = 0; i < 100 && gif->GetFrame() == 0; ++i) uitest::AdvanceTime(std::chrono::milliseconds(10));
+  EXPECT_EQ(gif->GetFrame(), 1);
   tabs->SelectItem(0);
   EXPECT_FALSE(gif->IsPlaying());
   EXPECT_EQ(gif->GetFrame(), 0);
@@ -320,6 +320,34 @@ TEST_F(WindowTest, RenderingDrawsVisibleChildWindowsAtTheirPlace) {
   EXPECT_TRUE(titleBarAt(110, 110));  // the child's own title bar, over the parent's body
   ShowWindow(child, SW_HIDE);
   EXPECT_FALSE(titleBarAt(110, 110));
+}
+
+TEST_F(WindowTest, IconsComeFromPackagePicturesOrPictureFiles) {
+  const auto png = std::filesystem::temp_directory_path() / "kit_ui_icon.png";
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+  ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+  const auto text = std::filesystem::temp_directory_path() / "kit_ui_icon.txt";
+  std::ofstream(text) << "not a picture";
+  EXPECT_TRUE(wnd.SetIcon(L"IMG/btn.png"));
+  EXPECT_TRUE(wnd.SetIcon(png.wstring()));
+  EXPECT_TRUE(SetWindowIconFromFile(wnd, png.wstring()));
+  EXPECT_FALSE(wnd.SetIcon(L"img\\nosuch.png"));
+  EXPECT_FALSE(SetWindowIconFromFile(wnd, text.wstring()));
+  EXPECT_FALSE(SetWindowIconFromFile(wnd, L"/nonexistent/icon.png"));
+  SampleWnd child;
+  child.Create(wnd, L"child", UI_WNDSTYLE_CHILD, 0, 0, 0, 50, 50);
+  EXPECT_FALSE(SetWindowIconFromFile(child, png.wstring()));  // only top-level windows have icons
+  std::filesystem::remove(png);
+  std::filesystem::remove(text);
+}
+
+TEST_F(WindowTest, MinimisingAndRestoringSetAndClearTheIconicState) {
+  EXPECT_FALSE(IsIconic(wnd));
+  ShowWindow(wnd, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(wnd));
+  SendMessage(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(wnd));
 }
 
 TEST_F(WindowTest, RendersOffScreenAtTheLayoutSize) {
