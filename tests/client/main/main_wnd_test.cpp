@@ -307,6 +307,52 @@ TEST_F(MainWindow, DropsOnTheSinglePage) {
   EXPECT_EQ(g_singlePicturePath, Wide(first)) << "drops on the screen page are ignored";
 }
 
+TEST_F(MainWindow, ToolBarZoomsAndFitsOnlyInMoveMode) {
+  TextPictureOptions wide;
+  wide.minWidth = 1056;
+  Open(TextPicture("toolbar", {"Tool Bar"}, wide));
+  SingleOCRView* view = page->View();
+  auto state = [&] {
+    view->Canvas().WaitForAnimation();
+    return view->Canvas().State();
+  };
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoominbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 1.06);
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoomoutbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoomoutbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.94);
+  ASSERT_TRUE(uitest::Click(*wnd, L"adaptationbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.5) << "a 1056 pixel wide picture in the 528 pixel view";
+  EXPECT_EQ(state().offsetX, 0);
+  ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoominbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.5) << "cut mode keeps what it froze";
+}
+
+TEST_F(MainWindow, TitleBarMenuMinimiseAndPdfOffer) {
+  ASSERT_TRUE(uitest::Click(*wnd, L"menubtn"));
+  ASSERT_TRUE(IsWindowVisible(*wnd->Menu()));
+  RECT menu;
+  GetWindowRect(*wnd->Menu(), &menu);
+  POINT anchor{961, 35};
+  ClientToScreen(*wnd, &anchor);
+  EXPECT_EQ(menu.left, anchor.x);
+  EXPECT_EQ(menu.top, anchor.y);
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"pdfconvertbtn"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"pdfconvertgif"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"pdfconvertbtn"));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return uitest::IsVisible(*wnd, L"pdfconvertbtn"); }, 30s))
+      << "the button comes back when the offer ends";
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"pdfconvertgif"));
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"minibtn"));
+  EXPECT_TRUE(IsIconic(*wnd));
+  SendMessage(*wnd, UM_ACTIVATE_INSTANCE);
+  EXPECT_FALSE(IsIconic(*wnd));
+  EXPECT_TRUE(IsWindowVisible(*wnd));
+}
+
 TEST_F(MainWindow, PagesSwitchWithTheirConvertButtons) {
   ASSERT_TRUE(uitest::Select(*wnd, L"batchocropt"));
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"batchconvertbtn"));
