@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "kit/image/image.h"
@@ -13,9 +14,37 @@ namespace {
 // One animation step: the single-precision 0.01 the zoom has always moved by.
 constexpr double kZoomStep = static_cast<double>(0.01f);
 
+cairo_surface_t* NewSurface(bool withAlpha, int width, int height) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  return nullptr;
+}
+
+// FreeImage keeps rows bottom-up in the blue, green, red[, alpha] order Cairo uses on this host.
+// 24-bit pictures, the usual photographs, are widened straight into the surface.
+cairo_surface_t* SurfaceFromBgr(FIBITMAP* dib, bool withAlpha) {
+  const int width = static_cast<int>(FreeImage_GetWidth(dib)), height = static_cast<int>(FreeImage_GetHeight(dib));
+  cairo_surface_t* surface = NewSurface(withAlpha, width, height);
+  if (!surface) return nullptr;
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    const BYTE* src = FreeImage_GetScanLine(dib, height - 1 - y);
+    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x, src += 3)
+      dst[x] = 0xFF000000u | static_cast<std::uint32_t>(src[FI_RGBA_RED]) << 16 |
+               static_cast<std::uint32_t>(src[FI_RGBA_GREEN]) << 8 | src[FI_RGBA_BLUE];
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
 // A Cairo image surface of the picture; PNG and ICO pictures keep their transparency.
 cairo_surface_t* MakePictureSurface(Image& image, bool withAlpha) {
   FIBITMAP* dib = image.Bitmap();
+  if (FreeImage_GetImageType(dib) == FIT_BITMAP && FreeImage_GetBPP(dib) == 24) return SurfaceFromBgr(dib, withAlpha);
   Image standard;
   if (FreeImage_GetImageType(dib) != FIT_BITMAP) {
     standard = Image(FreeImage_ConvertToStandardType(dib, TRUE));
@@ -27,15 +56,10 @@ cairo_surface_t* MakePictureSurface(Image& image, bool withAlpha) {
   if (withAlpha && !FreeImage_PreMultiplyWithAlpha(rgba.Bitmap())) return nullptr;
   const int width = rgba.Width();
   const int height = rgba.Height();
-  cairo_surface_t* surface =
-      cairo_image_surface_create(withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
+  cairo_surface_t* surface = NewSurface(withAlpha, width, height);
+  if (!surface) return nullptr;
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  // FreeImage keeps rows bottom-up in the blue, green, red, alpha order Cairo uses on this host.
   for (int y = 0; y < height; ++y)
     std::memcpy(data + static_cast<std::size_t>(y) * stride,
                 FreeImage_GetScanLine(rgba.Bitmap(), height - 1 - y),

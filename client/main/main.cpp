@@ -9,6 +9,7 @@
 #include "client/app/app_globals.h"
 #include "client/main/main_wnd.h"
 #include "client/net/http.h"
+#include "client/pages/single_page_globals.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/main_messages.h"
 #include "kit/ui/ui.h"
@@ -59,6 +60,12 @@ int main() {
   mainWnd->ShowModal();
   g_mainHwnd = nullptr;
 
+  // A recognition still on its way holds the transfer library; the process ends without tearing
+  // down what that thread uses.
+  if (g_singleRecognitionsRunning > 0) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   HttpGlobalCleanup();
   return 0;
 }

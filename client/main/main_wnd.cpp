@@ -11,6 +11,7 @@
 #include "client/companions/pdf_offer.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
+#include "client/main/product_icon.h"
 #include "client/pages/single_page_globals.h"
 #include "client/ui/file_choosers.h"
 #include "client/ui/head_icon.h"
@@ -77,6 +78,7 @@ HWND CMainWnd::CreatePage(WindowImplBase& page, const wchar_t* name) {
 
 void CMainWnd::InitWindow() {
   g_mainWnd = this;
+  SetWindowIcon(m_hWnd, ProductIconPng());
   DragAcceptFiles(m_hWnd, true);
 
   m_convertTab = m_PaintManager.FindControl<CTabLayoutUI>(L"ConvertTabModule");

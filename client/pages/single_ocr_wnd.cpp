@@ -16,6 +16,7 @@ SingleOCRWnd* g_singleOcrWnd = nullptr;
 std::wstring g_singlePicturePath;
 std::wstring g_singlePictureFolder;
 std::wstring g_singleResultPath;
+std::atomic<int> g_singleRecognitionsRunning{0};
 
 namespace {
 
@@ -80,6 +81,7 @@ LRESULT SingleOCRWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const OutcomeMessage*>(lParam);
     m_recognising = false;
     if (message->generation == m_pictureGeneration) ApplyOutcome(message->outcome);
+    else SetFloatButtonsEnabled(true);  // the outcome of an earlier picture is not shown
     return 0;
   }
   if (uMsg == WM_SIZE && m_view && IsWindow(*m_view))
@@ -201,9 +203,11 @@ void SingleOCRWnd::StartRecognition() {
     m_view->SaveSelection(g_singleCutPicPath);
   }
   m_recognising = true;
+  ++g_singleRecognitionsRunning;
   std::thread([page = m_hWnd, generation = m_pictureGeneration, job = std::move(job)] {
     OutcomeMessage message{generation, RunSingleRecognition(job)};
     SendMessage(page, UM_SINGLE_OUTCOME, 0, reinterpret_cast<LPARAM>(&message));
+    --g_singleRecognitionsRunning;
   }).detach();
 }
 

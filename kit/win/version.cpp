@@ -2,11 +2,14 @@
 
 #include <elf.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string>
 
 #include "kit/win/encoding.h"
 
@@ -37,8 +40,34 @@ bool FindInNotes(const char* data, std::size_t size, std::uint16_t version[4]) {
   return false;
 }
 
+// A file mapped read-only: only the pages the search touches are read.
+struct MappedFile {
+  const char* bytes = nullptr;
+  std::size_t length = 0;
+  explicit MappedFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+      void* map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map != MAP_FAILED) {
+        bytes = static_cast<const char*>(map);
+        length = static_cast<std::size_t>(info.st_size);
+      }
+    }
+    close(fd);
+  }
+  ~MappedFile() {
+    if (bytes) munmap(const_cast<char*>(bytes), length);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const char* data() const { return bytes; }
+  std::size_t size() const { return length; }
+};
+
 template <typename Ehdr, typename Shdr>
-bool FindVersion(const std::vector<char>& file, std::uint16_t version[4]) {
+bool FindVersion(const MappedFile& file, std::uint16_t version[4]) {
   if (file.size() < sizeof(Ehdr)) return false;
   Ehdr eh;
   std::memcpy(&eh, file.data(), sizeof eh);
@@ -59,12 +88,10 @@ bool FindVersion(const std::vector<char>& file, std::uint16_t version[4]) {
 }  // namespace
 
 std::wstring GetProductVersionText(const std::wstring& programPath) {
-  std::ifstream in(WideToAnsi(programPath), std::ios::binary);
-  if (!in) return {};
-  std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const MappedFile file(WideToAnsi(programPath));
   if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) return {};
   std::uint16_t v[4];
-  bool found = file[EI_CLASS] == ELFCLASS64 ? FindVersion<Elf64_Ehdr, Elf64_Shdr>(file, v)
+  bool found = file.data()[EI_CLASS] == ELFCLASS64 ? FindVersion<Elf64_Ehdr, Elf64_Shdr>(file, v)
                                             : FindVersion<Elf32_Ehdr, Elf32_Shdr>(file, v);
   if (!found) return {};
   return std::to_wstring(v[0]) + L"." + std::to_wstring(v[1]) + L"." + std::to_wstring(v[2]) +

@@ -196,13 +196,15 @@ class DesktopProgram : public ::testing::Test {
 
 // The picture view in the main window's client area, and the controls the test presses.
 constexpr RECT kView{22, 117, 550, 568};
-constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{229, 590}, kMinimise{1070, 18},
+constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{250, 590}, kMinimise{1070, 18},
     kClose{1093, 18};
 
 TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
   EXPECT_NE(s_geometry.find("Geometry: 1120x720"), std::string::npos) << s_geometry;
   EXPECT_EQ(s_origin.x, (1280 - 1120) / 2);
   EXPECT_EQ(s_origin.y, (1024 - 720) / 2);
+  EXPECT_NE(RunCommand("xprop -id " + WindowId() + " _NET_WM_ICON").find("Icon (128 x 128)"), std::string::npos)
+      << "the product icon";
   // Signed in: the coloured avatar beside the nickname, where the grey sign-in icon was.
   ASSERT_TRUE(Eventually([] { return Shot("desktop-1-start.png").Count(OnScreen({850, 38, 1000, 82}), Saturated) > 300; }, 10s));
   Shot shot("desktop-1-start.png");
@@ -222,6 +224,14 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   RunCommand("xdotool type --delay 10 " + s_picture.string());
   std::this_thread::sleep_for(300ms);
   RunCommand("xdotool key Return");
+  // The chooser may still be completing the name: Return again until it goes.
+  ASSERT_TRUE(Eventually(
+      [] {
+        if (RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty()) return true;
+        RunCommand("xdotool key Return");
+        return false;
+      },
+      10s));
   ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
 
   At(kStart, "click 1");
@@ -272,18 +282,20 @@ TEST_F(DesktopProgram, TrackerDrawsAndMovesTheSelection) {
   EXPECT_GT(moved.Count(OnScreen({200, 270, 420, 440}), FrameBlue), 300);
   EXPECT_LT(moved.Count(OnScreen({140, 240, 200, 270}), FrameBlue), 20) << "the frame left its old corner";
   At(kMove, "click 1");
+  EXPECT_TRUE(Eventually([] { return Shot("desktop-10-move-mode.png").At(s_origin.x + 40, s_origin.y + 130) == 0xFFFFFF; }, 3s))
+      << "back in move mode, nothing dimmed";
 }
 
 TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
   const std::string id = WindowId();
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
-  Shot("desktop-10-minimised.png");
+  Shot("desktop-11-minimised.png");
   const pid_t second = Spawn({g_program.string()});
   EXPECT_EQ(WaitExit(second, 10s), 0);
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
-  Shot("desktop-11-restored.png");
+  Shot("desktop-12-restored.png");
 
   At(kClose, "click 1");
   EXPECT_EQ(WaitExit(s_pid, 10s), 0);

@@ -274,6 +274,19 @@ TEST_F(MainWindow, WheelZoomsOnlyOverThePictureInMoveMode) {
   EXPECT_DOUBLE_EQ(zoom(), 1.045) << "no zoom on the batch page";
 }
 
+TEST_F(MainWindow, PictureChangedDuringRecognitionDropsTheLateText) {
+  const fs::path first = TextPicture("late", {"Signed In Recognition"}), second = TextPicture("next", {"Next"});
+  Open(first);
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+  uitest::DropFiles(*wnd, {Wide(second)});
+  ASSERT_TRUE(uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"uploadbtn"));
+  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+  EXPECT_EQ(ReadFileBytes(first.parent_path() / "late.txt"), "Signed In Recognition\r\n") << "its file is still written";
+}
+
 TEST_F(MainWindow, DropsOnTheSinglePage) {
   const fs::path first = TextPicture("first", {"First"}), second = TextPicture("second", {"Second"});
   uitest::DropFiles(*wnd, {Wide(first), Wide(second)});
@@ -292,6 +305,52 @@ TEST_F(MainWindow, DropsOnTheSinglePage) {
   ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
   uitest::DropFiles(*wnd, {Wide(second)});
   EXPECT_EQ(g_singlePicturePath, Wide(first)) << "drops on the screen page are ignored";
+}
+
+TEST_F(MainWindow, ToolBarZoomsAndFitsOnlyInMoveMode) {
+  TextPictureOptions wide;
+  wide.minWidth = 1056;
+  Open(TextPicture("toolbar", {"Tool Bar"}, wide));
+  SingleOCRView* view = page->View();
+  auto state = [&] {
+    view->Canvas().WaitForAnimation();
+    return view->Canvas().State();
+  };
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoominbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 1.06);
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoomoutbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoomoutbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.94);
+  ASSERT_TRUE(uitest::Click(*wnd, L"adaptationbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.5) << "a 1056 pixel wide picture in the 528 pixel view";
+  EXPECT_EQ(state().offsetX, 0);
+  ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"zoominbtn"));
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.5) << "cut mode keeps what it froze";
+}
+
+TEST_F(MainWindow, TitleBarMenuMinimiseAndPdfOffer) {
+  ASSERT_TRUE(uitest::Click(*wnd, L"menubtn"));
+  ASSERT_TRUE(IsWindowVisible(*wnd->Menu()));
+  RECT menu;
+  GetWindowRect(*wnd->Menu(), &menu);
+  POINT anchor{961, 35};
+  ClientToScreen(*wnd, &anchor);
+  EXPECT_EQ(menu.left, anchor.x);
+  EXPECT_EQ(menu.top, anchor.y);
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"pdfconvertbtn"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"pdfconvertgif"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"pdfconvertbtn"));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return uitest::IsVisible(*wnd, L"pdfconvertbtn"); }, 30s))
+      << "the button comes back when the offer ends";
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"pdfconvertgif"));
+
+  ASSERT_TRUE(uitest::Click(*wnd, L"minibtn"));
+  EXPECT_TRUE(IsIconic(*wnd));
+  SendMessage(*wnd, UM_ACTIVATE_INSTANCE);
+  EXPECT_FALSE(IsIconic(*wnd));
+  EXPECT_TRUE(IsWindowVisible(*wnd));
 }
 
 TEST_F(MainWindow, PagesSwitchWithTheirConvertButtons) {

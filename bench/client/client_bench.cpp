@@ -1,0 +1,231 @@
+// Figures of the client program, each the median of several runs:
+//  1. start of PelornOCR to its first drawn frame on an X display of its own (Xvfb), against the
+//     start of a program that only opens the display and draws one window (xmessage);
+//  2. opening and showing a 12-megapixel picture on the single-picture page (picture check,
+//     decode, placing and drawing the view), against decoding the same file alone;
+//  3. one zoom animation frame of the picture view with that picture fitted to the view, against
+//     copying a view-sized surface.
+// Usage: client_bench [work folder]   (needs Xvfb and xmessage)
+#include <FreeImage.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/app/app_globals.h"
+#include "client/main/main_wnd.h"
+#include "kit/image/image.h"
+#include "kit/ui/render_window.h"
+#include "kit/ui/ui.h"
+#include "kit/win/encoding.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+constexpr unsigned long kTitleBarColour = 0x2e343d;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double MedianOf(int runs, const std::function<double()>& run) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) times.push_back(run());
+  return Median(times);
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+void Stop(pid_t pid) {
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+// Xvfb on a display number of its own; DISPLAY points at it.
+pid_t StartXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return pid;
+}
+
+unsigned long PixelAt(Display* display, int x, int y) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+// Milliseconds from the spawn until the screen shows drawn() at (x, y); the program is stopped.
+double TimeToFirstFrame(Display* display, const std::vector<std::string>& program, int x, int y,
+                        const std::function<bool(unsigned long)>& drawn) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = Spawn(program);
+  while (!drawn(PixelAt(display, x, y))) {
+    if (Clock::now() - start > std::chrono::seconds(20)) {
+      std::fprintf(stderr, "%s never drew\n", program[0].c_str());
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  const double ms = Ms(Clock::now() - start);
+  Stop(pid);
+  // The display forgets the window before the next run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return ms;
+}
+
+// A 4000 × 3000 JPEG of bands and stripes, so decoding does real work.
+bool WriteTwelveMegapixelPicture(const fs::path& path) {
+  FIBITMAP* dib = FreeImage_Allocate(4000, 3000, 24);
+  if (!dib) return false;
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = FreeImage_GetScanLine(dib, y);
+    for (int x = 0; x < 4000; ++x) {
+      row[3 * x] = static_cast<BYTE>((x * 7 + y) & 0xFF);
+      row[3 * x + 1] = static_cast<BYTE>((y / 3) & 0xFF);
+      row[3 * x + 2] = static_cast<BYTE>(((x / 40 + y / 40) % 2) * 200);
+    }
+  }
+  const bool saved = FreeImage_Save(FIF_JPEG, dib, path.c_str(), JPEG_QUALITYGOOD);
+  FreeImage_Unload(dib);
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pelorn-client-bench";
+  fs::create_directories(work / "programs");
+  fs::create_directories(work / "run");
+  fs::permissions(work / "run", fs::perms::owner_all, fs::perm_options::replace);
+  setenv("HOME", work.c_str(), 1);
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
+  setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+
+  // 1. Start-up, the program alone in a folder of its own (no companion program starts).
+  const fs::path program = work / "programs" / "PelornOCR";
+  fs::copy_file(PELORN_BIN_DIR "/PelornOCR", program, fs::copy_options::overwrite_existing);
+  const pid_t xvfb = StartXvfb();
+  Display* display = XOpenDisplay(nullptr);
+  if (xvfb <= 0 || !display) {
+    std::fprintf(stderr, "no Xvfb\n");
+    return 1;
+  }
+  // The title bar of the centred 1120 × 720 window.
+  const int titleX = (1280 - 1120) / 2 + 400, titleY = (1024 - 720) / 2 + 10;
+  const double start = MedianOf(kRuns, [&] {
+    return TimeToFirstFrame(display, {program.string()}, titleX, titleY,
+                            [](unsigned long p) { return p == kTitleBarColour; });
+  });
+  const double reference = MedianOf(kRuns, [&] {
+    return TimeToFirstFrame(display, {"xmessage", "-center", "-bg", "white", "PelornOCR"}, 640, 512,
+                            [](unsigned long p) { return p == 0xFFFFFF; });
+  });
+  XCloseDisplay(display);
+  Stop(xvfb);
+  std::printf("start to first drawn frame: %.1f ms (xmessage %.1f ms, ratio %.2f; target <= 300 ms)\n", start,
+              reference, start / reference);
+
+  // 2. and 3., in this process with the headless toolkit.
+  const fs::path picture = work / "twelve-megapixel.jpg";
+  if (!WriteTwelveMegapixelPicture(picture)) return 1;
+  FormAppGlobals(Utf8ToWide((work / "programs").string()) + L"/");
+  InitUI(UiBackendKind::Headless);
+  CMainWnd wnd;
+  wnd.Create(nullptr, L"PelornOCR文字识别", UI_WNDSTYLE_FRAME, WS_EX_WINDOWEDGE);
+  SingleOCRWnd* page = wnd.SinglePage();
+  SingleOCRView* view = page->View();
+  const std::wstring path = Utf8ToWide(picture.string());
+
+  const double open = MedianOf(kRuns, [&] {
+    page->ResetPage();
+    const Clock::time_point t = Clock::now();
+    page->OpenPicture(path);
+    cairo_surface_destroy(RenderWindowToSurface(*view));
+    return Ms(Clock::now() - t);
+  });
+  const double decode = MedianOf(kRuns, [&] {
+    const Clock::time_point t = Clock::now();
+    Image image;
+    image.Load(picture.string());
+    return Ms(Clock::now() - t);
+  });
+  std::printf("open and show a 12-megapixel picture: %.1f ms (decode alone %.1f ms, ratio %.2f; target <= 150 ms)\n",
+              open, decode, open / decode);
+
+  view->Canvas().FitToWidth();
+  view->Canvas().Zoom(160);
+  view->Canvas().WaitForAnimation();
+  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 528, 451);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 528, 451);
+  const double frame = MedianOf(31, [&] {
+    cairo_t* cr = cairo_create(target);
+    const Clock::time_point t = Clock::now();
+    view->PaintWindow(cr, {0, 0, 528, 451});
+    cairo_surface_flush(target);
+    const double ms = Ms(Clock::now() - t);
+    cairo_destroy(cr);
+    return ms;
+  });
+  const double blit = MedianOf(31, [&] {
+    cairo_t* cr = cairo_create(target);
+    const Clock::time_point t = Clock::now();
+    cairo_set_source_surface(cr, copy, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_flush(target);
+    const double ms = Ms(Clock::now() - t);
+    cairo_destroy(cr);
+    return ms;
+  });
+  cairo_surface_destroy(copy);
+  cairo_surface_destroy(target);
+  std::printf("one zoom animation frame (picture fitted, zoom %.3f): %.2f ms (view-sized copy %.3f ms, ratio %.1f; "
+              "target <= 8 ms)\n",
+              view->Canvas().State().targetZoom, frame, blit, frame / blit);
+  DestroyWindow(wnd);
+  return 0;
+}
