@@ -303,27 +303,39 @@ TEST_F(UpdaterWindowsTest, ChangedInstallerFailsNeverRunsAndTheButtonQuits) {
   DestroyWindow(hwnd);
 }
 
-// The windows in turn as the program shows them, each modal; the offer is accepted.
-TEST_F(UpdaterWindowsTest, MainMenuJourneyFromTheCheckToTheInstallerRun) {
-  std::vector<std::string> shown;
-  // Each window by a control only it has.
-  auto note = [&](HWND window) {
-    const std::string kind = uitest::FindControl(window, L"msgtext")     ? "check"
-                             : uitest::FindControl(window, L"updatebtn") ? "offer"
-                                                                          : "install";
-    shown.push_back(kind + " " + WideToUtf8(GetWindowText(window)));
+// The windows in turn as the program shows them, each modal, for the main menu's check (the
+// offer is accepted) and for a forced update at the client's start.
+TEST_F(UpdaterWindowsTest, JourneysFromTheCheckToTheInstallerRun) {
+  struct Case {
+    const wchar_t* commandLine;
+    bool forced;
+    std::vector<std::string> shown;
   };
-  uitest::OnNextModal(note);
-  uitest::OnNextModal([&](HWND offer) {
-    note(offer);
-    EXPECT_TRUE(uitest::Click(offer, L"updatebtn"));
-  });
-  uitest::OnNextModal(note);
-  ModalUpdaterWindows windows;
-  RunUpdateChecks(windows);
-  EXPECT_EQ(shown, (std::vector<std::string>{"check 检查更新", "offer PelornOCR升级程序",
-                                             "install PelornOCR升级程序"}));
-  EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
+  const Case cases[] = {
+      {L"PelornOCRUpdate -PLOCRMAINMENU", false,
+       {"check 检查更新", "offer PelornOCR升级程序", "install PelornOCR升级程序"}},
+      {L"PelornOCRUpdate", true, {"install PelornOCR升级程序"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.commandLine));
+    release.SetForced(c.forced);
+    FormUpdaterGlobals(c.commandLine, ClientWorld::ProgramFolder());
+    std::vector<std::string> shown;
+    // Each window by a control only it has; the offer is accepted.
+    auto note = [&](HWND window) {
+      const std::string kind = uitest::FindControl(window, L"msgtext")     ? "check"
+                               : uitest::FindControl(window, L"updatebtn") ? "offer"
+                                                                            : "install";
+      shown.push_back(kind + " " + WideToUtf8(GetWindowText(window)));
+      if (kind == "offer") EXPECT_TRUE(uitest::Click(window, L"updatebtn"));
+    };
+    for (std::size_t i = 0; i < c.shown.size(); ++i) uitest::OnNextModal(note);
+    ModalUpdaterWindows windows;
+    RunUpdateChecks(windows);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
+    fs::remove(ArgumentsFile());
+  }
 }
 
 }  // namespace
