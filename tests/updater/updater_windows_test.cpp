@@ -327,7 +327,9 @@ TEST_F(UpdaterWindowsTest, JourneysFromTheCheckToTheInstallerRun) {
                                : uitest::FindControl(window, L"updatebtn") ? "offer"
                                                                             : "install";
       shown.push_back(kind + " " + WideToUtf8(GetWindowText(window)));
-      if (kind == "offer") EXPECT_TRUE(uitest::Click(window, L"updatebtn"));
+      if (kind == "offer") {
+        EXPECT_TRUE(uitest::Click(window, L"updatebtn"));
+      }
     };
     for (std::size_t i = 0; i < c.shown.size(); ++i) uitest::OnNextModal(note);
     ModalUpdaterWindows windows;
