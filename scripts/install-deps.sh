@@ -9,7 +9,8 @@ packages=(
   libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
   librsvg2-dev librsvg2-bin libx11-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick libjpeg-turbo-progs curl openssl openbox procps
+  xvfb xauth xdotool x11-utils xcompmgr imagemagick libjpeg-turbo-progs curl openssl openbox
+  procps
 )
 missing=()
 for p in "${packages[@]}"; do

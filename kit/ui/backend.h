@@ -31,8 +31,14 @@ class Backend {
   virtual void SyncVisibility(HWND) {}
   virtual void SyncTitle(HWND) {}
   virtual void SyncStyle(HWND) {}  // topmost, task-bar presence
+  virtual void SyncShadow(HWND) {}
+  // True when see-through pixels show what lies under a window (a compositor runs).
+  virtual bool Composited() const { return false; }
   virtual void Present(HWND) {}
   virtual void Minimize(HWND) {}
+  virtual void Restore(HWND) {}
+  virtual void SyncEnabled(HWND) {}
+  virtual void SyncIcon(HWND) {}
   virtual void Invalidate(HWND, const RECT&) {}
   // Paints the window's pending invalid area now.
   virtual void Update(HWND) {}

@@ -68,6 +68,17 @@ struct Builder {
       } else if (name == L"roundcorner") {
         SIZE sz = ParseSize(value);
         pm->SetRoundCorner(sz.cx, sz.cy);
+      } else if (name == L"showshadow") {
+        pm->Shadow().show = value == L"true";
+      } else if (name == L"shadowsize") {
+        pm->Shadow().size = ParseInt(value);
+      } else if (name == L"shadowdarkness") {
+        pm->Shadow().darkness = ParseInt(value);
+      } else if (name == L"shadowposition") {
+        const SIZE offset = ParseSize(value);
+        pm->Shadow().offset = {offset.cx, offset.cy};
+      } else if (name == L"shadowcolor") {
+        pm->Shadow().color = ParseColor(value);
       } else if (name == L"mininfo") {
         SIZE sz = ParseSize(value);
         pm->SetMinInfo(sz.cx, sz.cy);

@@ -8,6 +8,8 @@
 #include "kit/ui/backend.h"
 #include "kit/ui/edit.h"
 #include "kit/ui/paint_manager.h"
+#include "kit/ui/render.h"
+#include "kit/ui/window_edge.h"
 #include "kit/ui/window.h"
 #include "kit/ui/window_system.h"
 #include "kit/win/encoding.h"
@@ -24,6 +26,7 @@ struct Native {
   GtkWidget* area = nullptr;
   bool dropTarget = false;
   bool translucent = false;  // an RGBA visual: round corners can be see-through
+  RECT margins;              // room for the shadow around the client area (translucent only)
 };
 
 struct EditWidget {
@@ -69,7 +72,36 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
   }
   record->wnd->PaintWindow(cr, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 + 0.999),
                                 static_cast<int>(y2 + 0.999)});
+  if (!static_cast<Native*>(record->native)->translucent && !record->IsChild())
+    PaintEdgeBorder(cr, record->shadow, {0, 0, record->rect.Width(), record->rect.Height()}, record->roundCorner);
   return TRUE;
+}
+
+// The shadow around a translucent top-level window, under its client area.
+gboolean OnFrameDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
+  WindowRecord* record = FindRecord(HwndOf(widget));
+  if (!record || !record->native) return FALSE;
+  const RECT& m = static_cast<Native*>(record->native)->margins;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  PaintShadow(cr, record->shadow, {m.left, m.top, m.left + record->rect.Width(), m.top + record->rect.Height()},
+              record->roundCorner);
+  return FALSE;
+}
+
+// Only the client area takes the pointer; presses on the shadow reach what lies under it.
+void ShapeInput(GtkWidget* toplevel, gpointer = nullptr) {
+  WindowRecord* record = FindRecord(HwndOf(toplevel));
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  if (!record || !record->native || !window) return;
+  const RECT& m = static_cast<Native*>(record->native)->margins;
+  const cairo_rectangle_int_t client{m.left, m.top, record->rect.Width(), record->rect.Height()};
+  cairo_region_t* region = cairo_region_create_rectangle(&client);
+  gdk_window_input_shape_combine_region(window, region, 0, 0);
+  cairo_region_destroy(region);
 }
 
 // Win32 decides at the second press that it is a double click, so a window sees down, up,
@@ -206,11 +238,22 @@ gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer) {
 
 gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer) {
   WindowRecord* record = FindRecord(HwndOf(widget));
-  if (record && (record->rect.left != event->x || record->rect.top != event->y)) {
+  if (!record || !record->native) return FALSE;
+  const RECT& m = static_cast<Native*>(record->native)->margins;
+  const int x = event->x + m.left, y = event->y + m.top;
+  if (record->rect.left != x || record->rect.top != y) {
     const int w = record->rect.Width(), h = record->rect.Height();
-    record->rect = {event->x, event->y, event->x + w, event->y + h};
-    Dispatch(record->hwnd, WM_MOVE, 0, MAKELPARAM(event->x, event->y));
+    record->rect = {x, y, x + w, y + h};
+    Dispatch(record->hwnd, WM_MOVE, 0, MAKELPARAM(x, y));
   }
+  return FALSE;
+}
+
+// The desktop minimises and restores windows on its own (task bar, switcher).
+gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer) {
+  if (WindowRecord* record = FindRecord(HwndOf(widget));
+      record && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+    record->minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   return FALSE;
 }
 
@@ -288,6 +331,8 @@ class GtkBackend : public Backend {
         gtk_widget_set_visual(native->toplevel, rgba);
         gtk_widget_set_app_paintable(native->toplevel, TRUE);
         native->translucent = true;
+        g_signal_connect(native->toplevel, "draw", G_CALLBACK(OnFrameDraw), nullptr);
+        g_signal_connect(native->toplevel, "realize", G_CALLBACK(ShapeInput), nullptr);
       }
       if (Native* owner = NativeOf(record->owner); owner && owner->toplevel)
         gtk_window_set_transient_for(GTK_WINDOW(native->toplevel), GTK_WINDOW(owner->toplevel));
@@ -299,6 +344,7 @@ class GtkBackend : public Backend {
       g_signal_connect(native->toplevel, "delete-event", G_CALLBACK(OnDelete), nullptr);
       g_signal_connect(native->toplevel, "configure-event", G_CALLBACK(OnConfigure), nullptr);
       g_signal_connect(native->toplevel, "drag-data-received", G_CALLBACK(OnDragData), nullptr);
+      g_signal_connect(native->toplevel, "window-state-event", G_CALLBACK(OnWindowState), nullptr);
       SyncTitle(hwnd);
     }
     SyncGeometry(hwnd);
@@ -329,8 +375,10 @@ class GtkBackend : public Backend {
     gtk_widget_set_size_request(native->area, w, h);
     gtk_widget_set_size_request(native->fixed, w, h);
     if (native->toplevel) {
-      gtk_window_resize(GTK_WINDOW(native->toplevel), w, h);
-      gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left, record->rect.top);
+      const RECT& m = native->margins;
+      gtk_window_resize(GTK_WINDOW(native->toplevel), w + m.left + m.right, h + m.top + m.bottom);
+      gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left - m.left, record->rect.top - m.top);
+      if (native->translucent) ShapeInput(native->toplevel);
     } else if (Native* parent = NativeOf(record->parent)) {
       gtk_fixed_move(GTK_FIXED(parent->fixed), native->fixed, record->rect.left, record->rect.top);
     }
@@ -342,7 +390,9 @@ class GtkBackend : public Backend {
     if (!native) return;
     GtkWidget* widget = native->toplevel ? native->toplevel : native->fixed;
     if (record->visible) {
-      if (native->toplevel) gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left, record->rect.top);
+      if (native->toplevel)
+        gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left - native->margins.left,
+                        record->rect.top - native->margins.top);
       gtk_widget_show(widget);
     } else {
       gtk_widget_hide(widget);
@@ -372,12 +422,52 @@ class GtkBackend : public Backend {
     }
   }
 
+  void SyncShadow(HWND hwnd) override {
+    Native* native = NativeOf(hwnd);
+    if (!native || !native->toplevel) return;
+    if (native->translucent) {
+      native->margins = ShadowMargins(FindRecord(hwnd)->shadow);
+      gtk_widget_set_margin_start(native->fixed, native->margins.left);
+      gtk_widget_set_margin_top(native->fixed, native->margins.top);
+      gtk_widget_set_margin_end(native->fixed, native->margins.right);
+      gtk_widget_set_margin_bottom(native->fixed, native->margins.bottom);
+      SyncGeometry(hwnd);
+    }
+    gtk_widget_queue_draw(native->toplevel);
+  }
+
+  bool Composited() const override {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && gdk_screen_is_composited(screen);
+  }
+
   void Present(HWND hwnd) override {
     if (GtkWidget* top = Toplevel(hwnd)) gtk_window_present(GTK_WINDOW(top));
   }
 
   void Minimize(HWND hwnd) override {
     if (GtkWidget* top = Toplevel(hwnd)) gtk_window_iconify(GTK_WINDOW(top));
+  }
+
+  void Restore(HWND hwnd) override {
+    if (GtkWidget* top = Toplevel(hwnd)) gtk_window_deiconify(GTK_WINDOW(top));
+  }
+
+  // Insensitivity passes down the GTK tree: the window's own widgets, its child windows' and
+  // the foreign ones placed in any of them.
+  void SyncEnabled(HWND hwnd) override {
+    if (Native* native = NativeOf(hwnd)) gtk_widget_set_sensitive(native->fixed, FindRecord(hwnd)->enabled);
+  }
+
+  void SyncIcon(HWND hwnd) override {
+    WindowRecord* record = FindRecord(hwnd);
+    Native* native = NativeOf(hwnd);
+    if (!native || !native->toplevel || !record->icon) return;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_get_from_surface(record->icon->surface, 0, 0, record->icon->width, record->icon->height);
+    if (!pixbuf) return;
+    gtk_window_set_icon(GTK_WINDOW(native->toplevel), pixbuf);
+    g_object_unref(pixbuf);
   }
 
   void Invalidate(HWND hwnd, const RECT& rc) override {

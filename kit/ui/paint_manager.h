@@ -15,6 +15,7 @@
 #include "kit/ui/render.h"
 #include "kit/ui/skin_package.h"
 #include "kit/ui/types.h"
+#include "kit/ui/window_edge.h"
 
 class IMessageFilterUI {
  public:
@@ -74,6 +75,8 @@ class CPaintManagerUI {
   void SetCaptionRect(const RECT& rc) { m_rcCaption = rc; }
   SIZE GetRoundCorner() const { return m_szRoundCorner; }
   void SetRoundCorner(int cx, int cy) { m_szRoundCorner = {cx, cy}; }
+  const WindowShadow& GetShadow() const { return m_shadow; }
+  WindowShadow& Shadow() { return m_shadow; }
   SIZE GetMinInfo() const { return m_szMinWindow; }
   void SetMinInfo(int cx, int cy) { m_szMinWindow = {cx, cy}; }
   SIZE GetMaxInfo() const { return m_szMaxWindow; }
@@ -144,6 +147,7 @@ class CPaintManagerUI {
   RECT m_rcCaption{};
   SIZE m_szRoundCorner{};
   SIZE m_szMinWindow{};
+  WindowShadow m_shadow;
   SIZE m_szMaxWindow{};
   std::map<int, std::unique_ptr<TFontInfo>> m_fonts;
   int m_defaultFont = -1;

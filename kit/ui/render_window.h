@@ -10,6 +10,10 @@
 cairo_surface_t* RenderWindowToSurface(HWND hwnd);
 // Writes that drawing as a PNG of the window's client size; false on any failure.
 bool RenderWindowToPng(HWND hwnd, const std::string& path);
+// The same with the window's shown pop-ups and dialogs (owned top-level windows, theirs in
+// turn, older ones first) drawn over it at their places with their edges, as on the screen.
+cairo_surface_t* RenderWindowWithPopupsToSurface(HWND hwnd);
+bool RenderWindowWithPopupsToPng(HWND hwnd, const std::string& path);
 
 namespace kitui {
 // Paints hwnd's client area and its visible children into cr at the current origin.

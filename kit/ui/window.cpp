@@ -1,9 +1,13 @@
 #include "kit/ui/window.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "kit/ui/backend.h"
+#include "kit/ui/render.h"
 #include "kit/ui/window_system.h"
+#include "kit/win/encoding.h"
 
 using namespace kitui;
 
@@ -137,8 +141,6 @@ void CWindowWnd::ResizeClient(int cx, int cy) {
   ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CWindowWnd::SetIcon(UINT) {}
-
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(m_hWnd, uMsg, wParam, lParam);
 }
@@ -203,7 +205,10 @@ bool ShowWindow(HWND hwnd, int cmd) {
     GetBackend().Minimize(hwnd);
     return wasVisible;
   }
-  if (show) record->minimized = false;
+  if (show && record->minimized) {
+    record->minimized = false;
+    GetBackend().Restore(hwnd);
+  }
   if (cmd == SW_SHOWMAXIMIZED && !record->IsChild()) {
     const SIZE screen = GetBackend().ScreenSize();
     SetWindowPos(hwnd, nullptr, 0, 0, screen.cx, screen.cy, SWP_NOZORDER);
@@ -238,6 +243,7 @@ bool EnableWindow(HWND hwnd, bool enable) {
   if (!record) return false;
   const bool wasDisabled = !record->enabled;
   record->enabled = enable;
+  GetBackend().SyncEnabled(hwnd);
   return wasDisabled;
 }
 
@@ -386,6 +392,22 @@ bool SetWindowText(HWND hwnd, const std::wstring& text) {
   return true;
 }
 
+bool SetWindowIcon(HWND hwnd, const std::string& pictureBytes) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || record->IsChild()) return false;
+  std::shared_ptr<TImageInfo> icon = DecodeImage(pictureBytes);
+  if (!icon) return false;
+  record->icon = std::move(icon);
+  GetBackend().SyncIcon(hwnd);
+  return true;
+}
+
+bool SetWindowIconFromFile(HWND hwnd, const std::wstring& path) {
+  std::ifstream in(WideToUtf8(path), std::ios::binary);
+  if (!in) return false;
+  return SetWindowIcon(hwnd, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
 std::wstring GetWindowText(HWND hwnd) {
   WindowRecord* record = FindRecord(hwnd);
   return record ? record->title : std::wstring();
@@ -422,6 +444,14 @@ void RemoveForeignWidget(void* widget) {
 
 void SetWindowCursor(HWND hwnd, CursorKind kind) {
   if (IsWindow(hwnd)) GetBackend().SetCursor(hwnd, kind);
+}
+
+void kitui::SetWindowShadow(HWND hwnd, const WindowShadow& shadow, SIZE roundCorner) {
+  WindowRecord* record = FindRecord(hwnd);
+  if (!record || record->IsChild()) return;
+  record->shadow = shadow;
+  record->roundCorner = roundCorner;
+  GetBackend().SyncShadow(hwnd);
 }
 
 HWND FindWindow(const wchar_t* className, const wchar_t* title) {

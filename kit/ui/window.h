@@ -33,7 +33,6 @@ class CWindowWnd {
   // Centres a pop-up over its owner's client area (over the screen without an owner).
   void CenterWindow();
   void ResizeClient(int cx, int cy);
-  void SetIcon(UINT resourceId);
 
   virtual const wchar_t* GetWindowClassName() const = 0;
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -58,7 +57,10 @@ bool DestroyWindow(HWND hwnd);
 // SW_SHOWMAXIMIZED gives a top-level window the whole screen.
 bool ShowWindow(HWND hwnd, int cmd);
 bool IsWindowVisible(HWND hwnd);
+// Minimised, by ShowWindow or by the desktop; restoring (either way) clears it.
 bool IsIconic(HWND hwnd);
+// A disabled window takes no input, nor do the native widgets in it (edits, a web view) or
+// in its child windows.
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
 bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool repaint = true);
@@ -80,6 +82,10 @@ HWND GetCapture();
 std::intptr_t GetWindowLongPtr(HWND hwnd, int index);
 std::intptr_t SetWindowLongPtr(HWND hwnd, int index, std::intptr_t value);
 bool SetWindowText(HWND hwnd, const std::wstring& text);
+// The icon the desktop shows for a top-level window (task bar, switcher), from picture bytes
+// (PNG...) or a PNG file. False when the window is a child or the bytes are no picture.
+bool SetWindowIcon(HWND hwnd, const std::string& pictureBytes);
+bool SetWindowIconFromFile(HWND hwnd, const std::wstring& path);
 std::wstring GetWindowText(HWND hwnd);
 // Marks the area (the whole client area for nullptr) for painting; the window's PaintWindow
 // draws it soon, or at once with UpdateWindow, which paints what is pending before returning.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kit/ui/window_system.h"
 #include "kit/win/encoding.h"
 
 void WindowImplBase::OnFinalMessage(HWND) {
@@ -14,6 +15,11 @@ void WindowImplBase::Notify(TNotifyUI& msg) { NotifyPump(msg); }
 void WindowImplBase::PaintWindow(cairo_t* cr, const RECT& rcPaint) { m_PaintManager.Paint(cr, rcPaint); }
 
 CControlUI* WindowImplBase::CreateControl(const wchar_t*) { return nullptr; }
+
+bool WindowImplBase::SetIcon(const std::wstring& picture) {
+  std::string bytes;
+  return m_PaintManager.ReadResource(picture, bytes) && SetWindowIcon(m_hWnd, bytes);
+}
 
 LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   LRESULT lRes = 0;
@@ -81,6 +87,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     return -1;
   }
   m_PaintManager.AttachDialog(root);
+  kitui::SetWindowShadow(m_hWnd, m_PaintManager.GetShadow(), m_PaintManager.GetRoundCorner());
   m_PaintManager.AddNotifier(this);
   const SIZE size = m_PaintManager.GetInitSize();
   RECT rc;

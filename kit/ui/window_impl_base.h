@@ -55,6 +55,9 @@ class WindowImplBase : public CWindowWnd,
   virtual LRESULT OnLButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
   virtual LRESULT OnMouseWheel(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 
+  // The window's icon from a picture of its package, or a PNG file by absolute path.
+  bool SetIcon(const std::wstring& picture);
+
   CPaintManagerUI& GetPaintManager() { return m_PaintManager; }
 
  protected:

@@ -3,13 +3,16 @@
 // Internal to kit/ui (the backends and the window classes use it).
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <vector>
 
 #include "kit/ui/types.h"
+#include "kit/ui/window_edge.h"
 
 class CWindowWnd;
+struct TImageInfo;
 
 struct WindowRecord {
   HWND hwnd = nullptr;
@@ -26,6 +29,9 @@ struct WindowRecord {
   bool acceptFiles = false;
   bool destroying = false;
   std::wstring title;
+  WindowShadow shadow;  // top-level windows with a layout that asks for one
+  SIZE roundCorner;
+  std::shared_ptr<TImageInfo> icon;
   void* native = nullptr;  // the backend's data
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
@@ -62,5 +68,7 @@ void AdvanceVirtualClock(std::chrono::milliseconds by);
 // Runs when a modal loop starts, with its window (the test driver acts on dialogs through it).
 void SetModalStartHook(std::function<void(HWND)> hook);
 void EnsureInterfaceThread();
+// Gives a top-level window its edge (drawn by the backend and by renders with pop-ups).
+void SetWindowShadow(HWND hwnd, const WindowShadow& shadow, SIZE roundCorner);
 
 }  // namespace kitui

@@ -1,6 +1,7 @@
 // The sample window on a real X display (its own Xvfb), driven with xdotool.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/ui/backend.h"
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
@@ -153,6 +155,61 @@ TEST_F(DesktopTest, UpdateWindowPaintsBeforeItReturns) {
   EXPECT_EQ(ScreenPixel(650, 550), 0xd53a3au);  // the loop has not run since
 }
 
+TEST_F(DesktopTest, APopupOverAWhiteWindowKeepsAVisibleEdgeWithoutACompositor) {
+  ASSERT_FALSE(kitui::GetBackend().Composited());
+  SampleWnd menu(L"popup.xml");
+  ASSERT_NE(menu.Create(wnd, L"menu", WS_POPUP, 0), nullptr);
+  RECT owner;
+  GetWindowRect(wnd, &owner);
+  MoveWindow(menu, owner.left + 250, owner.top + 160, 120, 80);
+  ShowWindow(menu, SW_SHOWNOACTIVATE);
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+  const int x = owner.left + 250, y = owner.top + 200;
+  EXPECT_NEAR(ScreenPixel(x, y) & 0xFF, 0xC7, 2);       // the border, in the shadow's colour
+  EXPECT_EQ(ScreenPixel(x - 1, y), 0xFFFFFFu);          // the white window beside it
+  EXPECT_EQ(ScreenPixel(x + 20, y + 20), 0xFFFFFFu);    // the pop-up's white inside
+}
+
+TEST_F(DesktopTest, TheIconReachesTheDesktop) {
+  ASSERT_TRUE(wnd.SetIcon(L"img\\btn.png"));
+  std::string icon;
+  EXPECT_TRUE(uitest::WaitUntil([&] {
+    icon = RunCommand("xprop -id " + xid + " _NET_WM_ICON");
+    return icon.find("Icon (270 x 30)") != std::string::npos;
+  }, std::chrono::seconds(3))) << icon.substr(0, 80);
+}
+
+TEST_F(DesktopTest, TheDesktopMinimisingAndRestoringIsTracked) {
+  ASSERT_FALSE(IsIconic(wnd));
+  // A window manager minimises a window by unmapping it and restores it by mapping it.
+  RunCommand("xdotool windowunmap " + xid);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return IsIconic(wnd); }, std::chrono::seconds(3)));
+  RunCommand("xdotool windowmap " + xid);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !IsIconic(wnd); }, std::chrono::seconds(3)));
+}
+
+TEST_F(DesktopTest, ADisabledWindowDisablesTheNativeWidgetsOfItsChildWindows) {
+  SampleWnd child;
+  ASSERT_NE(child.Create(wnd, L"child", UI_WNDSTYLE_CHILD, 0, 20, 150, 300, 100), nullptr);
+  GtkWidget* entry = gtk_entry_new();
+  ASSERT_TRUE(PlaceForeignWidget(child, entry, {10, 40, 210, 70}, true));
+  uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  auto typeInto = [&](const char* text) {
+    RunCommand("xdotool mousemove --window " + xid + " 130 205 click 1");
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+    RunCommand(std::string("xdotool type --delay 20 ") + text);
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  };
+  EnableWindow(wnd, false);
+  EXPECT_FALSE(gtk_widget_is_sensitive(entry));
+  typeInto("no");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "");
+  EnableWindow(wnd, true);
+  EXPECT_TRUE(gtk_widget_is_sensitive(entry));
+  typeInto("yes");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "yes");
+}
+
 TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
   // The layout's face resolves to a font that has every glyph of the title.
   PangoLayout* layout = pango_layout_new(pango_font_map_create_context(pango_cairo_font_map_get_default()));
@@ -179,6 +236,35 @@ TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
   // White strokes of four CJK glyphs on the dark title bar.
   EXPECT_GT(light, 40);
   std::filesystem::remove(shot);
+}
+
+// Last: it runs a compositor on the display for its own duration.
+TEST_F(DesktopTest, WithACompositorAPopupCastsItsShadowInsteadOfABorder) {
+  pid_t compositor = -1;
+  char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+  ASSERT_EQ(posix_spawnp(&compositor, "xcompmgr", nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(uitest::WaitUntil([] { return kitui::GetBackend().Composited(); }, std::chrono::seconds(5)));
+  {
+    SampleWnd menu(L"popup.xml");
+    ASSERT_NE(menu.Create(wnd, L"menu", WS_POPUP, 0), nullptr);
+    RECT owner;
+    GetWindowRect(wnd, &owner);
+    MoveWindow(menu, owner.left + 250, owner.top + 160, 120, 80);
+    ShowWindow(menu, SW_SHOWNOACTIVATE);
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(700));
+    RECT rc;
+    GetWindowRect(menu, &rc);
+    EXPECT_EQ(rc, (RECT{owner.left + 250, owner.top + 160, owner.left + 370, owner.top + 240}));  // the shadow is not in it
+    EXPECT_EQ(ScreenPixel(rc.left, rc.top + 40), 0xFFFFFFu);  // no border: the pop-up's own white edge
+    // Below it (shifted down by 3) the shadow: darkest next to the pop-up, gone 6 pixels down.
+    const int x = rc.left + 60;
+    const std::uint32_t near = ScreenPixel(x, rc.bottom) & 0xFF, far = ScreenPixel(x, rc.bottom + 6) & 0xFF;
+    EXPECT_NEAR(near, 0xC7, 6);
+    EXPECT_EQ(far, 0xFFu);
+  }
+  kill(compositor, SIGTERM);
+  waitpid(compositor, nullptr, 0);
+  EXPECT_TRUE(uitest::WaitUntil([] { return !kitui::GetBackend().Composited(); }, std::chrono::seconds(5)));
 }
 
 }  // namespace

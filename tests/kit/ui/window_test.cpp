@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "kit/ui/render_window.h"
@@ -319,6 +320,34 @@ TEST_F(WindowTest, RenderingDrawsVisibleChildWindowsAtTheirPlace) {
   EXPECT_TRUE(titleBarAt(110, 110));  // the child's own title bar, over the parent's body
   ShowWindow(child, SW_HIDE);
   EXPECT_FALSE(titleBarAt(110, 110));
+}
+
+TEST_F(WindowTest, IconsComeFromPackagePicturesOrPictureFiles) {
+  const auto png = std::filesystem::temp_directory_path() / "kit_ui_icon.png";
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+  ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+  const auto text = std::filesystem::temp_directory_path() / "kit_ui_icon.txt";
+  std::ofstream(text) << "not a picture";
+  EXPECT_TRUE(wnd.SetIcon(L"IMG/btn.png"));
+  EXPECT_TRUE(wnd.SetIcon(png.wstring()));
+  EXPECT_TRUE(SetWindowIconFromFile(wnd, png.wstring()));
+  EXPECT_FALSE(wnd.SetIcon(L"img\\nosuch.png"));
+  EXPECT_FALSE(SetWindowIconFromFile(wnd, text.wstring()));
+  EXPECT_FALSE(SetWindowIconFromFile(wnd, L"/nonexistent/icon.png"));
+  SampleWnd child;
+  child.Create(wnd, L"child", UI_WNDSTYLE_CHILD, 0, 0, 0, 50, 50);
+  EXPECT_FALSE(SetWindowIconFromFile(child, png.wstring()));  // only top-level windows have icons
+  std::filesystem::remove(png);
+  std::filesystem::remove(text);
+}
+
+TEST_F(WindowTest, MinimisingAndRestoringSetAndClearTheIconicState) {
+  EXPECT_FALSE(IsIconic(wnd));
+  ShowWindow(wnd, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(wnd));
+  SendMessage(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(wnd));
 }
 
 TEST_F(WindowTest, RendersOffScreenAtTheLayoutSize) {
