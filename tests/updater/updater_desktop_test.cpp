@@ -211,6 +211,8 @@ TEST_F(UpdaterDesktop, ClientStartOffersTheUpdateEndsTheClientAndRunsTheInstalle
   const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
   ASSERT_FALSE(offer.xid.empty()) << "no update offer";
   ExpectCentred(offer, 320, 350);
+  EXPECT_NE(RunCommand("xprop -id " + offer.xid + " _NET_WM_ICON").find("Icon (48 x 48)"), std::string::npos)
+      << "the program's icon";
   const Screenshot offerShot("updatestart.png");
   ASSERT_TRUE(offerShot.ok());
   EXPECT_GT(offerShot.Ink(offer, 100, 75, 260, 125), 200) << "versions";
