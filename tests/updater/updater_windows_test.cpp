@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kit/ui/render_window.h"
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
@@ -46,6 +47,7 @@ class IsolatedUi : public ::testing::Environment {
     // The windows end any "PelornOCR" of this user; only a namespace of its own keeps that to ours.
     ASSERT_STREQ(std::getenv("PELORN_ISOLATED"), "1") << "run through ctest or pelorn-isolated-run";
     ASSERT_TRUE(InitUI(UiBackendKind::Headless));
+    fs::create_directories(PELORN_SCREENSHOTS);
   }
 };
 
@@ -258,10 +260,14 @@ TEST_F(UpdaterWindowsTest, InstallShowsProgressUpToTheInstallerRunAndKeepsGoingW
   ASSERT_NE(bar, nullptr);
   std::vector<int> seen;
   bool installingShown = false;
+  bool drawn = false;
   ASSERT_TRUE(uitest::WaitUntil(
       [&] {
         if (!IsWindow(hwnd)) return true;
         if (seen.empty() || seen.back() != bar->GetValue()) seen.push_back(bar->GetValue());
+        // One drawing half way, for a look at the bar and the percentage.
+        if (!drawn && bar->GetValue() >= 40 && bar->GetValue() < 100)
+          drawn = RenderWindowToPng(hwnd, PELORN_SCREENSHOTS "/updateinstall-progress-headless.png");
         if (bar->GetValue() == 100) {
           installingShown = uitest::IsVisible(hwnd, L"install_text") &&
                             !uitest::IsVisible(hwnd, L"down_label") &&
@@ -276,6 +282,7 @@ TEST_F(UpdaterWindowsTest, InstallShowsProgressUpToTheInstallerRunAndKeepsGoingW
   EXPECT_GE(seen.size(), 3u);
   EXPECT_EQ(seen.back(), 100);
   EXPECT_TRUE(installingShown);
+  EXPECT_TRUE(drawn);
   EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
 }
 
