@@ -211,25 +211,30 @@ TEST_F(UpdaterWindowsTest, OfferShowsBothVersionsAndTheFirstThreeChanges) {
   DestroyWindow(hwnd);
 }
 
-TEST_F(UpdaterWindowsTest, OfferButtons) {
+// The buttons, and the desktop's close, which leaves the result as it was: no install.
+TEST_F(UpdaterWindowsTest, OfferClosePaths) {
   struct Case {
-    const wchar_t* button;
+    const wchar_t* button;  // nullptr: the desktop's close
     int result;
     bool clientEnded;
   };
   const Case cases[] = {
       {L"closebtn", kWindowResultCancelled, false},
+      {nullptr, kWindowResultUpdateFound, false},
       {L"updatebtn", kWindowResultGo, true},
   };
   ASSERT_TRUE(IsUpdateAvailable());
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.button));
+    SCOPED_TRACE(c.button ? WideToUtf8(c.button) : "desktop close");
     StandInClient client(standIns.path());
     ASSERT_TRUE(client.started());
-    g_windowResult = -1;
+    g_windowResult = kWindowResultUpdateFound;
     UpdateStartWnd window;
     const HWND hwnd = Open(window);
-    ASSERT_TRUE(uitest::Click(hwnd, c.button));
+    if (c.button)
+      ASSERT_TRUE(uitest::Click(hwnd, c.button));
+    else
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE);
     ASSERT_TRUE(Closes(hwnd));
     EXPECT_EQ(g_windowResult, c.result);
     EXPECT_EQ(client.Ended(), c.clientEnded);
