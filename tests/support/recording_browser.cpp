@@ -15,12 +15,16 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
+void WriteRecorderScript(const fs::path& script, const fs::path& record) {
+  WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() +
+                        "'; done\n");
+  fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+}
+
 void InstallRecordingBrowser(const fs::path& record) {
   const fs::path data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
   const fs::path browser = data / "pelorn-test-browser";
-  WriteFile(browser, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() +
-                         "'; done\n");
-  fs::permissions(browser, fs::perms::owner_all, fs::perm_options::add);
+  WriteRecorderScript(browser, record);
   WriteFile(data / "applications" / "pelorn-test-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + browser.string() +
                 " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");

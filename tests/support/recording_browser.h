@@ -1,8 +1,12 @@
 #pragma once
-// A desktop whose default browser is a script that notes every address it is asked to open.
+// Scripts that stand in for programs the product starts, noting how they were started; and a
+// desktop whose default browser is such a script.
 #include <filesystem>
 
-// Makes that script the default application for http and https addresses in the user's folders
-// ($XDG_DATA_HOME, $XDG_CONFIG_HOME, which must be set); it appends each address, one a line, to
-// record.
+// Writes an executable shell script that appends each of its arguments, one a line, to record.
+void WriteRecorderScript(const std::filesystem::path& script, const std::filesystem::path& record);
+
+// Makes a recorder script the default application for http and https addresses in the user's
+// folders ($XDG_DATA_HOME, $XDG_CONFIG_HOME, which must be set): every address it is asked to
+// open is appended to record.
 void InstallRecordingBrowser(const std::filesystem::path& record);

@@ -1,7 +1,5 @@
 #include "tests/updater/served_release.h"
 
-#include <json/json.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,9 +35,17 @@ ServedRelease::~ServedRelease() {
 }
 
 void ServedRelease::SetVersion(const std::string& version) {
+  Edit([&](Json::Value& release) { release["version"] = version; });
+}
+
+void ServedRelease::SetForced(bool forced) {
+  Edit([&](Json::Value& release) { release["forced"] = forced; });
+}
+
+void ServedRelease::Edit(const std::function<void(Json::Value&)>& change) {
   Json::Value release;
-  std::istringstream(m_originalRelease) >> release;
-  release["version"] = version;
+  std::istringstream(ReadFileBytes(m_releaseFile)) >> release;
+  change(release);
   Overwrite(m_releaseFile, release.toStyledString());
 }
 

@@ -2,7 +2,10 @@
 // The release a real pelornocr-server offers on the default channel, changed by a test and put
 // back afterwards: its version, and the bytes of its installer (a script that records how it was
 // run in the file named by its path followed by ".args").
+#include <json/json.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class ServedRelease {
@@ -20,12 +23,16 @@ class ServedRelease {
   const std::filesystem::path& installer() const { return m_installer; }
   // Offers this version instead (the installed one: no update is due).
   void SetVersion(const std::string& version);
+  // Whether the update must be installed without asking.
+  void SetForced(bool forced);
   // Replaces the installer's bytes; the service's next answer gives their digest.
   void WriteInstaller(const std::string& bytes);
   // Changes the installer's bytes, as if it were replaced after the check gave its digest.
   void ChangeInstaller();
 
  private:
+  void Edit(const std::function<void(Json::Value&)>& change);
+
   std::filesystem::path m_releaseFile;
   std::filesystem::path m_installer;
   std::string m_originalRelease;

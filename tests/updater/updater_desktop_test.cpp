@@ -181,6 +181,7 @@ void ExpectCentred(const ScreenWindow& window, int width, int height) {
 constexpr char kUpdaterTitle[] = "PelornOCR升级程序";
 // Button centres in the windows' layouts.
 constexpr int kUpdateBtnX = 122, kUpdateBtnY = 318;
+constexpr int kCloseBtnX = 228, kCloseBtnY = 318;
 constexpr int kConfirmBtnX = 160, kConfirmBtnY = 178;
 constexpr int kInstallBtnX = 402, kInstallBtnY = 106;
 
@@ -210,6 +211,8 @@ TEST_F(UpdaterDesktop, ClientStartOffersTheUpdateEndsTheClientAndRunsTheInstalle
   const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
   ASSERT_FALSE(offer.xid.empty()) << "no update offer";
   ExpectCentred(offer, 320, 350);
+  EXPECT_NE(RunCommand("xprop -id " + offer.xid + " _NET_WM_ICON").find("Icon (48 x 48)"), std::string::npos)
+      << "the program's icon";
   const Screenshot offerShot("updatestart.png");
   ASSERT_TRUE(offerShot.ok());
   EXPECT_GT(offerShot.Ink(offer, 100, 75, 260, 125), 200) << "versions";
@@ -270,6 +273,35 @@ TEST_F(UpdaterDesktop, InstallerChangedOnTheServerFailsAndNothingRuns) {
   EXPECT_EQ(info.st_mode & 0111, 0u);
   EXPECT_FALSE(fs::exists(arguments));
   std::printf("screenshot: %s\n", shot.path().c_str());
+}
+
+// Last: the window manager it starts stays out of the other tests' way.
+TEST_F(UpdaterDesktop, OfferMovesWhenDraggedByItsTopAndItsCancelInstallsNothing) {
+  const pid_t updater = Start(DesktopWorld::Program("PelornOCRUpdate"));
+  const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
+  ASSERT_FALSE(offer.xid.empty()) << "no update offer";
+  // Moving a window by dragging it is the window manager's work.
+  const pid_t manager = Start("/usr/bin/openbox");
+  ASSERT_TRUE(WaitFor([] { return !RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").empty() &&
+                                  RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                                      std::string::npos; }));
+  std::this_thread::sleep_for(500ms);  // the manager takes the window in
+  RunCommand("xdotool mousemove --window " + offer.xid + " 20 150 mousedown 1");
+  for (int step = 0; step < 4; ++step) {
+    std::this_thread::sleep_for(100ms);
+    RunCommand("xdotool mousemove_relative 25 15");
+  }
+  std::this_thread::sleep_for(100ms);
+  RunCommand("xdotool mouseup 1");
+  const ScreenWindow moved = WaitForWindow(kUpdaterTitle);
+  EXPECT_EQ(moved.x, offer.x + 100);
+  EXPECT_EQ(moved.y, offer.y + 60);
+
+  ClickAt(moved, kCloseBtnX, kCloseBtnY);
+  EXPECT_EQ(ExitCode(updater, 10s), 1);
+  EXPECT_FALSE(fs::exists(stored));
+  kill(manager, SIGTERM);
+  ExitCode(manager, 5s);
 }
 
 }  // namespace

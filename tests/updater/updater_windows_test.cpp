@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kit/ui/render_window.h"
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
@@ -46,6 +47,7 @@ class IsolatedUi : public ::testing::Environment {
     // The windows end any "PelornOCR" of this user; only a namespace of its own keeps that to ours.
     ASSERT_STREQ(std::getenv("PELORN_ISOLATED"), "1") << "run through ctest or pelorn-isolated-run";
     ASSERT_TRUE(InitUI(UiBackendKind::Headless));
+    fs::create_directories(PELORN_SCREENSHOTS);
   }
 };
 
@@ -209,25 +211,30 @@ TEST_F(UpdaterWindowsTest, OfferShowsBothVersionsAndTheFirstThreeChanges) {
   DestroyWindow(hwnd);
 }
 
-TEST_F(UpdaterWindowsTest, OfferButtons) {
+// The buttons, and the desktop's close, which leaves the result as it was: no install.
+TEST_F(UpdaterWindowsTest, OfferClosePaths) {
   struct Case {
-    const wchar_t* button;
+    const wchar_t* button;  // nullptr: the desktop's close
     int result;
     bool clientEnded;
   };
   const Case cases[] = {
       {L"closebtn", kWindowResultCancelled, false},
+      {nullptr, kWindowResultUpdateFound, false},
       {L"updatebtn", kWindowResultGo, true},
   };
   ASSERT_TRUE(IsUpdateAvailable());
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.button));
+    SCOPED_TRACE(c.button ? WideToUtf8(c.button) : "desktop close");
     StandInClient client(standIns.path());
     ASSERT_TRUE(client.started());
-    g_windowResult = -1;
+    g_windowResult = kWindowResultUpdateFound;
     UpdateStartWnd window;
     const HWND hwnd = Open(window);
-    ASSERT_TRUE(uitest::Click(hwnd, c.button));
+    if (c.button)
+      ASSERT_TRUE(uitest::Click(hwnd, c.button));
+    else
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE);
     ASSERT_TRUE(Closes(hwnd));
     EXPECT_EQ(g_windowResult, c.result);
     EXPECT_EQ(client.Ended(), c.clientEnded);
@@ -258,10 +265,14 @@ TEST_F(UpdaterWindowsTest, InstallShowsProgressUpToTheInstallerRunAndKeepsGoingW
   ASSERT_NE(bar, nullptr);
   std::vector<int> seen;
   bool installingShown = false;
+  bool drawn = false;
   ASSERT_TRUE(uitest::WaitUntil(
       [&] {
         if (!IsWindow(hwnd)) return true;
         if (seen.empty() || seen.back() != bar->GetValue()) seen.push_back(bar->GetValue());
+        // One drawing half way, for a look at the bar and the percentage.
+        if (!drawn && bar->GetValue() >= 40 && bar->GetValue() < 100)
+          drawn = RenderWindowToPng(hwnd, PELORN_SCREENSHOTS "/updateinstall-progress-headless.png");
         if (bar->GetValue() == 100) {
           installingShown = uitest::IsVisible(hwnd, L"install_text") &&
                             !uitest::IsVisible(hwnd, L"down_label") &&
@@ -276,6 +287,7 @@ TEST_F(UpdaterWindowsTest, InstallShowsProgressUpToTheInstallerRunAndKeepsGoingW
   EXPECT_GE(seen.size(), 3u);
   EXPECT_EQ(seen.back(), 100);
   EXPECT_TRUE(installingShown);
+  EXPECT_TRUE(drawn);
   EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
 }
 
@@ -303,27 +315,41 @@ TEST_F(UpdaterWindowsTest, ChangedInstallerFailsNeverRunsAndTheButtonQuits) {
   DestroyWindow(hwnd);
 }
 
-// The windows in turn as the program shows them, each modal; the offer is accepted.
-TEST_F(UpdaterWindowsTest, MainMenuJourneyFromTheCheckToTheInstallerRun) {
-  std::vector<std::string> shown;
-  // Each window by a control only it has.
-  auto note = [&](HWND window) {
-    const std::string kind = uitest::FindControl(window, L"msgtext")     ? "check"
-                             : uitest::FindControl(window, L"updatebtn") ? "offer"
-                                                                          : "install";
-    shown.push_back(kind + " " + WideToUtf8(GetWindowText(window)));
+// The windows in turn as the program shows them, each modal, for the main menu's check (the
+// offer is accepted) and for a forced update at the client's start.
+TEST_F(UpdaterWindowsTest, JourneysFromTheCheckToTheInstallerRun) {
+  struct Case {
+    const wchar_t* commandLine;
+    bool forced;
+    std::vector<std::string> shown;
   };
-  uitest::OnNextModal(note);
-  uitest::OnNextModal([&](HWND offer) {
-    note(offer);
-    EXPECT_TRUE(uitest::Click(offer, L"updatebtn"));
-  });
-  uitest::OnNextModal(note);
-  ModalUpdaterWindows windows;
-  RunUpdateChecks(windows);
-  EXPECT_EQ(shown, (std::vector<std::string>{"check 检查更新", "offer PelornOCR升级程序",
-                                             "install PelornOCR升级程序"}));
-  EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
+  const Case cases[] = {
+      {L"PelornOCRUpdate -PLOCRMAINMENU", false,
+       {"check 检查更新", "offer PelornOCR升级程序", "install PelornOCR升级程序"}},
+      {L"PelornOCRUpdate", true, {"install PelornOCR升级程序"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.commandLine));
+    release.SetForced(c.forced);
+    FormUpdaterGlobals(c.commandLine, ClientWorld::ProgramFolder());
+    std::vector<std::string> shown;
+    // Each window by a control only it has; the offer is accepted.
+    auto note = [&](HWND window) {
+      const std::string kind = uitest::FindControl(window, L"msgtext")     ? "check"
+                               : uitest::FindControl(window, L"updatebtn") ? "offer"
+                                                                            : "install";
+      shown.push_back(kind + " " + WideToUtf8(GetWindowText(window)));
+      if (kind == "offer") {
+        EXPECT_TRUE(uitest::Click(window, L"updatebtn"));
+      }
+    };
+    for (std::size_t i = 0; i < c.shown.size(); ++i) uitest::OnNextModal(note);
+    ModalUpdaterWindows windows;
+    RunUpdateChecks(windows);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
+    fs::remove(ArgumentsFile());
+  }
 }
 
 }  // namespace

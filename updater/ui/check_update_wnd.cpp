@@ -24,7 +24,7 @@ CheckUpdateWnd::~CheckUpdateWnd() {
 }
 
 void CheckUpdateWnd::InitWindow() {
-  SetIcon(kUpdaterIconId);
+  SetIcon(kUpdaterIcon);
   SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, GetWindowLongPtr(m_hWnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
   SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   m_msgText = m_PaintManager.FindControl<CLabelUI>(L"msgtext");

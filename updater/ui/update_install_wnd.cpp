@@ -14,7 +14,7 @@ constexpr UINT UM_INSTALL_FAILED = 1129;
 }  // namespace
 
 void UpdateInstallWnd::InitWindow() {
-  SetIcon(kUpdaterIconId);
+  SetIcon(kUpdaterIcon);
   m_downLabel = m_PaintManager.FindControl<CTextUI>(L"down_label");
   m_downText = m_PaintManager.FindControl<CTextUI>(L"down_text");
   m_installText = m_PaintManager.FindControl<CTextUI>(L"install_text");

@@ -22,7 +22,7 @@ std::wstring FirstLogEntries(const std::wstring& log, int count) {
 }
 
 void UpdateStartWnd::InitWindow() {
-  SetIcon(kUpdaterIconId);
+  SetIcon(kUpdaterIcon);
   SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   if (auto* current = m_PaintManager.FindControl<CLabelUI>(L"cur_version"))
     current->SetText(L"当前版本:" + g_installedVersion);

@@ -3,8 +3,8 @@
 // how each is shown.
 #include "kit/ui/ui.h"
 
-// The program's icon.
-inline constexpr UINT kUpdaterIconId = 107;
+// The program's icon, a picture of the skin package.
+inline constexpr wchar_t kUpdaterIcon[] = L"icon.png";
 // A pop-up with a dialog frame and a system menu, visible, clipping its children.
 inline constexpr DWORD kUpdaterWindowStyle = UI_WNDSTYLE_FRAME;
 static_assert(kUpdaterWindowStyle == 0x96C80000u);

@@ -12,6 +12,7 @@
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_browser.h"
 #include "tests/client/ui/layout_wnd.h"
 #include "tests/client/ui/ui_test_env.h"
 
@@ -80,7 +81,7 @@ TEST_F(MainMenuTest, CheckUpdateStartsTheUpdateProgramForTheMenuOnlyWhenItExists
   ASSERT_TRUE(uitest::Click(menu, L"checkupdatebtn"));  // no update program: only hides
   EXPECT_FALSE(IsWindowVisible(menu));
 
-  uitestenv::WriteRecorderScript(updater, updaterRecord);
+  WriteRecorderScript(updater, updaterRecord);
   ASSERT_EQ(WideToAnsi(g_updaterPath), updater.string());
   OpenMenu();
   ASSERT_TRUE(uitest::Click(menu, L"checkupdatebtn"));
@@ -91,7 +92,7 @@ TEST_F(MainMenuTest, CheckUpdateStartsTheUpdateProgramForTheMenuOnlyWhenItExists
 }
 
 TEST_F(MainMenuTest, LosingTheFocusHidesTheMenuWithoutAnyAction) {
-  uitestenv::WriteRecorderScript(updater, updaterRecord);
+  WriteRecorderScript(updater, updaterRecord);
   const std::string opened = OpenedAddresses();
 
   OpenMenu();

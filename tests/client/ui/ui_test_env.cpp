@@ -13,6 +13,7 @@
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
+#include "tests/support/recording_browser.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/file_bytes.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 std::unique_ptr<TempFolder> g_root;
 fs::path g_programFolder;
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The user's XDG folders point into the temporary folder before anything in GLib reads them, so the
 // data folder, config.ini and the desktop's default browser are the test's own; the system's folders
@@ -41,14 +37,7 @@ class ClientUiEnvironment : public ::testing::Environment {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("HOME", g_root->path().c_str(), 1);
 
-    const fs::path browser = *g_root / "browser";
-    WriteRecorderScript(browser, *g_root / "opened");
-    WriteFile(data / "applications" / "pelorn-test-browser.desktop",
-              "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + browser.string() +
-                  " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
-    WriteFile(config / "mimeapps.list",
-              "[Default Applications]\nx-scheme-handler/http=pelorn-test-browser.desktop\n"
-              "x-scheme-handler/https=pelorn-test-browser.desktop\n");
+    InstallRecordingBrowser(*g_root / "opened");
 
     g_programFolder = *g_root / "programs";
     fs::create_directories(g_programFolder);
@@ -67,11 +56,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ClientU
 const fs::path& ProgramFolder() { return g_programFolder; }
 
 std::string OpenedAddresses() { return ReadFileBytes(*g_root / "opened"); }
-
-void WriteRecorderScript(const fs::path& script, const fs::path& record) {
-  WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.string() + "'; done\n");
-  fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
-}
 
 int WhileDialogShown(const std::function<int()>& show, const std::function<void(HWND)>& act) {
   struct Watch {

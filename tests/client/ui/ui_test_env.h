@@ -15,8 +15,6 @@ namespace uitestenv {
 const std::filesystem::path& ProgramFolder();
 // The addresses the default browser was asked to open, one per line, in order.
 std::string OpenedAddresses();
-// Writes an executable shell script that appends each of its arguments, one per line, to record.
-void WriteRecorderScript(const std::filesystem::path& script, const std::filesystem::path& record);
 
 // Runs `act` on the first message dialog that shows while `show` runs (inside its modal loop),
 // then returns what `show` returned. `act` must close the dialog.
