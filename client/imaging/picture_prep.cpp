@@ -1,6 +1,7 @@
 #include "client/imaging/picture_prep.h"
 
 #include "client/imaging/picture_format.h"
+#include "kit/image/header_size.h"
 #include "kit/image/image.h"
 #include "kit/win/encoding.h"
 
@@ -27,10 +28,9 @@ bool ConvertPictureToJpeg(int quality, const std::wstring& source, const std::ws
   if (source.empty()) return true;
   // A picture larger than a JPEG can hold is never sent; a damaged header alone can claim such a
   // size, and decoding it first would take gigabytes and minutes.
-  Image header;
-  if (header.LoadHeader(WideToAnsi(source), ImageFormatFromExtension(source)) &&
-      (header.Width() > kMaxJpegSide || header.Height() > kMaxJpegSide))
-    return false;
+  const std::optional<PixelSize> size =
+      ReadHeaderSize(WideToAnsi(source), ImageFormatFromExtension(source));
+  if (size && (size->width > kMaxJpegSide || size->height > kMaxJpegSide)) return false;
   Image image;
   if (!LoadPicture(source, image)) return false;
   if (!(image.IsGrayScale() ? image.ConvertToGray8() : image.IncreaseBpp24())) return false;

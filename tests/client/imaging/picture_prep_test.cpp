@@ -76,10 +76,12 @@ TEST_F(PicturePrepTest, ConversionFailuresAndEmptySource) {
   EXPECT_FALSE(std::filesystem::exists(Path("out.jpg")));
   ASSERT_TRUE(fixtures::SaveRgb(Path("a.png"), FIF_PNG, 8, 8, Red));
   EXPECT_FALSE(ConvertPictureToJpeg(100, WPath("a.png"), WPath("no/such/folder/out.jpg")));
-  // 95 bytes whose header claims 4 x 67108867 pixels: refused before any pixel is decoded.
-  fixtures::WriteBytes(Path("tall.bmp"), ReadFileBytes(std::string(PELORN_SOURCE_DIR) +
-      "/tests/fuzz/corpus/picture_fuzz/bmp-claims-67-million-rows").substr(1));
-  EXPECT_FALSE(ConvertPictureToJpeg(100, WPath("tall.bmp"), WPath("out.jpg")));
+  // Headers claiming billions of pixels are refused before any pixel is decoded.
+  for (const std::string name : {"bmp-claims-67-million-rows", "gif-frame-claims-4-gigapixels"}) {
+    const std::string corpus = std::string(PELORN_SOURCE_DIR) + "/tests/fuzz/corpus/picture_fuzz/";
+    fixtures::WriteBytes(Path("huge"), ReadFileBytes(corpus + name).substr(1));
+    EXPECT_FALSE(ConvertPictureToJpeg(100, WPath("huge"), WPath("out.jpg"))) << name;
+  }
 }
 
 TEST_F(PicturePrepTest, SavesASurfaceRegion) {
