@@ -143,7 +143,9 @@ std::string NoisePicture(int side) {
 }
 
 std::string GifBomb() {
-  auto word = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  auto word = [](int v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  };
   return "GIF89a" + word(46000) + word(46000) + std::string("\x80\0\0", 3) + std::string(6, '\0') +
          "\x2c" + word(0) + word(0) + word(46000) + word(46000) + std::string(1, '\0') +
          std::string("\x02\x02\x4c\x01\0", 5) + "\x3b";
@@ -186,9 +188,10 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void Report(const char* name, const Phase& phase) {
-  std::printf("%-22s %4d answered, %d wrong or failed; latency p50 %.2f s, p95 %.2f s, max %.2f s\n",
-              name, phase.answered, phase.wrong, Percentile(phase.latencies, 0.5),
-              Percentile(phase.latencies, 0.95), Percentile(phase.latencies, 1.0));
+  std::printf(
+      "%-22s %4d answered, %d wrong or failed; latency p50 %.2f s, p95 %.2f s, max %.2f s\n", name,
+      phase.answered, phase.wrong, Percentile(phase.latencies, 0.5),
+      Percentile(phase.latencies, 0.95), Percentile(phase.latencies, 1.0));
 }
 
 }  // namespace
@@ -233,8 +236,8 @@ int main() {
           continue;
         }
         RawTlsConnection slow(server.port());  // a byte every 2 seconds
-        for (char byte : std::string("GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: ") +
-                             std::string(100, 's')) {
+        for (char byte :
+             std::string("GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: ") + std::string(100, 's')) {
           if (!attacking || !slow.Send(std::string(1, byte))) break;
           std::this_thread::sleep_for(std::chrono::seconds(2));
         }
