@@ -1,10 +1,13 @@
 // pelornocr-server: the local stand-ins for the product's outside services.
 #include <curl/curl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "services/ocr_engine_pool.h"
 #include "services/omp_launch.h"
 #include "services/server_app.h"
 
@@ -20,6 +23,9 @@ int main(int argc, char** argv) {
   // Settings and databases are written by libraries that take their modes from the umask; they
   // must never be writable by other users, whatever umask the server was started with.
   umask(022);
+  // Every connection has a thread, and glibc gives threads arenas of their own up to 8 per core;
+  // memory freed in one arena is not reused by the others, which keeps it resident.
+  mallopt(M_ARENA_MAX, static_cast<int>(std::max<std::size_t>(2, DefaultEngineCount())));
   BlockStopSignals();
   signal(SIGPIPE, SIG_IGN);  // a client that hangs up early must not end the server
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -99,10 +99,9 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
     return;
   }
   // Waiting for an engine counts against the deadline too: the client waits for all of it.
-  RecognitionResult result =
-      RecognizeInTime(*context.engines, std::make_shared<const std::string>(std::move(*picture)),
-                      *pixels > kLargePicturePixels,
-                      std::chrono::steady_clock::now() + context.recognitionTimeout);
+  RecognitionResult result = RecognizeInTime(
+      *context.engines, std::make_shared<const std::string>(std::move(*picture)),
+      *pixels > kLargePicturePixels, std::chrono::steady_clock::now() + context.recognitionTimeout);
   switch (result.status) {
     case PictureStatus::kRecognised:
       ReplyJson(res, 200, ResultBody(result.lines));

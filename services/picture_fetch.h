@@ -1,8 +1,8 @@
 #pragma once
 // Downloads a picture named by address, as the recognition service's "url" mode does.
-#include <cstddef>
 #include <sys/socket.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>

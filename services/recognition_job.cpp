@@ -4,8 +4,9 @@
 #include <system_error>
 #include <thread>
 
-RecognitionResult RecognizeInTime(OcrEnginePool& engines, std::shared_ptr<const std::string> picture,
-                                  bool large, std::chrono::steady_clock::time_point deadline) {
+RecognitionResult RecognizeInTime(OcrEnginePool& engines,
+                                  std::shared_ptr<const std::string> picture, bool large,
+                                  std::chrono::steady_clock::time_point deadline) {
   RecognitionResult timedOut;
   timedOut.status = PictureStatus::kTimedOut;
   std::unique_ptr<OcrEnginePool::Lease> engine = engines.Acquire(large, deadline);

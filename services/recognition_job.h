@@ -10,5 +10,6 @@
 #include "services/text_recognition.h"
 
 // kTimedOut when no engine is free for the picture or the recognition does not end in time.
-RecognitionResult RecognizeInTime(OcrEnginePool& engines, std::shared_ptr<const std::string> picture,
-                                  bool large, std::chrono::steady_clock::time_point deadline);
+RecognitionResult RecognizeInTime(OcrEnginePool& engines,
+                                  std::shared_ptr<const std::string> picture, bool large,
+                                  std::chrono::steady_clock::time_point deadline);

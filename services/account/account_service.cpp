@@ -33,9 +33,9 @@ std::string Field(const Json::Value& body, const char* name) {
 // Split by hand: a regular expression here needs stack in proportion to the target's length.
 bool ParseAutoLoginTarget(const std::string& target, std::string& userid, std::string& token) {
   // "*" stands for a value.
-  static constexpr std::string_view kShape[] = {"",    "api", "v3",      "user", "autologin",
-                                                "pro", "ocr", "ver",     "*",    "channel",
-                                                "*",   "userid", "*",    "token", "*"};
+  static constexpr std::string_view kShape[] = {"",    "api",    "v3",  "user",  "autologin",
+                                                "pro", "ocr",    "ver", "*",     "channel",
+                                                "*",   "userid", "*",   "token", "*"};
   std::string_view path(target);
   path = path.substr(0, path.find('?'));
   std::vector<std::string_view> segments;

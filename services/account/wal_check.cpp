@@ -55,6 +55,7 @@ void CheckWriteAheadLog(const std::filesystem::path& database) {
   if (!read || !IsValidHeader(header)) {
     throw std::runtime_error("the write-ahead log " + log.string() +
                              " is damaged; SQLite would drop the account changes in it. Repair "
-                             "it, or move it away to start from " + database.string() + " alone");
+                             "it, or move it away to start from " +
+                             database.string() + " alone");
   }
 }

@@ -27,7 +27,9 @@ TlsSocket::TlsSocket(SSL_CTX* context, int fd, const std::atomic<bool>& stopping
 
 TlsSocket::~TlsSocket() {
   if (m_ssl) {
-    SSL_shutdown(m_ssl);  // one try: a peer that does not read must not hold us
+    // One try, and only on a connection that got that far: a peer that does not read must not
+    // hold us.
+    if (SSL_is_init_finished(m_ssl)) SSL_shutdown(m_ssl);
     SSL_free(m_ssl);
   }
   close(m_fd);
@@ -77,7 +79,9 @@ ssize_t TlsSocket::Read(char* buffer, std::size_t size, Deadline deadline) {
   }
 }
 
-void TlsSocket::EndOutput() { SSL_shutdown(m_ssl); }
+void TlsSocket::EndOutput() {
+  if (SSL_is_init_finished(m_ssl)) SSL_shutdown(m_ssl);
+}
 
 bool TlsSocket::WriteAll(const char* data, std::size_t size, Deadline deadline) {
   while (size > 0) {

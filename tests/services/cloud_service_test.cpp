@@ -1,14 +1,15 @@
 #include "tests/services/cloud_service.h"
-#include "tests/support/file_bytes.h"
 
 #include <curl/curl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+
+#include "tests/support/file_bytes.h"
 
 std::string TokenRequestBody(const std::string& user, const std::string& password,
                              const std::string& domain, const std::string& project) {

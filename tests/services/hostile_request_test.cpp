@@ -47,8 +47,7 @@ std::string Post(const std::string& path, const std::string& headers, const std:
 }
 
 std::string Get(const std::string& path, const std::string& headers = "") {
-  return "GET " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n" + headers +
-         "\r\n";
+  return "GET " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n" + headers + "\r\n";
 }
 
 std::string ManyHeaders(int count) {
@@ -109,7 +108,8 @@ TEST_F(HostileRequestTest, EachIsRefusedWithItsOwnStatus) {
        "Content-Length: 17000000\r\n\r\n",
        413},
       {"length beyond any number",
-       "POST /v3/auth/tokens HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+       "POST /v3/auth/tokens HTTP/1.1\r\nHost: x\r\nContent-Length: "
+       "99999999999999999999999\r\n\r\n",
        413},
       {"length not a number", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 12a\r\n\r\n", 400},
       {"two lengths",

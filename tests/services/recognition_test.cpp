@@ -233,9 +233,8 @@ TEST_F(RecognitionTest, SlowRecognitionsEndAtTheDeadlineWithoutStarvingSmallOnes
   const std::string noiseBody = ImageRequestBody(noise);
   std::vector<std::future<HttpsReply>> large;
   for (int i = 0; i < 2; ++i) {
-    large.push_back(std::async(std::launch::async, [&] {
-      return CloudClient(impatient).Recognize(token, noiseBody);
-    }));
+    large.push_back(std::async(std::launch::async,
+                               [&] { return CloudClient(impatient).Recognize(token, noiseBody); }));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   HttpsReply small = CloudClient(impatient).Recognize(token, PictureBody({"Hello World"}));

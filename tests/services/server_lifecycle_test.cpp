@@ -43,7 +43,8 @@ Refusal RunExpectingRefusal(const std::filesystem::path& dataFolder) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return refusal;
   char chunk[4096];
-  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) refusal.output.append(chunk, n);
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+    refusal.output.append(chunk, n);
   int status = pclose(pipe);
   refusal.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return refusal;
