@@ -48,7 +48,6 @@ CViewRectTracker::CViewRectTracker() : m_handleSize(kHandleSize), m_minSize{2 * 
 void CViewRectTracker::Reset() {
   rect = {};
   limitRect = {};
-  finalErase = false;
 }
 
 int CViewRectTracker::GetHandleSize(const RECT* of) const {
@@ -195,7 +194,6 @@ bool CViewRectTracker::DragTo(POINT pt, bool released) {
     rect.bottom = rect.top + m_startHeight;
   }
   AdjustRect(m_handle, rect);
-  finalErase = released;
   if (!(rect == before) || released) {
     if (limitRect.left || limitRect.top || limitRect.right || limitRect.bottom) HoldInsideLimit(rect);
     if (!released) m_moved = true;
@@ -208,6 +206,5 @@ void CViewRectTracker::CancelDrag() { rect = m_startRect; }
 
 bool CViewRectTracker::EndDrag() {
   if (!m_moved) rect = m_startRect;
-  finalErase = false;
   return !(rect == m_startRect);
 }

@@ -135,21 +135,16 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
     ShowDamagedFileMessage(m_hWnd);
     return;
   }
-  if (!m_view->Canvas().Load(path)) {
+  if (!m_view->LoadPicture(path)) {
     // Its signature said picture, but it does not decode: the page keeps its picture.
-    if (!g_singlePicturePath.empty()) {
-      m_view->Canvas().Load(g_singlePicturePath);
-      m_view->Redraw();
-    }
+    if (!g_singlePicturePath.empty()) m_view->LoadPicture(g_singlePicturePath);
     ShowDamagedFileMessage(m_hWnd);
     return;
   }
   ++m_pictureGeneration;
   g_singlePicturePath = path;
   g_singlePictureFolder = path.substr(0, path.find_last_of(L'/') + 1);
-  ::ShowWindow(*m_view, SW_SHOW);
   if (m_cutMode) EnterMoveMode();
-  m_view->Redraw();
   ShowPicture(true);
   SetFloatButtonsEnabled(!m_recognising);
   Notify(UM_SINGLE_STATE_READY);

@@ -302,6 +302,14 @@ TEST_F(MainWindow, DropsOnTheSinglePage) {
   EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(text)}); }), L"很抱歉，不支持该文件格式！");
   EXPECT_EQ(g_singlePicturePath, Wide(first));
 
+  // A picture signature over a file that does not decode: the open picture stays.
+  const fs::path broken = first.parent_path() / "broken.png";
+  WriteFileBytes(broken, ReadFileBytes(second).substr(0, 120));
+  EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(broken)}); }), L"很抱歉，该文件已损坏！");
+  EXPECT_EQ(g_singlePicturePath, Wide(first));
+  EXPECT_TRUE(page->View()->Canvas().HasPicture());
+  EXPECT_TRUE(IsWindowVisible(*page->View()));
+
   ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
   uitest::DropFiles(*wnd, {Wide(second)});
   EXPECT_EQ(g_singlePicturePath, Wide(first)) << "drops on the screen page are ignored";
