@@ -150,24 +150,22 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
   Notify(UM_SINGLE_STATE_READY);
 }
 
-void SingleOCRWnd::EnterMoveMode() {
-  SetVisible(m_waitOcr, true);
-  SetVisible(m_textArea, false);
-  SetEnabled(m_moveBtn, false);
-  SetEnabled(m_cutBtn, true);
-  m_cutMode = false;
-  m_view->SetMoveMode();
-  m_view->ClearSelection();
-  Notify(UM_SINGLE_STATE_READY);
-}
+void SingleOCRWnd::EnterMoveMode() { SetMode(false); }
 
-void SingleOCRWnd::EnterCutMode() {
+void SingleOCRWnd::EnterCutMode() { SetMode(true); }
+
+void SingleOCRWnd::SetMode(bool cut) {
   SetVisible(m_waitOcr, true);
   SetVisible(m_textArea, false);
-  SetEnabled(m_cutBtn, false);
-  SetEnabled(m_moveBtn, true);
-  m_cutMode = true;
-  m_view->SetCutMode();
+  SetEnabled(m_moveBtn, cut);
+  SetEnabled(m_cutBtn, !cut);
+  m_cutMode = cut;
+  if (cut) {
+    m_view->SetCutMode();
+  } else {
+    m_view->SetMoveMode();
+    m_view->ClearSelection();
+  }
   Notify(UM_SINGLE_STATE_READY);
 }
 
