@@ -135,8 +135,8 @@ class DesktopProgram : public ::testing::Test {
 
 // The picture view in the main window's client area, and the controls the test presses.
 constexpr RECT kView{22, 117, 550, 568};
-constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{250, 590}, kMinimise{1070, 18},
-    kClose{1093, 18};
+constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{250, 590}, kMenu{1047, 18},
+    kMinimise{1070, 18}, kClose{1093, 18};
 
 TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
   EXPECT_NE(s_geometry.find("Geometry: 1120x720"), std::string::npos) << s_geometry;
@@ -225,16 +225,30 @@ TEST_F(DesktopProgram, TrackerDrawsAndMovesTheSelection) {
       << "back in move mode, nothing dimmed";
 }
 
+TEST_F(DesktopProgram, MenuDropsBelowItsButtonAndHidesOnAClickElsewhere) {
+  At(kMenu, "click 1");
+  std::string menu;
+  ASSERT_TRUE(Eventually([&] { return !(menu = RunCommand("xdotool search --onlyvisible --name ^MainMenuWnd$")).empty(); }, 5s));
+  menu = menu.substr(0, menu.find('\n'));
+  const std::string geometry = RunCommand("xdotool getwindowgeometry " + menu);
+  EXPECT_NE(geometry.find("Position: " + std::to_string(s_origin.x + 961) + "," + std::to_string(s_origin.y + 35)),
+            std::string::npos)
+      << geometry;
+  Shot("desktop-11-menu.png");
+  At({120, 40}, "click 1");
+  EXPECT_TRUE(Eventually([] { return RunCommand("xdotool search --onlyvisible --name ^MainMenuWnd$").empty(); }, 5s));
+}
+
 TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
   const std::string id = WindowId();
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
-  Shot("desktop-11-minimised.png");
+  Shot("desktop-12-minimised.png");
   const pid_t second = SpawnProgram({g_program.string()});
   EXPECT_EQ(WaitForExit(second, 10s), 0);
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
-  Shot("desktop-12-restored.png");
+  Shot("desktop-13-restored.png");
 
   At(kClose, "click 1");
   EXPECT_EQ(WaitForExit(s_pid, 10s), 0);
