@@ -164,6 +164,18 @@ TEST_F(MainWindow, FailedRecognitionEmptiesThePage) {
   EXPECT_FALSE(fs::exists(picture.parent_path() / "blank.txt"));
 }
 
+TEST_F(MainWindow, PictureGoneBeforeTheStartFailsWithoutSendingAnEarlierOne) {
+  const fs::path earlier = TextPicture("earlier", {"Signed In Recognition"});
+  Open(earlier);
+  Recognise();
+  const fs::path gone = TextPicture("gone", {"Gone Away"});
+  Open(gone);
+  fs::remove(gone);
+  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), L"识别失败！");
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
+  EXPECT_FALSE(fs::exists(gone.parent_path() / "gone.txt"));
+}
+
 TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
   EXPECT_FALSE(uitest::IsEnabled(*wnd, L"changedirpathbtn"));
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), g_desktopFolder);
