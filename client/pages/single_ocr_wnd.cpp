@@ -210,6 +210,8 @@ void SingleOCRWnd::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
     ShowRecognitionFailedMessage(m_hWnd);
     return;
   }
+  // "查看文件" must not open whatever an unwritable result path held before.
+  if (!outcome.written) g_singleResultPath.clear();
   ShowResult(outcome.text);
   Notify(UM_SINGLE_STATE_DONE);
 }

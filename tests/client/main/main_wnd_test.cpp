@@ -176,6 +176,18 @@ TEST_F(MainWindow, PictureGoneBeforeTheStartFailsWithoutSendingAnEarlierOne) {
   EXPECT_FALSE(fs::exists(gone.parent_path() / "gone.txt"));
 }
 
+TEST_F(MainWindow, UnwritableResultShowsTheTextAndOpensNothing) {
+  const fs::path picture = TextPicture("blocked", {"Signed In Recognition"});
+  fs::create_directory(picture.parent_path() / "blocked.txt");  // no file can take its place
+  Open(picture);
+  Recognise();
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
+  uitest::WaitUntil([] { return false; }, 300ms);
+  EXPECT_EQ(OpenedTargets().find("blocked.txt"), std::string::npos);
+}
+
 TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
   EXPECT_FALSE(uitest::IsEnabled(*wnd, L"changedirpathbtn"));
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), g_desktopFolder);
