@@ -7,13 +7,7 @@
 //     copying a view-sized surface.
 // Usage: client_bench [work folder]   (needs Xvfb and xmessage)
 #include <FreeImage.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <cairo.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,8 +25,13 @@
 #include "kit/ui/render_window.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
+#include "tests/support/child_process.h"
+#include "tests/support/private_home.h"
+#include "tests/support/xvfb.h"
 
-extern char** environ;
+// Last: Xlib's macros (None, Bool, Status) clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -54,40 +53,6 @@ double MedianOf(int runs, const std::function<double()>& run) {
   return Median(times);
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-void Stop(pid_t pid) {
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-}
-
-// Xvfb on a display number of its own; DISPLAY points at it.
-pid_t StartXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return pid;
-}
-
 unsigned long PixelAt(Display* display, int x, int y) {
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return 0;
@@ -100,7 +65,7 @@ unsigned long PixelAt(Display* display, int x, int y) {
 double TimeToFirstFrame(Display* display, const std::vector<std::string>& program, int x, int y,
                         const std::function<bool(unsigned long)>& drawn) {
   const Clock::time_point start = Clock::now();
-  const pid_t pid = Spawn(program);
+  const pid_t pid = SpawnProgram(program);
   while (!drawn(PixelAt(display, x, y))) {
     if (Clock::now() - start > std::chrono::seconds(20)) {
       std::fprintf(stderr, "%s never drew\n", program[0].c_str());
@@ -109,7 +74,7 @@ double TimeToFirstFrame(Display* display, const std::vector<std::string>& progra
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   const double ms = Ms(Clock::now() - start);
-  Stop(pid);
+  StopProgram(pid);
   // The display forgets the window before the next run.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   return ms;
@@ -136,13 +101,8 @@ bool WriteTwelveMegapixelPicture(const fs::path& path) {
 
 int main(int argc, char** argv) {
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pelorn-client-bench";
+  UsePrivateHome(work);
   fs::create_directories(work / "programs");
-  fs::create_directories(work / "run");
-  fs::permissions(work / "run", fs::perms::owner_all, fs::perm_options::replace);
-  setenv("HOME", work.c_str(), 1);
-  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
 
@@ -166,7 +126,7 @@ int main(int argc, char** argv) {
                             [](unsigned long p) { return p == 0xFFFFFF; });
   });
   XCloseDisplay(display);
-  Stop(xvfb);
+  StopProgram(xvfb);
   std::printf("start to first drawn frame: %.1f ms (xmessage %.1f ms, ratio %.2f; target <= 300 ms)\n", start,
               reference, start / reference);
 

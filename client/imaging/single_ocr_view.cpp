@@ -171,10 +171,10 @@ void SingleOCRView::PaintOverlay(cairo_t* cr) const {
 }
 
 bool SingleOCRView::LoadPicture(const std::wstring& path) {
-  const bool loaded = m_canvas.Load(path);
+  if (!m_canvas.Load(path)) return false;
   ::ShowWindow(m_hWnd, SW_SHOW);
   Redraw();
-  return loaded;
+  return true;
 }
 
 void SingleOCRView::Redraw() {

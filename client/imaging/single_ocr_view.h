@@ -31,7 +31,8 @@ class SingleOCRView : public WindowImplBase {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   void PaintWindow(cairo_t* cr, const RECT& rcPaint) override;
 
-  // Loads the picture into the canvas, then shows and redraws the view; false when it did not load.
+  // Loads the picture into the canvas, then shows and redraws the view; false (and an empty
+  // canvas) when it did not load.
   bool LoadPicture(const std::wstring& path);
   // Places the picture (centred until it has been moved) and draws the view again.
   void Redraw();

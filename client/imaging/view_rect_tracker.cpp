@@ -34,6 +34,12 @@ void MovedEdges(int handle, int& xEdge, int& yEdge) {
 }
 
 int& XEdge(RECT& r, int edge) { return edge == 0 ? r.left : r.right; }
+
+// Puts the edge on the limit and moves the opposite edge as far, so the size stays.
+void ShiftEdgeTo(int& edge, int& opposite, int limit) {
+  opposite += limit - edge;
+  edge = limit;
+}
 int& YEdge(RECT& r, int edge) { return edge == 0 ? r.top : r.bottom; }
 
 }  // namespace
@@ -48,7 +54,6 @@ CViewRectTracker::CViewRectTracker() : m_handleSize(kHandleSize), m_minSize{2 * 
 void CViewRectTracker::Reset() {
   rect = {};
   limitRect = {};
-  finalErase = false;
 }
 
 int CViewRectTracker::GetHandleSize(const RECT* of) const {
@@ -149,26 +154,10 @@ void CViewRectTracker::AdjustRect(int handle, RECT& r) const {
 
 void CViewRectTracker::HoldInsideLimit(RECT& r) const {
   const RECT& l = limitRect;
-  if (r.right >= l.right) {
-    const int shift = l.right - r.right;
-    r.right = l.right;
-    r.left += shift;
-  }
-  if (l.top >= r.top) {
-    const int shift = l.top - r.top;
-    r.top = l.top;
-    r.bottom += shift;
-  }
-  if (l.left >= r.left) {
-    const int shift = l.left - r.left;
-    r.left = l.left;
-    r.right += shift;
-  }
-  if (r.bottom >= l.bottom) {
-    const int shift = l.bottom - r.bottom;
-    r.bottom = l.bottom;
-    r.top += shift;
-  }
+  if (r.right >= l.right) ShiftEdgeTo(r.right, r.left, l.right);
+  if (l.top >= r.top) ShiftEdgeTo(r.top, r.bottom, l.top);
+  if (l.left >= r.left) ShiftEdgeTo(r.left, r.right, l.left);
+  if (r.bottom >= l.bottom) ShiftEdgeTo(r.bottom, r.top, l.bottom);
 }
 
 void CViewRectTracker::BeginDrag(int handle, POINT start) {
@@ -195,7 +184,6 @@ bool CViewRectTracker::DragTo(POINT pt, bool released) {
     rect.bottom = rect.top + m_startHeight;
   }
   AdjustRect(m_handle, rect);
-  finalErase = released;
   if (!(rect == before) || released) {
     if (limitRect.left || limitRect.top || limitRect.right || limitRect.bottom) HoldInsideLimit(rect);
     if (!released) m_moved = true;
@@ -208,6 +196,5 @@ void CViewRectTracker::CancelDrag() { rect = m_startRect; }
 
 bool CViewRectTracker::EndDrag() {
   if (!m_moved) rect = m_startRect;
-  finalErase = false;
   return !(rect == m_startRect);
 }

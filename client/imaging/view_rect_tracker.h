@@ -19,7 +19,6 @@ class CViewRectTracker {
   RECT rect{};       // the selection, in the window's client coordinates; may be inverted
   RECT limitRect{};  // when any value is non-zero, tracking keeps the rectangle inside it
   POINT* pointSink = nullptr;
-  bool finalErase = false;
 
   // Back to the state of a new tracker (no selection, no limit).
   void Reset();
@@ -40,7 +39,6 @@ class CViewRectTracker {
   bool Track(int handle, HWND hwnd, POINT start);
   // The window hands every message to the tracker first; true when the tracker consumed it.
   bool FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool IsTracking() const { return m_tracking; }
 
   // The steps of a drag, for Track and for driving the logic without a window.
   void BeginDrag(int handle, POINT start);

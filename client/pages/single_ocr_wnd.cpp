@@ -135,44 +135,37 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
     ShowDamagedFileMessage(m_hWnd);
     return;
   }
-  if (!m_view->Canvas().Load(path)) {
+  if (!m_view->LoadPicture(path)) {
     // Its signature said picture, but it does not decode: the page keeps its picture.
-    if (!g_singlePicturePath.empty()) {
-      m_view->Canvas().Load(g_singlePicturePath);
-      m_view->Redraw();
-    }
+    if (!g_singlePicturePath.empty()) m_view->LoadPicture(g_singlePicturePath);
     ShowDamagedFileMessage(m_hWnd);
     return;
   }
   ++m_pictureGeneration;
   g_singlePicturePath = path;
   g_singlePictureFolder = path.substr(0, path.find_last_of(L'/') + 1);
-  ::ShowWindow(*m_view, SW_SHOW);
   if (m_cutMode) EnterMoveMode();
-  m_view->Redraw();
   ShowPicture(true);
   SetFloatButtonsEnabled(!m_recognising);
   Notify(UM_SINGLE_STATE_READY);
 }
 
-void SingleOCRWnd::EnterMoveMode() {
-  SetVisible(m_waitOcr, true);
-  SetVisible(m_textArea, false);
-  SetEnabled(m_moveBtn, false);
-  SetEnabled(m_cutBtn, true);
-  m_cutMode = false;
-  m_view->SetMoveMode();
-  m_view->ClearSelection();
-  Notify(UM_SINGLE_STATE_READY);
-}
+void SingleOCRWnd::EnterMoveMode() { SetMode(false); }
 
-void SingleOCRWnd::EnterCutMode() {
+void SingleOCRWnd::EnterCutMode() { SetMode(true); }
+
+void SingleOCRWnd::SetMode(bool cut) {
   SetVisible(m_waitOcr, true);
   SetVisible(m_textArea, false);
-  SetEnabled(m_cutBtn, false);
-  SetEnabled(m_moveBtn, true);
-  m_cutMode = true;
-  m_view->SetCutMode();
+  SetEnabled(m_moveBtn, cut);
+  SetEnabled(m_cutBtn, !cut);
+  m_cutMode = cut;
+  if (cut) {
+    m_view->SetCutMode();
+  } else {
+    m_view->SetMoveMode();
+    m_view->ClearSelection();
+  }
   Notify(UM_SINGLE_STATE_READY);
 }
 
@@ -217,6 +210,8 @@ void SingleOCRWnd::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
     ShowRecognitionFailedMessage(m_hWnd);
     return;
   }
+  // "查看文件" must not open whatever an unwritable result path held before.
+  if (!outcome.written) g_singleResultPath.clear();
   ShowResult(outcome.text);
   Notify(UM_SINGLE_STATE_DONE);
 }

@@ -40,6 +40,9 @@ class SingleOCRWnd : public WindowImplBase {
   bool IsRecognising() const { return m_recognising; }
 
  private:
+  // The mode buttons, the view's mode and the main window's buttons back to Ready; a shown text
+  // goes.
+  void SetMode(bool cut);
   void ShowPicture(bool hasPicture);
   void SetFloatButtonsEnabled(bool enabled);
   void Notify(UINT message) const;

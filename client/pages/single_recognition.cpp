@@ -7,8 +7,8 @@
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job) {
   SingleRecognitionOutcome outcome;
-  // A failed conversion leaves no prepared file behind, and the recognition then fails.
-  ConvertPictureToJpeg(100, job.picturePath, job.preparedPath);
+  // A picture that no longer converts must not send the prepared file of an earlier one.
+  if (!ConvertPictureToJpeg(100, job.picturePath, job.preparedPath) && !job.useCut) return outcome;
   const std::string text = RecognizeImageFile(job.formatType, job.useCut ? job.cutPath : job.preparedPath);
   if (text.empty()) return outcome;
   outcome.recognised = true;

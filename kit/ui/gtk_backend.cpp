@@ -394,6 +394,11 @@ class GtkBackend : public Backend {
         gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left - native->margins.left,
                         record->rect.top - native->margins.top);
       gtk_widget_show(widget);
+      // A window manager may place a new window by its own rules (a transient one over its
+      // owner); asked again once mapped, it moves the window where the program put it.
+      if (native->toplevel)
+        gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left - native->margins.left,
+                        record->rect.top - native->margins.top);
     } else {
       gtk_widget_hide(widget);
     }

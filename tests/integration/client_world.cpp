@@ -10,19 +10,15 @@
 #include "client/net/http.h"
 #include "kit/win/encoding.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/private_home.h"
 
 namespace fs = std::filesystem;
 
 void ClientWorld::SetUp() {
   s_home = std::make_unique<TempFolder>("pelorn-integration");
   const fs::path home = s_home->path();
-  for (const char* folder : {"data", "config", "run", "registry", "programs"})
-    fs::create_directories(home / folder);
-  fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+  UsePrivateHome(home);
+  for (const char* folder : {"registry", "programs"}) fs::create_directories(home / folder);
   setenv("PELORN_REGISTRY_ROOT", (home / "registry").c_str(), 1);
   // The sample installers then record their arguments beside themselves.
   unsetenv("PELORN_INSTALLER_LOG");

@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 
-void XvfbEnvironment::SetUp() {
+pid_t StartXvfb() {
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  m_pid = fork();
-  if (m_pid == 0) {
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
@@ -23,8 +23,17 @@ void XvfbEnvironment::SetUp() {
   char c;
   while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  if (number.empty()) {
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return -1;
+  }
   setenv("DISPLAY", (":" + number).c_str(), 1);
+  return pid;
+}
+
+void XvfbEnvironment::SetUp() {
+  m_pid = StartXvfb();
+  ASSERT_GT(m_pid, 0) << "Xvfb did not start";
 }
 
 void XvfbEnvironment::TearDown() {

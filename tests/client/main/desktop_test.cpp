@@ -5,12 +5,6 @@
 // back. Screenshots of each state stay in the build folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cairo.h>
 
 #include <chrono>
 #include <cstdint>
@@ -26,13 +20,14 @@
 #include "client/app/app_globals.h"
 #include "kit/ui/types.h"
 #include "kit/win/encoding.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/local_server.h"
+#include "tests/support/private_home.h"
+#include "tests/support/screen_shot.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -45,25 +40,6 @@ std::unique_ptr<TempFolder> g_home;
 std::unique_ptr<LocalServer> g_server;
 pid_t g_windowManager = -1;
 fs::path g_program;
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-// The exit code, or -1 when the process did not end within the time.
-int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (std::chrono::steady_clock::now() > end) return -1;
-    std::this_thread::sleep_for(50ms);
-  }
-}
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -81,16 +57,11 @@ class ProgramWorld : public ::testing::Environment {
   void SetUp() override {
     g_home = std::make_unique<TempFolder>("client-desktop-test");
     const fs::path home = g_home->path();
-    for (const char* folder : {"data", "config", "run", "programs", "Desktop", "pictures"})
-      fs::create_directories(home / folder);
-    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    UsePrivateHome(home);
+    for (const char* folder : {"programs", "Desktop", "pictures"}) fs::create_directories(home / folder);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
-    g_windowManager = Spawn({"/usr/bin/openbox"});
+    g_windowManager = SpawnProgram({"/usr/bin/openbox"});
     ASSERT_GT(g_windowManager, 0);
 
     g_server = std::make_unique<LocalServer>();
@@ -105,48 +76,19 @@ class ProgramWorld : public ::testing::Environment {
   }
   void TearDown() override {
     g_server.reset();
-    if (g_windowManager > 0) {
-      kill(g_windowManager, SIGTERM);
-      waitpid(g_windowManager, nullptr, 0);
-    }
+    StopProgram(g_windowManager);
     g_home.reset();
   }
 };
 
 const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ProgramWorld);
 
-struct Shot {
-  cairo_surface_t* surface;
-  explicit Shot(const std::string& name)
-      : surface((RunCommand("import -window root " PELORN_SCREENSHOT_DIR "/" + name),
-                 cairo_image_surface_create_from_png((PELORN_SCREENSHOT_DIR "/" + name).c_str()))) {}
-  ~Shot() { cairo_surface_destroy(surface); }
-  bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  std::uint32_t At(int x, int y) const {
-    return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                   y * cairo_image_surface_get_stride(surface) + x * 4) &
-           0xFFFFFF;
-  }
+// A screenshot kept in the build folder under name.
+struct Shot : ScreenShot {
+  explicit Shot(const std::string& name) : ScreenShot(PELORN_SCREENSHOT_DIR "/" + name) {}
   // The box of the dark pixels in a rectangle (empty when there are none).
   RECT Ink(const RECT& in) const {
-    RECT box{in.right, in.bottom, in.left, in.top};
-    for (int y = in.top; y < in.bottom; ++y)
-      for (int x = in.left; x < in.right; ++x) {
-        const std::uint32_t p = At(x, y);
-        if (((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100) {
-          box.left = std::min(box.left, x);
-          box.top = std::min(box.top, y);
-          box.right = std::max(box.right, x + 1);
-          box.bottom = std::max(box.bottom, y + 1);
-        }
-      }
-    return box.IsEmpty() ? RECT{} : box;
-  }
-  int Count(const RECT& in, const std::function<bool(std::uint32_t)>& test) const {
-    int n = 0;
-    for (int y = in.top; y < in.bottom; ++y)
-      for (int x = in.left; x < in.right; ++x) n += test(At(x, y));
-    return n;
+    return Box(in, [](std::uint32_t p) { return ((p >> 16) & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100; });
   }
 };
 
@@ -159,7 +101,7 @@ bool FrameBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 90 && (p & 0xFF) >
 class DesktopProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_pid = Spawn({g_program.string()});
+    s_pid = SpawnProgram({g_program.string()});
     ASSERT_GT(s_pid, 0);
     ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s)) << "the main window never showed";
     std::this_thread::sleep_for(500ms);
@@ -168,10 +110,7 @@ class DesktopProgram : public ::testing::Test {
     s_geometry = geometry;
   }
   static void TearDownTestSuite() {
-    if (s_pid > 0 && WaitExit(s_pid, 0ms) < 0) {
-      kill(s_pid, SIGTERM);
-      WaitExit(s_pid, 10s);
-    }
+    if (s_pid > 0 && WaitForExit(s_pid, 0ms) < 0) StopProgram(s_pid);
   }
   static std::string WindowId() {
     const std::string ids = RunCommand("xdotool search --onlyvisible --name ^PelornOCR文字识别$");
@@ -196,8 +135,8 @@ class DesktopProgram : public ::testing::Test {
 
 // The picture view in the main window's client area, and the controls the test presses.
 constexpr RECT kView{22, 117, 550, 568};
-constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{250, 590}, kMinimise{1070, 18},
-    kClose{1093, 18};
+constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{250, 590}, kMenu{1047, 18},
+    kMinimise{1070, 18}, kClose{1093, 18};
 
 TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
   EXPECT_NE(s_geometry.find("Geometry: 1120x720"), std::string::npos) << s_geometry;
@@ -286,19 +225,33 @@ TEST_F(DesktopProgram, TrackerDrawsAndMovesTheSelection) {
       << "back in move mode, nothing dimmed";
 }
 
+TEST_F(DesktopProgram, MenuDropsBelowItsButtonAndHidesOnAClickElsewhere) {
+  At(kMenu, "click 1");
+  std::string menu;
+  ASSERT_TRUE(Eventually([&] { return !(menu = RunCommand("xdotool search --onlyvisible --name ^MainMenuWnd$")).empty(); }, 5s));
+  menu = menu.substr(0, menu.find('\n'));
+  const std::string geometry = RunCommand("xdotool getwindowgeometry " + menu);
+  EXPECT_NE(geometry.find("Position: " + std::to_string(s_origin.x + 961) + "," + std::to_string(s_origin.y + 35)),
+            std::string::npos)
+      << geometry;
+  Shot("desktop-11-menu.png");
+  At({120, 40}, "click 1");
+  EXPECT_TRUE(Eventually([] { return RunCommand("xdotool search --onlyvisible --name ^MainMenuWnd$").empty(); }, 5s));
+}
+
 TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
   const std::string id = WindowId();
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
-  Shot("desktop-11-minimised.png");
-  const pid_t second = Spawn({g_program.string()});
-  EXPECT_EQ(WaitExit(second, 10s), 0);
+  Shot("desktop-12-minimised.png");
+  const pid_t second = SpawnProgram({g_program.string()});
+  EXPECT_EQ(WaitForExit(second, 10s), 0);
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
-  Shot("desktop-12-restored.png");
+  Shot("desktop-13-restored.png");
 
   At(kClose, "click 1");
-  EXPECT_EQ(WaitExit(s_pid, 10s), 0);
+  EXPECT_EQ(WaitForExit(s_pid, 10s), 0);
   s_pid = -1;
 }
 

@@ -1,11 +1,11 @@
 #include "tests/client/main/main_test_env.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "client/account/account_records.h"
@@ -16,6 +16,7 @@
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/private_home.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -43,12 +44,8 @@ class MainWindowEnvironment : public ::testing::Environment {
   void SetUp() override {
     g_root = std::make_unique<TempFolder>("client-main-test");
     const fs::path home = g_root->path();
-    for (const char* folder : {"data", "config", "run", "programs", "Desktop"}) fs::create_directories(home / folder);
-    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    UsePrivateHome(home);
+    for (const char* folder : {"programs", "Desktop"}) fs::create_directories(home / folder);
 
     // Every document, folder and address goes to a script that notes it.
     const fs::path opener = home / "opener";
@@ -117,26 +114,15 @@ void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd) {
 }
 
 std::wstring ConfirmDialogDuring(const std::function<void()>& act) {
-  struct Watch {
-    std::wstring text;
-    bool seen = false;
-  } watch;
-  const guint source = g_timeout_add(
-      5,
-      [](gpointer data) -> gboolean {
-        auto* w = static_cast<Watch*>(data);
-        const HWND dlg = GetFocus();
-        if (!dlg || GetWindowText(dlg) != L"CommonDlg" || !IsWindowVisible(dlg)) return G_SOURCE_CONTINUE;
-        w->seen = true;
-        w->text = uitest::GetText(dlg, L"msgtext");
-        uitest::Click(dlg, L"msgconfirmbtn");
-        return G_SOURCE_REMOVE;
-      },
-      &watch);
+  // Shared with the queued action, which outlives this call when no dialog shows.
+  auto text = std::make_shared<std::optional<std::wstring>>();
+  uitest::OnNextModal([text](HWND dlg) {
+    *text = uitest::GetText(dlg, L"msgtext");
+    uitest::Click(dlg, L"msgconfirmbtn");
+  });
   act();
-  uitest::WaitUntil([&] { return watch.seen; }, std::chrono::milliseconds(500));
-  if (!watch.seen) g_source_remove(source);
-  return watch.text;
+  uitest::WaitUntil([&] { return text->has_value(); }, std::chrono::milliseconds(500));
+  return text->value_or(L"");
 }
 
 }  // namespace maintest

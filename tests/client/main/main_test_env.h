@@ -39,8 +39,8 @@ class TestMainWnd : public CMainWnd {
 std::unique_ptr<TestMainWnd> OpenMainWindow();
 void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd);
 
-// Runs act while watching for a message dialog; the first one that shows is read and confirmed.
-// Returns its text, empty when none showed.
+// Runs act; the next message dialog that shows is read and confirmed. Returns its text, empty
+// when none showed.
 std::wstring ConfirmDialogDuring(const std::function<void()>& act);
 
 }  // namespace maintest

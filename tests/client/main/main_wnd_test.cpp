@@ -164,6 +164,30 @@ TEST_F(MainWindow, FailedRecognitionEmptiesThePage) {
   EXPECT_FALSE(fs::exists(picture.parent_path() / "blank.txt"));
 }
 
+TEST_F(MainWindow, PictureGoneBeforeTheStartFailsWithoutSendingAnEarlierOne) {
+  const fs::path earlier = TextPicture("earlier", {"Signed In Recognition"});
+  Open(earlier);
+  Recognise();
+  const fs::path gone = TextPicture("gone", {"Gone Away"});
+  Open(gone);
+  fs::remove(gone);
+  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), L"识别失败！");
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
+  EXPECT_FALSE(fs::exists(gone.parent_path() / "gone.txt"));
+}
+
+TEST_F(MainWindow, UnwritableResultShowsTheTextAndOpensNothing) {
+  const fs::path picture = TextPicture("blocked", {"Signed In Recognition"});
+  fs::create_directory(picture.parent_path() / "blocked.txt");  // no file can take its place
+  Open(picture);
+  Recognise();
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
+  uitest::WaitUntil([] { return false; }, 300ms);
+  EXPECT_EQ(OpenedTargets().find("blocked.txt"), std::string::npos);
+}
+
 TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
   EXPECT_FALSE(uitest::IsEnabled(*wnd, L"changedirpathbtn"));
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), g_desktopFolder);
@@ -301,6 +325,14 @@ TEST_F(MainWindow, DropsOnTheSinglePage) {
   WriteFileBytes(text, "not a picture");
   EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(text)}); }), L"很抱歉，不支持该文件格式！");
   EXPECT_EQ(g_singlePicturePath, Wide(first));
+
+  // A picture signature over a file that does not decode: the open picture stays.
+  const fs::path broken = first.parent_path() / "broken.png";
+  WriteFileBytes(broken, ReadFileBytes(second).substr(0, 120));
+  EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(broken)}); }), L"很抱歉，该文件已损坏！");
+  EXPECT_EQ(g_singlePicturePath, Wide(first));
+  EXPECT_TRUE(page->View()->Canvas().HasPicture());
+  EXPECT_TRUE(IsWindowVisible(*page->View()));
 
   ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
   uitest::DropFiles(*wnd, {Wide(second)});

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cairo.h>
 #include <glib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "client/ui/common_dlg.h"
@@ -18,6 +18,7 @@
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "tests/client/ui/layout_wnd.h"
+#include "tests/support/screen_shot.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -26,34 +27,9 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-struct Shot {
-  cairo_surface_t* surface = nullptr;
-  explicit Shot(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-  ~Shot() { cairo_surface_destroy(surface); }
-  bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  std::uint32_t At(int x, int y) const {
-    return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                                   y * cairo_image_surface_get_stride(surface) + x * 4) &
-           0xFFFFFF;
-  }
-  // Pixels of a screen rectangle that are not white.
-  int Ink(const RECT& rc) const {
-    int ink = 0;
-    for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) ink += At(x, y) != 0xFFFFFF;
-    return ink;
-  }
-  // Pixels of a screen rectangle where blue clearly leads red.
-  int Blue(const RECT& rc) const {
-    int blue = 0;
-    for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) {
-        const std::uint32_t p = At(x, y);
-        blue += (p & 0xFF) > ((p >> 16) & 0xFF) + 40;
-      }
-    return blue;
-  }
-};
+bool NotWhite(std::uint32_t p) { return p != 0xFFFFFF; }
+// Blue clearly leads red.
+bool Bluish(std::uint32_t p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 40; }
 
 RECT Offset(RECT rc, const RECT& by) {
   return {rc.left + by.left, rc.top + by.top, rc.right + by.left, rc.bottom + by.top};
@@ -65,6 +41,7 @@ struct Observed {
   RECT dialog{}, icon{}, title{}, text{}, button{};
   int ticks = 0;
   bool clicked = false;
+  std::unique_ptr<ScreenShot> shot;  // taken while the dialog shows
 };
 
 gboolean Observe(gpointer data) {
@@ -78,7 +55,7 @@ gboolean Observe(gpointer data) {
   if (++seen->ticks < 5) return G_SOURCE_CONTINUE;  // let it be drawn
   seen->geometry = RunCommand("xdotool getwindowgeometry " + seen->xid);
   seen->netState = RunCommand("xprop -id " + seen->xid + " _NET_WM_STATE");
-  RunCommand("import -window root " PELORN_DESKTOP_SHOT);
+  seen->shot = std::make_unique<ScreenShot>(PELORN_DESKTOP_SHOT);
   GetWindowRect(dlg, &seen->dialog);
   seen->icon = uitest::GetRect(dlg, L"ico");
   seen->title = uitest::GetRect(dlg, L"msgtitle");
@@ -126,14 +103,14 @@ TEST(DesktopDialog, MessageOverTheMainWindowIsCentredAndConfirmedWithAClick) {
   EXPECT_NE(seen.geometry.find("Geometry: 400x180"), std::string::npos) << seen.geometry;
   EXPECT_NE(seen.netState.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << seen.netState;
 
-  Shot shot(PELORN_DESKTOP_SHOT);
-  ASSERT_TRUE(shot.ok());
+  ASSERT_TRUE(seen.shot && seen.shot->ok());
+  const ScreenShot& shot = *seen.shot;
   const RECT dialog{left, top, left + 400, top + 180};
   EXPECT_EQ(shot.At(dialog.left + 20, dialog.top + 20), 0xFFFFFFu);  // the dialog's white
-  EXPECT_GT(shot.Blue(Offset(seen.icon, dialog)), 48 * 48 / 4);     // the icon
-  EXPECT_GT(shot.Ink(Offset(seen.title, dialog)), 30);               // "温馨提示"
-  EXPECT_GT(shot.Ink(Offset(seen.text, dialog)), 60);                // the message
-  EXPECT_GT(shot.Blue(Offset(seen.button, dialog)), 90 * 36 / 2);   // the confirm button
+  EXPECT_GT(shot.Count(Offset(seen.icon, dialog), Bluish), 48 * 48 / 4);     // the icon
+  EXPECT_GT(shot.Count(Offset(seen.title, dialog), NotWhite), 30);               // "温馨提示"
+  EXPECT_GT(shot.Count(Offset(seen.text, dialog), NotWhite), 60);                // the message
+  EXPECT_GT(shot.Count(Offset(seen.button, dialog), Bluish), 90 * 36 / 2);   // the confirm button
   std::printf("screenshot: %s\n", PELORN_DESKTOP_SHOT);
   DestroyWindow(mainWnd);
 }
