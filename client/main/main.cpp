@@ -40,6 +40,9 @@ int main() {
     SingleInstance::NotifyRunning(kInstanceName, UM_ACTIVATE_INSTANCE);
     return 0;
   }
+  if (!instance->LockProblem().empty())
+    std::fprintf(stderr, "PelornOCR: %s; running without the one-instance guard\n",
+                 instance->LockProblem().c_str());
 
   if (!InitUI(UiBackendKind::Auto) || (IsHeadlessUI() && !HeadlessAsked())) {
     std::fprintf(stderr, "PelornOCR: no display to show the window on\n");
