@@ -1,8 +1,8 @@
 // The update program on a real X display (its own Xvfb) against a real pelornocr-server, driven
-// with xdotool: the client's start offers the update and installs it, the main menu's check
+// with xdotool: the real client's start offers the update and installs it, the main menu's check
 // without an update, a second start while one runs, and an installer changed on the server.
 // Every program runs in a PID namespace of its own (pelorn-isolated-run), so the client the
-// update program ends is the test's stand-in. Screenshots stay in the build folder for a look.
+// update program ends is the one the test started. Screenshots stay in the build folder for a look.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -22,6 +22,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/local_server.h"
+#include "tests/support/private_home.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
 #include "tests/updater/served_release.h"
@@ -34,22 +35,20 @@ extern char** environ;
 namespace {
 
 // The user's folders, the server, and a program folder holding the update program and the
-// stand-in client.
+// client program, whose settings point at the server.
 class DesktopWorld : public ::testing::Environment {
  public:
   void SetUp() override {
     s_home = std::make_unique<TempFolder>("pelorn-updater-desktop");
     const fs::path home = s_home->path();
-    for (const char* folder : {"data", "config", "run", "programs"}) fs::create_directories(home / folder);
-    fs::permissions(home / "run", fs::perms::owner_all, fs::perm_options::replace);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    UsePrivateHome(home);
+    fs::create_directories(home / "programs");
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("PELORN_INSTALLER_LOG");
     unsetenv("PELORN_UI_BACKEND");
     fs::copy_file(PELORN_BIN_DIR "/PelornOCRUpdate", home / "programs" / "PelornOCRUpdate");
-    fs::copy_file(PELORN_STAND_IN_CLIENT, home / "programs" / "PelornOCR");
+    fs::copy_file(PELORN_BIN_DIR "/PelornOCR", home / "programs" / "PelornOCR");
     s_server = std::make_unique<LocalServer>();
     setenv("PELORN_SETTINGS", s_server->settingsFile().c_str(), 1);
     fs::create_directories(PELORN_SCREENSHOTS);
@@ -179,6 +178,7 @@ void ExpectCentred(const ScreenWindow& window, int width, int height) {
 }
 
 constexpr char kUpdaterTitle[] = "PelornOCR升级程序";
+constexpr char kClientTitle[] = "PelornOCR文字识别";
 // Button centres in the windows' layouts.
 constexpr int kUpdateBtnX = 122, kUpdateBtnY = 318;
 constexpr int kCloseBtnX = 228, kCloseBtnY = 318;
@@ -207,7 +207,9 @@ TEST_F(UpdaterDesktop, ClientStartOffersTheUpdateEndsTheClientAndRunsTheInstalle
       "sleep 2\n");
   const pid_t client = Start(DesktopWorld::Program("PelornOCR"));
   ASSERT_GT(client, 0);
+  ASSERT_FALSE(WaitForWindow(kClientTitle).xid.empty()) << "the client's main window never showed";
 
+  // The client starts the update program on its own.
   const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
   ASSERT_FALSE(offer.xid.empty()) << "no update offer";
   ExpectCentred(offer, 320, 350);
