@@ -51,6 +51,8 @@ class Image {
   // Decodes a file (narrow path) as the given format; when that fails or the id is 0 or has no
   // decoder, the format is told from the content, then from the file name.
   bool Load(const std::string& path, int formatId = kImageUnknown);
+  // Decodes picture file bytes, the format told from the content.
+  bool LoadFromMemory(const std::string& bytes);
   // A copy of width × height pixels of 24 or 32 bits (blue, green, red[, alpha] in memory), rows
   // pitch bytes apart, the first row being the top one.
   bool CreateFromBits(const unsigned char* bits, int width, int height, int pitch, int bpp);
