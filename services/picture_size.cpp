@@ -25,6 +25,12 @@ class ByteReader {
     if (!low || !high) return std::nullopt;
     return *low | *high << 8;
   }
+  std::optional<unsigned> BigWord() {  // big-endian, as JPEG stores them
+    std::optional<unsigned> high = Byte();
+    std::optional<unsigned> low = Byte();
+    if (!low || !high) return std::nullopt;
+    return *low | *high << 8;
+  }
 
  private:
   const std::string& m_bytes;
@@ -79,6 +85,33 @@ std::optional<long long> GifPixels(const std::string& picture) {
   return std::max(screen, frames);
 }
 
+// The size in the first frame header. Read by hand: libjpeg, under Leptonica's header reader,
+// writes its complaints about damaged tables to standard error.
+std::optional<long long> JpegPixels(const std::string& picture) {
+  ByteReader reader(picture);
+  reader.Skip(2);  // start of image
+  for (;;) {
+    std::optional<unsigned> mark = reader.Byte();
+    std::optional<unsigned> code = reader.Byte();
+    while (code && *code == 0xFF) code = reader.Byte();  // fill bytes
+    if (!mark || *mark != 0xFF || !code || *code == 0xD9 || *code == 0xDA) return std::nullopt;
+    if (*code == 0x01 || (*code >= 0xD0 && *code <= 0xD7)) continue;  // no segment follows
+    std::optional<unsigned> length = reader.BigWord();
+    if (!length || *length < 2) return std::nullopt;
+    const bool frame = *code >= 0xC0 && *code <= 0xCF && *code != 0xC4 && *code != 0xC8 &&
+                       *code != 0xCC;
+    if (!frame) {
+      if (!reader.Skip(*length - 2)) return std::nullopt;
+      continue;
+    }
+    std::optional<unsigned> height, width;
+    if (!reader.Skip(1) || !(height = reader.BigWord()) || !(width = reader.BigWord())) {
+      return std::nullopt;
+    }
+    return static_cast<long long>(*width) * *height;
+  }
+}
+
 }  // namespace
 
 std::optional<long long> DeclaredPixels(const std::string& picture) {
@@ -90,8 +123,9 @@ std::optional<long long> DeclaredPixels(const std::string& picture) {
   switch (format) {
     case IFF_GIF:
       return GifPixels(picture);
-    case IFF_BMP:
     case IFF_JFIF_JPEG:
+      return JpegPixels(picture);
+    case IFF_BMP:
     case IFF_PNG:
     case IFF_TIFF:
     case IFF_TIFF_PACKBITS:

@@ -1,6 +1,5 @@
 #include "services/server_app.h"
 
-#include <leptonica/allheaders.h>
 #include <signal.h>
 
 #include <atomic>
@@ -18,6 +17,7 @@
 #include "services/identity_routes.h"
 #include "services/json_reply.h"
 #include "services/ocr_routes.h"
+#include "services/picture_decode.h"
 #include "services/server_context.h"
 #include "services/site/web_site.h"
 #include "services/status_errors.h"
@@ -121,7 +121,7 @@ int RunServer(const ServerOptions& options) {
   std::unique_ptr<UpdateService> updates;
   std::unique_ptr<WebSite> site;
   try {
-    setMsgSeverity(L_SEVERITY_NONE);  // bad pictures are answered, not logged
+    SilenceDecoderMessages();
     context.engines = std::make_unique<OcrEnginePool>(DefaultEngineCount(), kOcrLanguages);
     accounts = AccountService::Open(context);
     updates = UpdateService::Open(context);

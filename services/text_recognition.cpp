@@ -1,6 +1,5 @@
 #include "services/text_recognition.h"
 
-#include <leptonica/allheaders.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
@@ -9,18 +8,10 @@
 #include <optional>
 
 #include "services/cjk_spacing.h"
+#include "services/picture_decode.h"
 #include "services/picture_size.h"
 
 namespace {
-
-struct PixFree {
-  void operator()(Pix* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<Pix, PixFree>;
-
-const l_uint8* Bytes(const std::string& data) {
-  return reinterpret_cast<const l_uint8*>(data.data());
-}
 
 std::string Trimmed(const char* text) {
   std::string line(text ? text : "");
@@ -40,7 +31,7 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
     result.status = PictureStatus::kTooManyPixels;
     return result;
   }
-  PixPtr pix(pixReadMem(Bytes(picture), picture.size()));
+  PixPtr pix = DecodePicture(picture);
   if (!pix) return result;
   engine.SetImage(pix.get());
   tesseract::ETEXT_DESC monitor;

@@ -1,6 +1,7 @@
 #include "kit/image/image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -103,6 +104,22 @@ bool Image::LoadWith(const std::string& path, int formatId, int flags) {
     if (found != asked) dib = LoadAs(found, path, flags);
   }
   Reset(dib);
+  return IsValid();
+}
+
+bool Image::LoadFromMemory(const std::string& bytes) {
+  Reset(nullptr);
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
+  // Only read from: FreeImage's memory streams take a mutable buffer for writing too.
+  auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+  FIMEMORY* memory = FreeImage_OpenMemory(data, static_cast<DWORD>(bytes.size()));
+  if (!memory) return false;
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
+  if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
+    // The pixels as stored: no gamma correction of PNG files.
+    Reset(FreeImage_LoadFromMemory(format, memory, format == FIF_PNG ? PNG_IGNOREGAMMA : 0));
+  }
+  FreeImage_CloseMemory(memory);
   return IsValid();
 }
 

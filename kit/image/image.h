@@ -56,6 +56,8 @@ class Image {
   // Load of the header alone (size and depth, no pixels), for the formats whose decoder can;
   // false for the others.
   bool LoadHeader(const std::string& path, int formatId = kImageUnknown);
+  // Decodes picture file bytes, the format told from the content.
+  bool LoadFromMemory(const std::string& bytes);
   // A copy of width × height pixels of 24 or 32 bits (blue, green, red[, alpha] in memory), rows
   // pitch bytes apart, the first row being the top one.
   bool CreateFromBits(const unsigned char* bits, int width, int height, int pitch, int bpp);

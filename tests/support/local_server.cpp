@@ -56,10 +56,15 @@ LocalCloudAccount ReadAccount(const std::filesystem::path& path) {
           root["hwdomainname"].asString(), root["hwregion"].asString()};
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int outputFd) {
+pid_t Spawn(const std::vector<std::string>& args, int outputFd,
+            const std::filesystem::path& errorFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+  if (!errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, defaults;
@@ -88,7 +93,8 @@ std::filesystem::path LocalServer::ProgramPath() {
 }
 
 LocalServer::LocalServer(const std::filesystem::path& dataFolder,
-                         const std::vector<std::string>& extraArgs) {
+                         const std::vector<std::string>& extraArgs,
+                         const std::filesystem::path& errorFile) {
   if (dataFolder.empty()) {
     m_ownFolder = std::make_unique<TempFolder>("pelorn-server");
     m_dataFolder = m_ownFolder->path();
@@ -101,7 +107,7 @@ LocalServer::LocalServer(const std::filesystem::path& dataFolder,
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-  m_pid = Spawn(args, pipeFds[1]);
+  m_pid = Spawn(args, pipeFds[1], errorFile);
   close(pipeFds[1]);
   m_output = pipeFds[0];
   if (m_pid < 0) {

@@ -21,9 +21,11 @@ class LocalServer {
  public:
   // Starts the server with a fresh data folder, or with dataFolder when given (to start again
   // on the files of an earlier run), plus extraArgs (e.g. {"--token-ttl", "1"}); returns when it
-  // listens. Throws std::runtime_error when it does not start within a minute.
+  // listens. With errorFile, the server's standard error goes to that file (replaced) instead of
+  // the test's. Throws std::runtime_error when it does not start within a minute.
   explicit LocalServer(const std::filesystem::path& dataFolder = {},
-                       const std::vector<std::string>& extraArgs = {});
+                       const std::vector<std::string>& extraArgs = {},
+                       const std::filesystem::path& errorFile = {});
   // Stops the server if it still runs.
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
