@@ -24,6 +24,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   close(nothing);
+  const auto asksHelp = [](const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+  };
+  if ((argc == 2 && asksHelp(argv[1])) || (argc == 3 && std::strcmp(argv[1], "recognize") == 0 && asksHelp(argv[2]))) {
+    std::fprintf(out, "%s\n\n%s", kRecognizeUsage, kRecognizeHelp);
+    return std::fclose(out) == 0 ? 0 : kExitOutputFailed;
+  }
   if (argc < 2 || std::strcmp(argv[1], "recognize") != 0) {
     std::fprintf(stderr, "pelornocr: %s\n", kRecognizeUsage);
     return kExitUsage;

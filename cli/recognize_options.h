@@ -7,6 +7,21 @@ inline constexpr char kRecognizeUsage[] =
     "usage: pelornocr recognize [--layout lines|run] [--out DIR] [--jobs N] [--credentials FILE] "
     "PATH...";
 
+inline constexpr char kRecognizeHelp[] =
+    "Recognises the text in pictures through the recognition service the settings name.\n"
+    "\n"
+    "  --layout lines|run  one result line per recognised line (default), or lines run together\n"
+    "  --out DIR           write each PICTURE.txt into DIR instead of beside its picture\n"
+    "  --jobs N            recognitions in flight (default: the number of cores, at most 64)\n"
+    "  --credentials FILE  the cloud account to recognise with (needed; a JSON object with\n"
+    "                      hwusername, hwpassword, hwdomainname and hwregion)\n"
+    "  PATH                a picture, or a folder whose pictures are all recognised\n"
+    "\n"
+    "Prints one line per picture in input order: PATH<TAB>done<TAB>RESULT or\n"
+    "PATH<TAB>failed: REASON<TAB>-. Exit status: 0 all recognised, 1 some not, 2 usage,\n"
+    "settings or sign-in error, 3 the result lines could not be written.\n"
+    "PELORN_SETTINGS names the settings file (default: PelornOCR.ini beside the program).\n";
+
 // More recognitions in flight than this only queue up at the service.
 inline constexpr int kMaxJobs = 64;
 

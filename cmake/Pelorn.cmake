@@ -57,3 +57,13 @@ function(pelorn_add_folders)
     add_subdirectory(${folder})
   endforeach()
 endfunction()
+
+# pelorn_install_program(TARGET COMPONENT): the program goes to lib/pelornocr, where the programs
+# find each other beside themselves, and a link to it to bin, so it is on PATH.
+function(pelorn_install_program target component)
+  install(TARGETS ${target} RUNTIME DESTINATION ${PELORN_INSTALL_PROGRAM_DIR} COMPONENT ${component})
+  set(link ${PROJECT_BINARY_DIR}/bin-links/${target})
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/bin-links)
+  file(CREATE_LINK ../${PELORN_INSTALL_PROGRAM_DIR}/${target} ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+endfunction()

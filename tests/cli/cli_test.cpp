@@ -107,6 +107,17 @@ TEST_F(CliTest, ReportsRejectedAndFailedPicturesAndRunsTheOthers) {
   EXPECT_FALSE(fs::exists(Work("blank.txt")));
 }
 
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+  for (const std::string args : {"--help", "-h", "recognize --help"}) {
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.exitCode, 0) << args;
+    EXPECT_EQ(run.out.rfind("usage: pelornocr recognize", 0), 0u) << args << ": " << run.out;
+    EXPECT_NE(run.out.find("--credentials FILE"), std::string::npos) << args;
+    EXPECT_TRUE(run.err.empty()) << args << ": " << run.err;
+  }
+  EXPECT_EQ(Run("recognize --help hello.png").exitCode, 2);
+}
+
 TEST_F(CliTest, UsageSettingsAndCredentialErrorsExitWithTwo) {
   std::ofstream(Work("wrong.json")) << R"({"hwusername":"nobody","hwpassword":"guess",)"
                                     << R"("hwdomainname":"nowhere","hwregion":"cn-north-4"})";
