@@ -1,18 +1,23 @@
-// PelornOCR: one instance per user, the process-wide values, the main window centred and run
-// until it closes.
+// PelornOCR [PICTURE]: one instance per user, the process-wide values, the main window centred and
+// run until it closes. A picture given to a later start opens in the running window.
 #include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "client/app/app_globals.h"
 #include "client/main/main_wnd.h"
+#include "client/main/open_request.h"
 #include "client/net/http.h"
 #include "client/pages/single_page_globals.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/main_messages.h"
 #include "kit/ui/ui.h"
+#include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 #include "kit/win/single_instance.h"
 
@@ -23,21 +28,51 @@ constexpr wchar_t kWindowTitle[] = L"PelornOCR文字识别";
 
 std::atomic<HWND> g_mainHwnd{nullptr};
 
+constexpr char kUsage[] = "usage: PelornOCR [PICTURE]";
+
 bool HeadlessAsked() {
   const char* backend = std::getenv("PELORN_UI_BACKEND");
   return backend && std::strcmp(backend, "headless") == 0;
 }
 
+// The picture of the command line as a full path in UTF-8 (another process with another working
+// folder opens it); empty when none was given or it is not there.
+std::string PictureArgument(const char* argument) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(argument, error);
+  if (error || !std::filesystem::exists(path, error)) {
+    std::fprintf(stderr, "PelornOCR: no such picture: %s\n", argument);
+    return {};
+  }
+  return WideToUtf8(AnsiToWide(path.c_str()));
+}
+
 }  // namespace
 
-int main() {
-  // A later start only asks the running window to come to the front; the listener takes nothing
-  // but that request from whoever connects.
-  const auto instance = SingleInstance::Acquire(kInstanceName, [](std::uint32_t message) {
-    if (message == UM_ACTIVATE_INSTANCE) PostMessage(g_mainHwnd.load(), UM_ACTIVATE_INSTANCE);
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "PelornOCR: %s\n", kUsage);
+    return 2;
+  }
+  const std::string picture = argc == 2 ? PictureArgument(argv[1]) : std::string();
+
+  // A later start asks the running window to come to the front, with the picture to open if it
+  // was given one; the listener takes nothing else from whoever connects.
+  const auto instance = SingleInstance::Acquire(kInstanceName, [](std::uint32_t message, const std::string& text) {
+    if (message != UM_ACTIVATE_INSTANCE) return;
+    if (!text.empty()) RequestPictureOpen(Utf8ToWide(text));
+    PostMessage(g_mainHwnd.load(), UM_ACTIVATE_INSTANCE);
   });
   if (!instance) {
-    SingleInstance::NotifyRunning(kInstanceName, UM_ACTIVATE_INSTANCE);
+    if (!SingleInstance::NotifyRunning(kInstanceName, UM_ACTIVATE_INSTANCE, picture)) {
+      std::fprintf(stderr, "PelornOCR: the running PelornOCR did not answer\n");
+      return 1;
+    }
     return 0;
   }
   if (!instance->LockProblem().empty())
@@ -60,6 +95,9 @@ int main() {
   }
   g_mainHwnd = mainWnd->GetHWND();
   mainWnd->CenterWindow();
+  // Also a picture that a later start sent before the window was there.
+  if (!picture.empty()) RequestPictureOpen(Utf8ToWide(picture));
+  if (PictureOpenRequested()) PostMessage(mainWnd->GetHWND(), UM_ACTIVATE_INSTANCE);
   mainWnd->ShowModal();
   g_mainHwnd = nullptr;
 

@@ -11,6 +11,7 @@
 #include "client/companions/pdf_offer.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
+#include "client/main/open_request.h"
 #include "client/main/product_icon.h"
 #include "client/pages/single_page_globals.h"
 #include "client/ui/file_choosers.h"
@@ -231,6 +232,14 @@ void CMainWnd::ActivateInstance() {
   SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(m_hWnd);
+  if (const auto picture = TakePictureOpenRequest()) OpenPictureFile(*picture);
+}
+
+void CMainWnd::OpenPictureFile(const std::wstring& path) {
+  if (!m_singlePage) return;
+  if (auto* option = m_PaintManager.FindControl<COptionUI>(L"singleocropt")) option->Selected(true, false);
+  ShowPage(0);
+  m_singlePage->OpenPicture(path);
 }
 
 void CMainWnd::OnWheel(WPARAM wParam, LPARAM lParam) {

@@ -30,6 +30,8 @@ class CMainWnd : public WindowImplBase {
   LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
 
   void ShowPage(int index);
+  // Shows the single-picture page with the picture, as a drop there does.
+  void OpenPictureFile(const std::wstring& path);
   int PageIndex() const { return m_pageIndex; }
   void UpdateSignInArea(bool signedIn, const std::wstring& displayName);
   // Everything that follows a successful sign-in: cloud credentials, avatar and name, saving.

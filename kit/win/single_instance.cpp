@@ -20,6 +20,37 @@ std::string RuntimePathFor(const std::string& name, const char* suffix) {
 
 namespace {
 
+// Reads up to size bytes, fewer only when the peer closes; -1 on an error or when a part takes
+// longer than a second, so a silent peer cannot hold the listener.
+ssize_t ReadUpTo(int fd, void* data, std::size_t size) {
+  auto* bytes = static_cast<char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    pollfd in{fd, POLLIN, 0};
+    if (poll(&in, 1, 1000) != 1) return -1;
+    const ssize_t got = read(fd, bytes + done, size - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool ReadWhole(int fd, void* data, std::size_t size) {
+  return ReadUpTo(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+bool WriteWhole(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t put = send(fd, bytes, size, MSG_NOSIGNAL);
+    if (put <= 0) return false;
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 bool MakeAddress(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
@@ -61,13 +92,19 @@ std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name,
       new SingleInstance(lockFd, listenFd, stopFd, socketPath, std::move(onMessage)));
 }
 
-bool SingleInstance::NotifyRunning(const std::string& name, std::uint32_t message) {
+bool SingleInstance::NotifyRunning(const std::string& name, std::uint32_t message,
+                                   const std::string& text) {
+  if (text.size() > kMaxText) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_un address;
+  // The message, then the text's length and bytes; a message alone is a text of none.
+  const auto length = static_cast<std::uint32_t>(text.size());
   bool sent = MakeAddress(RuntimePathFor(name, ".sock"), address) &&
               connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              write(fd, &message, sizeof message) == static_cast<ssize_t>(sizeof message);
+              WriteWhole(fd, &message, sizeof message) &&
+              (text.empty() || (WriteWhole(fd, &length, sizeof length) &&
+                                WriteWhole(fd, text.data(), text.size())));
   close(fd);
   return sent;
 }
@@ -112,12 +149,21 @@ void SingleInstance::Listen() {
     ucred peer{};
     socklen_t len = sizeof peer;
     std::uint32_t message = 0;
-    pollfd in{client, POLLIN, 0};
     if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == getuid() &&
-        poll(&in, 1, 1000) == 1 &&
-        read(client, &message, sizeof message) == static_cast<ssize_t>(sizeof message) &&
-        m_onMessage)
-      m_onMessage(message);
+        ReadWhole(client, &message, sizeof message) && m_onMessage) {
+      // A peer that closes after the message sends no text; a text longer than allowed, cut
+      // short, or followed by more bytes drops the whole message.
+      std::string text;
+      std::uint32_t length = 0;
+      char more = 0;
+      const ssize_t head = ReadUpTo(client, &length, sizeof length);
+      bool whole = head == 0;
+      if (head == sizeof length && length <= kMaxText) {
+        text.resize(length);
+        whole = ReadWhole(client, text.data(), length) && ReadUpTo(client, &more, 1) == 0;
+      }
+      if (whole) m_onMessage(message, text);
+    }
     close(client);
   }
 }

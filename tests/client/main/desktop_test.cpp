@@ -1,8 +1,9 @@
 // The real PelornOCR program on its own X display (Xvfb with a window manager), signed in from a
 // saved sign-in of the server's demo account, driven with xdotool: the window's place and size,
 // a picture opened through the GTK chooser and recognised, dragging, double clicks and the wheel
-// over the picture, the tracker in cut mode, and a second start bringing the minimised window
-// back. Screenshots of each state stay in the build folder.
+// over the picture, the tracker in cut mode, a second start bringing the minimised window back with
+// the picture it was given, and a start with a picture. Screenshots of each state stay in the build
+// folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -249,7 +250,32 @@ TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
   Shot("desktop-13-restored.png");
+}
 
+TEST_F(DesktopProgram, ASecondStartHandsItsPictureToTheRunningWindow) {
+  const std::string id = WindowId();
+  const RECT before = Shot("desktop-14-before-handover.png").Ink(OnScreen(kView));
+  ASSERT_TRUE(RenderTextPicture(g_home->path() / "pictures" / "handed over.png", {"Handed", "Over", "By Path"},
+                                {.fontPixels = 60}));
+  At(kMinimise, "click 1");
+  ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
+  // A path relative to the second start's own folder.
+  const pid_t second = SpawnProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" 'handed over.png'", "sh",
+                                     (g_home->path() / "pictures").string(), g_program.string()});
+  EXPECT_EQ(WaitForExit(second, 10s), 0);
+  ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
+  EXPECT_TRUE(Eventually([&] {
+    const RECT now = Shot("desktop-15-handed-over.png").Ink(OnScreen(kView));
+    return !now.IsEmpty() && now.Height() > before.Height() + 20;
+  }, 5s)) << "the taller picture is shown";
+}
+
+TEST_F(DesktopProgram, StartedWithAPictureItShowsIt) {
+  At(kClose, "click 1");
+  EXPECT_EQ(WaitForExit(s_pid, 10s), 0);
+  s_pid = SpawnProgram({g_program.string(), (g_home->path() / "pictures" / "desktop.png").string()});
+  ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s));
+  EXPECT_TRUE(Eventually([] { return !Shot("desktop-16-started-with-picture.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
   At(kClose, "click 1");
   EXPECT_EQ(WaitForExit(s_pid, 10s), 0);
   s_pid = -1;
