@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 # Paths relative to the checkout in the compiler cache, so another clone reuses its objects.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=1
-werror=OFF
-[ -n "${CI:-}" ] && werror=ON
-cmake -S . -B "$build" -G Ninja -DPELORN_WERROR=$werror -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+# CI builds with warnings as errors; elsewhere the build folder keeps what it was configured with,
+# so running the product after the tests does not rebuild everything.
+werror=()
+[ -n "${CI:-}" ] && werror=(-DPELORN_WERROR=ON)
+cmake -S . -B "$build" -G Ninja "${werror[@]}" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
 cmake --build "$build"

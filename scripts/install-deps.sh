@@ -10,7 +10,7 @@ packages=(
   librsvg2-dev librsvg2-bin libx11-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl
-  procps lintian appstream desktop-file-utils
+  procps jq lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
