@@ -12,6 +12,9 @@ packages=(
   xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl
   procps
 )
+# The PP-OCR worker runs on Node; its packages come from npm at build time. Node from another
+# source than Debian brings npm itself.
+command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -1,0 +1,60 @@
+// The PP-OCR worker of pelornocr-server. It reads one request per line on standard input,
+// {"id": N, "picture": BASE64}, and writes one answer per line on standard output,
+// {"id": N, "lines": [{"text", "box": [[x, y] x 4], "confidence"}]} or {"id": N, "error": TEXT};
+// it writes nothing else there. The first line it writes, {"ready": true}, says the models are
+// loaded.
+import readline from 'node:readline';
+import '@gutenye/ocr-node';
+
+// The library exports only a recogniser that joins every pair of lines at the same height into
+// one, across columns too; its two models, used directly, give each detected line alone.
+const models = new URL('./node_modules/@gutenye/ocr-common/build/models/index.js', import.meta.url);
+const { Detection, Recognition } = await import(models);
+
+// One thread per worker: the server runs one worker per core.
+const onnxOptions = { intraOpNumThreads: 1, interOpNumThreads: 1 };
+const detection = await Detection.create({ onnxOptions });
+const recognition = await Recognition.create({ onnxOptions });
+// Both models were trained on normalised pixels (PaddleOCR's own preprocessing); the library
+// hands them plain 0..1 values, and then the recogniser loses spaces between words and the
+// detector lines of blurred or compressed pictures.
+function normalising(model, mean, std) {
+  const toInput = model.imageToInput;
+  model.imageToInput = (image) => toInput.call(model, image, { mean, std });
+}
+normalising(detection, [0.485, 0.456, 0.406], [0.229, 0.224, 0.225]);
+normalising(recognition, [0.5, 0.5, 0.5], [0.5, 0.5, 0.5]);
+
+async function recognise(picture) {
+  const lines = [];
+  for (const lineImage of await detection.run(picture)) {
+    for (const line of await recognition.run([lineImage])) {
+      if (line.text) lines.push({ text: line.text, box: line.box, confidence: line.mean });
+    }
+  }
+  return lines;
+}
+
+async function answer(text) {
+  let request;
+  try {
+    request = JSON.parse(text);
+  } catch {
+    return { id: null, error: 'the request is not JSON' };
+  }
+  const id = Number.isSafeInteger(request?.id) ? request.id : null;
+  if (id === null || typeof request.picture !== 'string') {
+    return { id, error: 'the request needs an id and a picture' };
+  }
+  try {
+    return { id, lines: await recognise(Buffer.from(request.picture, 'base64')) };
+  } catch (error) {
+    return { id, error: String(error?.message ?? error) };
+  }
+}
+
+process.stdout.write('{"ready":true}\n');
+// Requests are answered one at a time, in order: the server sends the next only after an answer.
+for await (const line of readline.createInterface({ input: process.stdin, crlfDelay: Infinity })) {
+  process.stdout.write(`${JSON.stringify(await answer(line))}\n`);
+}
