@@ -108,7 +108,7 @@ int main(int, char** argv) {
     paths.push_back(path);
   }
 
-  LocalServer server;
+  LocalServer server({}, {"--engine", "tesseract"});  // the engine it is compared with
   long warmKb = ResidentKb(server.pid());
   setenv("PELORN_SETTINGS", server.settingsFile().c_str(), 1);
   HttpGlobalInit();

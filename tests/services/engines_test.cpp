@@ -4,14 +4,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "tests/services/cloud_service.h"
 #include "tests/services/page_picture.h"
+#include "tests/services/process_tree.h"
 #include "tests/support/text_picture.h"
 
 namespace {
@@ -19,24 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// The processes whose parent is pid.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    // pid (name) state ppid ...: the name may hold spaces and parentheses.
-    std::istringstream rest(text.substr(text.rfind(')') + 1));
-    std::string state;
-    pid_t parent = 0;
-    if (rest >> state >> parent && parent == pid) {
-      children.push_back(static_cast<pid_t>(std::stoi(entry.path().filename())));
-    }
-  }
-  return children;
-}
 
 class EnginesTest : public testing::TestWithParam<std::string> {
  protected:
