@@ -90,7 +90,8 @@ int main(int, char** argv) {
   TempFolder folder("pelorn-bench");
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < corpus.size(); ++i) {
-    paths.push_back((folder / ("picture" + std::to_string(i) + ".pic")).string());
+    const bool jpeg = corpus[i].bytes.starts_with("\xFF\xD8");
+    paths.push_back((folder / ("picture" + std::to_string(i) + (jpeg ? ".jpg" : ".png"))).string());
     std::ofstream(paths.back(), std::ios::binary) << corpus[i].bytes;
   }
 

@@ -19,10 +19,19 @@ const detection = await Detection.create({ onnxOptions });
 const recognition = await Recognition.create({ onnxOptions });
 // Both models were trained on normalised pixels (PaddleOCR's own preprocessing); the library
 // hands them plain 0..1 values, and then the recogniser loses spaces between words and the
-// detector lines of blurred or compressed pictures.
+// detector lines of blurred or compressed pictures. The planes are made here as the library
+// makes them (blue, green, red), into one typed array rather than through plain arrays.
 function normalising(model, mean, std) {
-  const toInput = model.imageToInput;
-  model.imageToInput = (image) => toInput.call(model, image, { mean, std });
+  model.imageToInput = ({ data, width, height }) => {
+    const size = width * height;
+    const planes = new Float32Array(3 * size);
+    for (let pixel = 0, i = 0; pixel < size; pixel++, i += 4) {
+      planes[pixel] = (data[i + 2] / 255 - mean[2]) / std[2];
+      planes[size + pixel] = (data[i + 1] / 255 - mean[1]) / std[1];
+      planes[2 * size + pixel] = (data[i] / 255 - mean[0]) / std[0];
+    }
+    return { data: planes, width, height };
+  };
 }
 normalising(detection, [0.485, 0.456, 0.406], [0.229, 0.224, 0.225]);
 normalising(recognition, [0.5, 0.5, 0.5], [0.5, 0.5, 0.5]);
