@@ -1,26 +1,14 @@
 #include "tests/services/page_picture.h"
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
+
+#include "tests/support/cairo_ptr.h"
 
 namespace {
 
-struct CairoFree {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-  void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoFree>;
-using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
-using LayoutPtr = std::unique_ptr<PangoLayout, CairoFree>;
-
 LayoutPtr LineLayout(cairo_t* cr, const PageText& text, const std::string& line) {
-  std::unique_ptr<PangoFontDescription, CairoFree> font(pango_font_description_new());
+  FontPtr font(pango_font_description_new());
   pango_font_description_set_family(font.get(), text.fontFamily.c_str());
   pango_font_description_set_absolute_size(font.get(), text.fontPixels * PANGO_SCALE);
   LayoutPtr layout(pango_cairo_create_layout(cr));
