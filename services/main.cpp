@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "services/ocr_engine_pool.h"
+#include "services/engine_pool.h"
 #include "services/omp_launch.h"
 #include "services/server_app.h"
 

@@ -5,11 +5,11 @@
 
 #include "services/address_policy.h"
 #include "services/base64_decode.h"
+#include "services/engine_pool.h"
 #include "services/json_reply.h"
 #include "services/picture_fetch.h"
 #include "services/picture_size.h"
 #include "services/recognition_job.h"
-#include "services/text_recognition.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
     return;
   }
   // Waiting for an engine counts against the deadline too: the client waits for all of it.
-  RecognitionResult result = RecognizeInTime(
-      *context.engines, std::make_shared<const std::string>(std::move(*picture)),
+  RecognitionResult result = RecognizeInReadingOrder(
+      *context.engine, std::make_shared<const std::string>(std::move(*picture)),
       *pixels > kLargePicturePixels, std::chrono::steady_clock::now() + context.recognitionTimeout);
   switch (result.status) {
     case PictureStatus::kRecognised:
@@ -114,6 +114,9 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
       break;
     case PictureStatus::kTimedOut:
       ReplyError(res, 503, kErrorBusy, "The recognition did not finish in time.");
+      break;
+    case PictureStatus::kEngineFailed:
+      ReplyError(res, 503, kErrorBusy, "The recognition engine failed; try again.");
       break;
   }
 }

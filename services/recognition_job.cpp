@@ -1,26 +1,31 @@
 #include "services/recognition_job.h"
 
-#include <future>
-#include <system_error>
-#include <thread>
+#include <algorithm>
 
-RecognitionResult RecognizeInTime(OcrEnginePool& engines,
-                                  std::shared_ptr<const std::string> picture, bool large,
-                                  std::chrono::steady_clock::time_point deadline) {
-  RecognitionResult timedOut;
-  timedOut.status = PictureStatus::kTimedOut;
-  std::unique_ptr<OcrEnginePool::Lease> engine = engines.Acquire(large, deadline);
-  if (!engine) return timedOut;
-  std::promise<RecognitionResult> promise;
-  std::future<RecognitionResult> result = promise.get_future();
-  try {
-    std::thread([engine = std::move(engine), picture, deadline,
-                 promise = std::move(promise)]() mutable {
-      promise.set_value(RecognizeTextLines(**engine, *picture, deadline));
-    }).detach();
-  } catch (const std::system_error&) {
-    return timedOut;  // no thread to be had now: the engine went back with the lambda
+#include "services/cjk_punctuation.h"
+#include "services/cjk_spacing.h"
+#include "services/reading_order.h"
+
+namespace {
+
+std::string Trimmed(const std::string& line) {
+  std::size_t begin = line.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  return line.substr(begin, line.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+}  // namespace
+
+RecognitionResult RecognizeInReadingOrder(RecognitionEngine& engine,
+                                          std::shared_ptr<const std::string> picture, bool large,
+                                          std::chrono::steady_clock::time_point deadline) {
+  RecognitionResult result = engine.Recognize(std::move(picture), large, deadline);
+  for (TextLine& line : result.lines) line.words = Trimmed(line.words);
+  std::erase_if(result.lines, [](const TextLine& line) { return line.words.empty(); });
+  // After the order: marks read as pieces of their own join their line first.
+  result.lines = InReadingOrder(std::move(result.lines));
+  for (TextLine& line : result.lines) {
+    line.words = DropSpacesBetweenCjk(FullWidthPunctuationInCjk(line.words));
   }
-  if (result.wait_until(deadline) != std::future_status::ready) return timedOut;
-  return result.get();
+  return result;
 }

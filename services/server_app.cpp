@@ -12,6 +12,7 @@
 #include "services/account/account_service.h"
 #include "services/client_settings.h"
 #include "services/data_folder_lock.h"
+#include "services/engine_choice.h"
 #include "services/file_io.h"
 #include "services/front/guarded_server.h"
 #include "services/identity_routes.h"
@@ -122,7 +123,9 @@ int RunServer(const ServerOptions& options) {
   std::unique_ptr<WebSite> site;
   try {
     SilenceDecoderMessages();
-    context.engines = std::make_unique<OcrEnginePool>(DefaultEngineCount(), kOcrLanguages);
+    std::string engineNote;
+    context.engine = StartEngine(options.engine, engineNote);
+    std::printf("recognition engine: %s\n", engineNote.c_str());
     accounts = AccountService::Open(context);
     updates = UpdateService::Open(context);
     site = WebSite::Open(context);

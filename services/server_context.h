@@ -7,7 +7,7 @@
 
 #include "services/cloud_account.h"
 #include "services/local_ca.h"
-#include "services/ocr_engine_pool.h"
+#include "services/recognition_engine.h"
 #include "services/token_store.h"
 
 struct ServerContext {
@@ -17,7 +17,7 @@ struct ServerContext {
   TlsFiles tls;
   CloudAccount account;
   TokenStore tokens;
-  std::unique_ptr<OcrEnginePool> engines;
+  std::unique_ptr<RecognitionEngine> engine;
   std::chrono::seconds recognitionTimeout{15};
   bool allowPrivateUrls = false;
 };

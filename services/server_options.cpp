@@ -23,7 +23,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     }
     if (i + 1 >= args.size()) {
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
-                      name == "--recognition-timeout"
+                      name == "--recognition-timeout" || name == "--engine"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -50,6 +50,12 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.recognitionTimeout = std::chrono::seconds(number);
+    } else if (name == "--engine") {
+      if (value != "ppocr" && value != "tesseract") {
+        error = "--engine must be ppocr or tesseract";
+        return std::nullopt;
+      }
+      options.engine = value == "ppocr" ? EngineKind::kPpocr : EngineKind::kTesseract;
     } else {
       error = "unknown argument " + name;
       return std::nullopt;

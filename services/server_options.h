@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+enum class EngineKind { kPpocr, kTesseract };
+
 struct ServerOptions {
   std::filesystem::path dataFolder;
   int port = 0;  // 0: any free port
@@ -14,11 +16,14 @@ struct ServerOptions {
   std::chrono::seconds recognitionTimeout{15};
   // Url mode may fetch from loopback and private networks (off: only public addresses).
   bool allowPrivateUrls = false;
+  // Nothing: PP-OCR when its worker is installed, else Tesseract.
+  std::optional<EngineKind> engine;
 };
 
 inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
-    "                        [--recognition-timeout SECONDS] [--allow-private-urls]";
+    "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
+    "                        [--engine ppocr|tesseract]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,

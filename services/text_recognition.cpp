@@ -7,20 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "services/cjk_spacing.h"
 #include "services/picture_decode.h"
 #include "services/picture_size.h"
-
-namespace {
-
-std::string Trimmed(const char* text) {
-  std::string line(text ? text : "");
-  std::size_t end = line.find_last_not_of(" \t\r\n");
-  std::size_t begin = line.find_first_not_of(" \t\r\n");
-  return end == std::string::npos ? std::string() : line.substr(begin, end - begin + 1);
-}
-
-}  // namespace
 
 RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::string& picture,
                                      std::chrono::steady_clock::time_point deadline) {
@@ -34,6 +22,10 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
   PixPtr pix = DecodePicture(picture);
   if (!pix) return result;
   engine.SetImage(pix.get());
+  struct ClearAfter {
+    tesseract::TessBaseAPI& engine;
+    ~ClearAfter() { engine.Clear(); }
+  } clear{engine};
   tesseract::ETEXT_DESC monitor;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
@@ -45,17 +37,36 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
   result.status = PictureStatus::kRecognised;
   std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
   if (!it) return result;
-  constexpr auto kLine = tesseract::RIL_TEXTLINE;
+  // Tesseract's layout sometimes runs one line across two columns with a wide gap in it: its
+  // words are taken, and a line is split where two words stand a line's height apart or more.
+  int lineHeight = 0, pieceWords = 0;
   do {
-    std::unique_ptr<char[]> text(it->GetUTF8Text(kLine));
-    std::string words = DropSpacesBetweenCjk(Trimmed(text.get()));
     int left = 0, top = 0, right = 0, bottom = 0;
-    if (words.empty() || !it->BoundingBox(kLine, &left, &top, &right, &bottom)) continue;
-    TextLine line;
-    line.words = std::move(words);
-    line.box = {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
-    line.confidence = it->Confidence(kLine) / 100.0;
-    result.lines.push_back(std::move(line));
-  } while (it->Next(kLine));
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) continue;
+      lineHeight = bottom - top;
+      pieceWords = 0;
+    }
+    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+    if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+    const double confidence = it->Confidence(tesseract::RIL_WORD) / 100.0;
+    if (pieceWords > 0 && left - result.lines.back().box[1][0] < lineHeight) {
+      TextLine& piece = result.lines.back();
+      piece.words += std::string(" ") + text.get();
+      piece.box = {{{piece.box[0][0], std::min(piece.box[0][1], top)},
+                    {right, std::min(piece.box[0][1], top)},
+                    {right, std::max(piece.box[2][1], bottom)},
+                    {piece.box[0][0], std::max(piece.box[2][1], bottom)}}};
+      piece.confidence = (piece.confidence * pieceWords + confidence) / (pieceWords + 1);
+      ++pieceWords;
+      continue;
+    }
+    TextLine piece;
+    piece.words = text.get();
+    piece.box = {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
+    piece.confidence = confidence;
+    result.lines.push_back(std::move(piece));
+    pieceWords = 1;
+  } while (it->Next(tesseract::RIL_WORD));
   return result;
 }

@@ -18,9 +18,8 @@
 #include "client/net/ocr_client.h"
 #include "kit/win/encoding.h"
 #include "services/file_io.h"
-#include "services/ocr_engine_pool.h"
 #include "services/omp_launch.h"
-#include "services/text_recognition.h"
+#include "services/tesseract_engine.h"
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
@@ -39,9 +38,9 @@ long ResidentKb(pid_t pid) {
 }
 
 // The engine called directly, without a deadline worth the name.
-void RecognizeInProcess(OcrEnginePool& engines, const std::string& picture) {
+void RecognizeInProcess(TesseractEngine& engine, const std::string& picture) {
   Clock::time_point deadline = Clock::now() + std::chrono::hours(1);
-  RecognizeTextLines(**engines.Acquire(false, deadline), picture, deadline);
+  engine.Recognize(std::make_shared<const std::string>(picture), false, deadline);
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -109,12 +108,12 @@ int main(int, char** argv) {
     paths.push_back(path);
   }
 
-  LocalServer server;
+  LocalServer server({}, {"--engine", "tesseract"});  // the engine it is compared with
   long warmKb = ResidentKb(server.pid());
   setenv("PELORN_SETTINGS", server.settingsFile().c_str(), 1);
   HttpGlobalInit();
   const LocalCloudAccount& account = server.cloudAccount();
-  OcrEnginePool engine(1, kOcrLanguages);
+  TesseractEngine engine(1);
   std::vector<std::string> pictures;
   for (const std::string& path : paths) pictures.push_back(*ReadWholeFile(path));
 

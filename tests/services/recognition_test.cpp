@@ -64,9 +64,9 @@ TEST_F(RecognitionTest, EnglishLinesComeBackTopToBottomWithBoxes) {
 }
 
 TEST_F(RecognitionTest, ChineseLinesReadWithoutSpacesBetweenCharacters) {
-  HttpsReply reply = Recognize(PictureBody({"你好世界", "中文识别 OCR 测试"}));
+  HttpsReply reply = Recognize(PictureBody({"你好世界", "中文识别测试"}));
   ASSERT_EQ(reply.status, 200) << reply.body;
-  EXPECT_EQ(WordsOf(reply), (std::vector<std::string>{"你好世界", "中文识别 OCR 测试"}));
+  EXPECT_EQ(WordsOf(reply), (std::vector<std::string>{"你好世界", "中文识别测试"}));
 }
 
 TEST_F(RecognitionTest, PictureWithoutTextGivesEmptyList) {

@@ -5,7 +5,7 @@
 TEST(ServerOptionsTest, ReadsEveryOption) {
   std::string error;
   auto options = ParseServerOptions({"--port", "8443", "--data", "/tmp/x", "--token-ttl", "5",
-                                     "--allow-private-urls", "--recognition-timeout", "3"},
+                                     "--allow-private-urls", "--recognition-timeout", "3", "--engine", "tesseract"},
                                     error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->dataFolder, "/tmp/x");
@@ -13,6 +13,9 @@ TEST(ServerOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options->tokenTtl, std::chrono::seconds(5));
   EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(3));
   EXPECT_TRUE(options->allowPrivateUrls);
+  EXPECT_EQ(options->engine, EngineKind::kTesseract);
+  EXPECT_EQ(ParseServerOptions({"--engine", "ppocr", "--data", "d"}, error)->engine,
+            EngineKind::kPpocr);
 
   options = ParseServerOptions({"--data", "d"}, error);
   ASSERT_TRUE(options.has_value());
@@ -20,6 +23,7 @@ TEST(ServerOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options->tokenTtl, std::chrono::hours(24));
   EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(15));
   EXPECT_FALSE(options->allowPrivateUrls);
+  EXPECT_FALSE(options->engine.has_value());
 }
 
 TEST(ServerOptionsTest, RefusesBadCommandLines) {
@@ -35,6 +39,9 @@ TEST(ServerOptionsTest, RefusesBadCommandLines) {
       {"--data", "d", "--recognition-timeout"},
       {"--data", "d", "--verbose", "1"},
       {"--data", "d", "extra"},
+      {"--data", "d", "--engine"},
+      {"--data", "d", "--engine", "PPOCR"},
+      {"--data", "d", "--engine", "cuneiform"},
   };
   for (const auto& args : lines) {
     std::string error;

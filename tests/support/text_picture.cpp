@@ -1,31 +1,15 @@
 #include "tests/support/text_picture.h"
 
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <algorithm>
-#include <memory>
 
-namespace {
-
-struct CairoFree {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-  void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
-  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoFree>;
-using CairoPtr = std::unique_ptr<cairo_t, CairoFree>;
-using LayoutPtr = std::unique_ptr<PangoLayout, CairoFree>;
-
-}  // namespace
+#include "tests/support/cairo_ptr.h"
 
 bool RenderTextPicture(const std::filesystem::path& path, const std::vector<std::string>& lines,
                        const TextPictureOptions& options) {
   // Measure on a scratch surface, then draw on one of the right size.
   SurfacePtr scratch(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
   CairoPtr measure(cairo_create(scratch.get()));
-  std::unique_ptr<PangoFontDescription, CairoFree> font(pango_font_description_new());
+  FontPtr font(pango_font_description_new());
   pango_font_description_set_family(font.get(), options.fontFamily.c_str());
   pango_font_description_set_absolute_size(font.get(), options.fontPixels * PANGO_SCALE);
 

@@ -1,0 +1,35 @@
+#pragma once
+// What a recognition engine gives for one picture, and the interface both engines serve.
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TextLine {
+  std::string words;                      // UTF-8
+  std::array<std::array<int, 2>, 4> box;  // corners clockwise from top left, pixels
+  double confidence = 0;                  // 0 to 1
+};
+
+enum class PictureStatus { kRecognised, kUndecodable, kTooManyPixels, kTimedOut, kEngineFailed };
+
+struct RecognitionResult {
+  PictureStatus status = PictureStatus::kUndecodable;
+  std::vector<TextLine> lines;
+};
+
+// Pictures beyond this many pixels are refused before they are decoded.
+inline constexpr long long kMaxPicturePixels = 40'000'000;
+
+class RecognitionEngine {
+ public:
+  virtual ~RecognitionEngine() = default;
+  // "PP-OCR" or "Tesseract", for the server's start message.
+  virtual std::string Name() const = 0;
+  // The text lines of the picture file bytes, in the engine's own order; kTimedOut when no
+  // engine is free for the picture or it is not recognised by the deadline. large: the picture
+  // has more than kLargePicturePixels.
+  virtual RecognitionResult Recognize(std::shared_ptr<const std::string> picture, bool large,
+                                      std::chrono::steady_clock::time_point deadline) = 0;
+};

@@ -1,0 +1,124 @@
+// Both recognition engines behind a real pelornocr-server, read through the command-line
+// recogniser in both of the client's layouts and through the service's answer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <future>
+#include <map>
+#include <memory>
+
+#include "tests/services/cloud_service.h"
+#include "tests/services/page_picture.h"
+#include "tests/services/process_tree.h"
+#include "tests/support/text_picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class EnginesTest : public testing::TestWithParam<std::string> {
+ protected:
+  static void TearDownTestSuite() { s_servers.clear(); }
+
+  LocalServer& Server() {
+    auto& server = s_servers[GetParam()];
+    if (!server) server = std::make_unique<LocalServer>(fs::path(), std::vector<std::string>{
+                                                                        "--engine", GetParam()});
+    return *server;
+  }
+  // The result text of the command-line recogniser in one of the client's layouts.
+  std::string RecognizedWithCli(const std::string& picture, const std::string& layout) {
+    LocalServer& server = Server();
+    fs::path out = m_folder / layout;
+    std::string command =
+        "PELORN_SETTINGS=" + Quoted(server.settingsFile().string()) +
+        " XDG_DATA_HOME=" + Quoted((m_folder / "xdg").string()) + " LC_ALL=C.UTF-8 " +
+        Quoted(std::string(PELORN_BIN_DIR) + "/pelornocr") + " recognize --layout " + layout +
+        " --out " + Quoted(out.string()) + " --credentials " +
+        Quoted((server.dataFolder() / "cloud-account.json").string()) + " " + Quoted(picture) +
+        " >/dev/null 2>&1 </dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return ReadFileBytes(out / (fs::path(picture).stem().string() + ".txt"));
+  }
+  HttpsReply Recognize(const std::string& pictureBytes) {
+    CloudClient client(Server());
+    return client.Recognize(client.Token(), ImageRequestBody(pictureBytes));
+  }
+
+  static std::map<std::string, std::unique_ptr<LocalServer>> s_servers;
+  TempFolder m_folder;
+};
+std::map<std::string, std::unique_ptr<LocalServer>> EnginesTest::s_servers;
+
+TEST_P(EnginesTest, ChineseAndEnglishLinesInBothClientLayouts) {
+  ASSERT_TRUE(RenderTextPicture(m_folder / "mixed.png", {"Quick brown fox 42", "中文识别测试"}));
+  const std::string picture = (m_folder / "mixed.png").string();
+  EXPECT_EQ(RecognizedWithCli(picture, "lines"), "Quick brown fox 42\r\n中文识别测试");
+  EXPECT_EQ(RecognizedWithCli(picture, "run"), "Quick brown fox 42中文识别测试");
+}
+
+TEST_P(EnginesTest, FullWidthPunctuationOfChineseStaysFullWidth) {
+  ASSERT_TRUE(RenderTextPicture(m_folder / "marks.png",
+                                {"选项（必须）；类型：文本", "你好，世界！"}));
+  HttpsReply reply = Recognize(ReadFileBytes(m_folder / "marks.png"));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(WordsOf(reply), (std::vector<std::string>{"选项（必须）；类型：文本", "你好，世界！"}));
+}
+
+TEST_P(EnginesTest, TwoColumnsAreReadLeftColumnFirst) {
+  const std::vector<std::string> left = {"The left column starts", "here and runs on",
+                                         "down to its end."};
+  const std::vector<std::string> right = {"右边一栏从这里开始", "一直写到最后", "结束"};
+  Page page{.width = 1000, .height = 300};
+  page.texts.push_back({.x = 40, .y = 40, .lines = left, .fontPixels = 32, .lineGap = 30});
+  page.texts.push_back({.x = 560, .y = 52, .lines = right, .fontPixels = 32, .lineGap = 22});
+  HttpsReply reply = Recognize(RenderPage(page));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  std::vector<std::string> expected = left;
+  expected.insert(expected.end(), right.begin(), right.end());
+  EXPECT_EQ(WordsOf(reply), expected) << reply.body;
+}
+
+TEST_P(EnginesTest, PictureWithoutTextHasNoBlocks) {
+  Page page{.width = 400, .height = 300, .paper = {0.9, 0.95, 1}};
+  HttpsReply reply = Recognize(RenderPage(page));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(ParseJson(reply.body)["result"]["words_block_count"].asInt(), 0);
+  EXPECT_TRUE(WordsOf(reply).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, EnginesTest, testing::Values("ppocr", "tesseract"),
+                         [](const auto& info) { return info.param; });
+
+// A worker killed while it reads a picture fails that request cleanly; the next is read by a
+// worker started anew.
+TEST(PpocrServerTest, AWorkerKilledMidRequestFailsOnlyThatRequest) {
+  LocalServer server({}, {"--engine", "ppocr"});
+  CloudClient client(server);
+  const std::string token = client.Token();
+  std::vector<std::string> many;
+  for (int i = 0; i < 60; ++i) many.push_back("Line " + std::to_string(i) + " of a long page");
+  TempFolder folder;
+  ASSERT_TRUE(RenderTextPicture(folder / "long.png", many));
+  const std::string longBody = ImageRequestBody(ReadFileBytes(folder / "long.png"));
+  std::vector<pid_t> workers = ChildrenOf(server.pid());
+  ASSERT_FALSE(workers.empty());
+
+  auto slow = std::async(std::launch::async, [&] { return client.Recognize(token, longBody); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  for (pid_t worker : workers) kill(worker, SIGKILL);
+  HttpsReply failed = slow.get();
+  EXPECT_EQ(failed.status, 503) << failed.body;
+  EXPECT_EQ(ParseJson(failed.body)["error_code"].asString(), "AIS.0106");
+
+  ASSERT_TRUE(RenderTextPicture(folder / "next.png", {"Hello again"}));
+  HttpsReply next = client.Recognize(token, ImageRequestBody(ReadFileBytes(folder / "next.png")));
+  EXPECT_EQ(next.status, 200) << next.body;
+  EXPECT_EQ(WordsOf(next), std::vector<std::string>{"Hello again"});
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// A PP-OCR worker gone wrong in the way PELORN_WORKER_FAULT names, for the server's side of the
+// worker protocol: garbage, an answer line without end, another request's answer, silence,
+// death mid-request, or never getting ready.
+import readline from 'node:readline';
+
+const fault = process.env.PELORN_WORKER_FAULT;
+if (fault !== 'never-ready') process.stdout.write('{"ready":true}\n');
+const answers = {
+  'not-json': () => 'this is not JSON\n',
+  'endless-line': () => '{"id":1,"lines":"' + 'x'.repeat(17 * 1024 * 1024),
+  'wrong-id': (request) => `{"id":${request.id + 1},"lines":[]}\n`,
+  'no-answer': () => '',
+  'good': (request) => `{"id":${request.id},"lines":[]}\n`,
+};
+for await (const line of readline.createInterface({ input: process.stdin })) {
+  if (fault === 'dies') process.exit(3);
+  process.stdout.write(answers[fault](JSON.parse(line)));
+}
