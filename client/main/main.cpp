@@ -65,7 +65,7 @@ int main() {
 
   // A recognition still on its way holds the transfer library; the process ends without tearing
   // down what that thread uses.
-  if (g_singleRecognitionsRunning > 0) {
+  if (g_pageRecognitionsRunning > 0) {
     std::fflush(nullptr);
     std::_Exit(0);
   }

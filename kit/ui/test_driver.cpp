@@ -165,6 +165,12 @@ void AnswerNextChooser(const std::vector<std::wstring>& paths) { kitui::QueueCho
 void CancelNextChooser() { kitui::QueueChooserAnswer({}); }
 std::optional<ChooserRequest> LastChooserRequest() { return kitui::LastChooserRequest(); }
 
+void SetScreen(const MonitorInfo& monitor, cairo_surface_t* picture) { kitui::SetHeadlessScreen(monitor, picture); }
+void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held) {
+  kitui::HoldHotKeyElsewhere(modifiers, virtualKey, held);
+}
+bool PressHotKey(UINT modifiers, UINT virtualKey) { return kitui::DeliverHotKey(modifiers, virtualKey); }
+
 std::wstring GetText(HWND hwnd, const std::wstring& name) {
   CControlUI* control = Search(hwnd, name);
   return control ? control->GetText() : std::wstring();

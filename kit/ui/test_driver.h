@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/ui/file_chooser.h"
+#include "kit/ui/screen_snapshot.h"
 #include "kit/ui/types.h"
 
 class CControlUI;
@@ -57,6 +58,15 @@ void AdvanceTime(std::chrono::milliseconds by);
 void AnswerNextChooser(const std::vector<std::wstring>& paths);
 void CancelNextChooser();
 std::optional<ChooserRequest> LastChooserRequest();
+
+// The screen (headless): the primary monitor's place and scale and the picture it shows, in
+// device pixels; a null picture shows white.
+void SetScreen(const MonitorInfo& monitor, cairo_surface_t* picture);
+// Another program takes the hot key (held) or lets it go; registering a held key fails.
+void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held);
+// Presses the hot key on the desktop: WM_HOTKEY is posted to the window that registered it.
+// False when none did.
+bool PressHotKey(UINT modifiers, UINT virtualKey);
 
 std::wstring GetText(HWND hwnd, const std::wstring& name);
 bool IsVisible(HWND hwnd, const std::wstring& name);
