@@ -36,6 +36,12 @@ bool RightClick(HWND hwnd, const std::wstring& name);
 // Presses the left button at `from` (hwnd's client coordinates), moves in steps to `to` and
 // releases there; `to` may lie outside the window. False when hwnd is hidden or disabled.
 bool Drag(HWND hwnd, POINT from, POINT to);
+// Posts a press at `from`, moves in steps to `to` and the release there, as the desktop queues
+// them, and runs the loop until they have been handled: for windows whose mouse handlers run a
+// loop of their own (a tracker's drag).
+void PostDrag(HWND hwnd, POINT from, POINT to);
+// Runs the loop until every message posted so far has been handled.
+void ServePostedMessages();
 // Clicks an option that is not selected yet; true when it ends up selected.
 bool Select(HWND hwnd, const std::wstring& name);
 // Turns the wheel over the control (delta in WHEEL_DELTA units, positive away from the user).

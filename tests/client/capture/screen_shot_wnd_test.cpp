@@ -47,34 +47,6 @@ CairoSurfacePtr ScreenPicture(int width, int height, int scale) {
 
 void Post(HWND wnd, UINT msg, POINT at, WPARAM keys = 0) { PostMessage(wnd, msg, keys, MAKELPARAM(at.x, at.y)); }
 
-// Notes when a message posted after others arrives: those were served by then.
-class Marker : public CWindowWnd {
- public:
-  const wchar_t* GetWindowClassName() const override { return L"Marker"; }
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uMsg == WM_USER) reached = true;
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-  }
-  bool reached = false;
-};
-
-void ServePosted() {
-  Marker marker;
-  marker.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 1, 1);
-  PostMessage(marker, WM_USER);
-  EXPECT_TRUE(uitest::WaitUntil([&] { return marker.reached; }, 5s));
-}
-
-// A press, a drag in steps and a release, as the mouse sends them; served before it returns.
-void DragOn(HWND wnd, POINT from, POINT to) {
-  Post(wnd, WM_MOUSEMOVE, from);
-  Post(wnd, WM_LBUTTONDOWN, from, MK_LBUTTON);
-  for (int i = 1; i <= 8; ++i)
-    Post(wnd, WM_MOUSEMOVE, {from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}, MK_LBUTTON);
-  Post(wnd, WM_LBUTTONUP, to);
-  ServePosted();
-}
-
 struct Pixels {
   int width = 0, height = 0;
   guint32 centre = 0;  // 0xRRGGBB
@@ -124,7 +96,7 @@ TEST_F(Capture, DragShowsTheToolBarUnderTheSelectionAndFinishWritesTheRegion) {
     EXPECT_EQ(rc, (RECT{0, 0, 1920, 1080}));
     EXPECT_TRUE(GetWindowLongPtr(wnd, GWL_EXSTYLE) & WS_EX_SCREENOVERLAY);
     EXPECT_FALSE(IsWindowVisible(c.ToolBar()));
-    DragOn(wnd, {kRed.left, kRed.top}, {kRed.right, kRed.bottom});
+    uitest::PostDrag(wnd, {kRed.left, kRed.top}, {kRed.right, kRed.bottom});
     EXPECT_EQ(c.Selection(), kRed);
     EXPECT_TRUE(IsWindowVisible(c.ToolBar()));
     GetWindowRect(c.ToolBar(), &toolBar);
@@ -154,13 +126,13 @@ TEST_F(Capture, EscapeAndTheCancelButtonWriteNothing) {
   const std::function<void(CScreenShotWnd&, HWND)> cancels[] = {
       [](CScreenShotWnd&, HWND wnd) { uitest::PressKey(wnd, VK_ESCAPE); },
       [](CScreenShotWnd& c, HWND wnd) {
-        DragOn(wnd, {100, 100}, {300, 200});
+        uitest::PostDrag(wnd, {100, 100}, {300, 200});
         // Escape also reaches the capture from the tool bar, should the bar have the focus.
         SetFocus(c.ToolBar());
         EXPECT_TRUE(uitest::Click(c.ToolBar(), L"sstclosebtn"));
       },
       [](CScreenShotWnd& c, HWND wnd) {
-        DragOn(wnd, {100, 100}, {300, 200});
+        uitest::PostDrag(wnd, {100, 100}, {300, 200});
         uitest::PressKey(c.ToolBar(), VK_ESCAPE);
       },
   };
@@ -183,7 +155,7 @@ TEST_F(Capture, SizeLabelSitsAboveTheSelectionOrInsideNearTheTop) {
   };
   for (const Case& c : cases) {
     Run([&](CScreenShotWnd& wnd, HWND hwnd) {
-      DragOn(hwnd, c.from, c.to);
+      uitest::PostDrag(hwnd, c.from, c.to);
       EXPECT_EQ(wnd.SizeLabelRect(), c.label) << c.from.y;
       uitest::PressKey(hwnd, VK_ESCAPE);
     });
@@ -192,7 +164,7 @@ TEST_F(Capture, SizeLabelSitsAboveTheSelectionOrInsideNearTheTop) {
 
 TEST_F(Capture, ToolBarStaysAboveTheBottomOfTheScreen) {
   Run([](CScreenShotWnd& c, HWND wnd) {
-    DragOn(wnd, {500, 900}, {800, 1079});
+    uitest::PostDrag(wnd, {500, 900}, {800, 1079});
     RECT bar;
     GetWindowRect(c.ToolBar(), &bar);
     EXPECT_EQ(bar.top, 1080 - 34);
@@ -203,13 +175,13 @@ TEST_F(Capture, ToolBarStaysAboveTheBottomOfTheScreen) {
 
 TEST_F(Capture, SelectionMovesAndResizesThroughTheHandles) {
   EXPECT_TRUE(Run([](CScreenShotWnd& c, HWND wnd) {
-    DragOn(wnd, {200, 200}, {400, 300});
+    uitest::PostDrag(wnd, {200, 200}, {400, 300});
     ASSERT_EQ(c.Selection(), (RECT{200, 200, 400, 300}));
-    DragOn(wnd, {300, 250}, {350, 280});  // inside: moves
+    uitest::PostDrag(wnd, {300, 250}, {350, 280});  // inside: moves
     EXPECT_EQ(c.Selection(), (RECT{250, 230, 450, 330}));
-    DragOn(wnd, {450, 330}, {kRed.right, kRed.bottom});  // bottom-right corner: resizes
+    uitest::PostDrag(wnd, {450, 330}, {kRed.right, kRed.bottom});  // bottom-right corner: resizes
     EXPECT_EQ(c.Selection(), (RECT{250, 230, kRed.right, kRed.bottom}));
-    DragOn(wnd, {248, 228}, {kRed.left - 2, kRed.top - 2});  // top-left handle, just outside the frame
+    uitest::PostDrag(wnd, {248, 228}, {kRed.left - 2, kRed.top - 2});  // top-left handle, just outside the frame
     EXPECT_EQ(c.Selection(), kRed);
     PostMessage(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(500, 350));
   }));
@@ -223,7 +195,7 @@ TEST_F(Capture, PrimaryMonitorAwayFromTheOriginOnAScaledDisplay) {
   RECT rc{};
   EXPECT_TRUE(Run([&](CScreenShotWnd&, HWND wnd) {
     GetWindowRect(wnd, &rc);
-    DragOn(wnd, {kRed.left, kRed.top}, {kRed.right, kRed.bottom});
+    uitest::PostDrag(wnd, {kRed.left, kRed.top}, {kRed.right, kRed.bottom});
     PostMessage(wnd, UM_CAPTURE_FINISH, 0, 0);
   }));
   EXPECT_EQ(rc, (RECT{300, 200, 1260, 740}));
