@@ -801,6 +801,9 @@ class GtkBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeGtkBackend() {
+  // Override-redirect windows, root snapshots and key grabs are X11's; a Wayland session runs the
+  // program through XWayland.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   return std::make_unique<GtkBackend>();
 }

@@ -1,5 +1,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -60,14 +61,31 @@ void Ungrab(Display* x, const HotKey& hot) {
 
 }  // namespace
 
+// Asked of RandR every time, so monitors laid out while the program runs count at once.
 MonitorInfo GtkPrimaryMonitor() {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return {{0, 0, 1920, 1080}, 1};
+  GdkMonitor* gdkMonitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!gdkMonitor && display) gdkMonitor = gdk_display_get_monitor(display, 0);
+  const int scale = gdkMonitor ? std::max(gdk_monitor_get_scale_factor(gdkMonitor), 1) : 1;
+  if (Display* x = XDisplay()) {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+    const XRRMonitorInfo* primary = nullptr;
+    for (int i = 0; i < count && !primary; ++i)
+      if (monitors[i].primary) primary = &monitors[i];
+    if (!primary && count > 0) primary = &monitors[0];
+    MonitorInfo info;
+    if (primary)
+      info = {{primary->x / scale, primary->y / scale, (primary->x + primary->width) / scale,
+               (primary->y + primary->height) / scale},
+              scale};
+    if (monitors) XRRFreeMonitors(monitors);
+    if (primary) return info;
+  }
+  if (!gdkMonitor) return {{0, 0, 1920, 1080}, 1};
   GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  return {{area.x, area.y, area.x + area.width, area.y + area.height}, std::max(gdk_monitor_get_scale_factor(monitor), 1)};
+  gdk_monitor_get_geometry(gdkMonitor, &area);
+  return {{area.x, area.y, area.x + area.width, area.y + area.height}, scale};
 }
 
 ScreenSnapshot X11RootSnapshot(const MonitorInfo& monitor) {
@@ -154,6 +172,7 @@ void X11ReleaseHotKey(HWND hwnd, int id) {
     GdkDisplay* display = gdk_display_get_default();
     gdk_x11_display_error_trap_push(display);
     Ungrab(x, it->second);
+    XSync(x, False);  // another client may take the key at once
     gdk_x11_display_error_trap_pop_ignored(display);
   }
   g_hotKeys.erase(it);

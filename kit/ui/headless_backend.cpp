@@ -20,6 +20,7 @@ std::optional<ChooserRequest> g_lastRequest;
 
 MonitorInfo g_monitor{{0, 0, 1920, 1080}, 1};
 CairoSurfacePtr g_screenPicture;
+std::string g_snapshotError;
 
 using KeyCombo = std::pair<UINT, UINT>;
 struct HotKeyOwner {
@@ -77,7 +78,10 @@ class HeadlessBackend : public Backend {
 
   SIZE ScreenSize() const override { return {g_monitor.rect.Width(), g_monitor.rect.Height()}; }
   MonitorInfo PrimaryMonitor() const override { return g_monitor; }
-  ScreenSnapshot TakeSnapshot() override { return {ScreenPicture(), g_monitor.scale, {}}; }
+  ScreenSnapshot TakeSnapshot() override {
+    if (!g_snapshotError.empty()) return {nullptr, g_monitor.scale, g_snapshotError};
+    return {ScreenPicture(), g_monitor.scale, {}};
+  }
 
   bool IsOnScreen(HWND hwnd) const override {
     const WindowRecord* record = FindRecord(hwnd);
@@ -122,6 +126,8 @@ void SetHeadlessScreen(const MonitorInfo& monitor, cairo_surface_t* picture) {
   g_monitor = monitor;
   g_screenPicture.reset(picture ? cairo_surface_reference(picture) : nullptr);
 }
+
+void FailHeadlessSnapshots(const std::string& error) { g_snapshotError = error; }
 
 void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held) {
   if (held) g_heldElsewhere.insert({modifiers, virtualKey});

@@ -195,6 +195,7 @@ void CancelNextChooser() { kitui::QueueChooserAnswer({}); }
 std::optional<ChooserRequest> LastChooserRequest() { return kitui::LastChooserRequest(); }
 
 void SetScreen(const MonitorInfo& monitor, cairo_surface_t* picture) { kitui::SetHeadlessScreen(monitor, picture); }
+void FailScreenSnapshots(const std::string& error) { kitui::FailHeadlessSnapshots(error); }
 void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held) {
   kitui::HoldHotKeyElsewhere(modifiers, virtualKey, held);
 }

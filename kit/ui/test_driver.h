@@ -68,6 +68,9 @@ std::optional<ChooserRequest> LastChooserRequest();
 // The screen (headless): the primary monitor's place and scale and the picture it shows, in
 // device pixels; a null picture shows white.
 void SetScreen(const MonitorInfo& monitor, cairo_surface_t* picture);
+// While the error is not empty, pictures of the screen fail with it (as without a screenshot
+// portal in a Wayland session).
+void FailScreenSnapshots(const std::string& error);
 // Another program takes the hot key (held) or lets it go; registering a held key fails.
 void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held);
 // Presses the hot key on the desktop: WM_HOTKEY is posted to the window that registered it.

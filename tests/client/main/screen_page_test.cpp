@@ -200,6 +200,26 @@ TEST_F(ScreenPage, UploadButtonCapturesAgainBackInMoveModeAndDeleteEmptiesThePag
   EXPECT_FALSE(page->IsRecognising());
 }
 
+TEST_F(ScreenPage, NoPictureOfTheScreenIsReportedAndNothingIsCaptured) {
+  uitest::FailScreenSnapshots("no screenshot portal");
+  std::wstring shownTitle, message;
+  bool iconicUnderMessage = true;
+  uitest::OnNextModal([&](HWND shown) {
+    shownTitle = GetWindowText(shown);
+    message = uitest::GetText(shown, L"msgtext");
+    iconicUnderMessage = IsIconic(*wnd);
+    uitest::Click(shown, L"msgconfirmbtn");
+  });
+  ASSERT_TRUE(uitest::PressHotKey(MOD_CONTROL, '2'));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !shownTitle.empty() && !page->IsCapturing(); }, 5s));
+  uitest::FailScreenSnapshots("");
+  EXPECT_EQ(shownTitle, L"CommonDlg") << "a message, no overlay";
+  EXPECT_EQ(message, L"截图失败，无法获取屏幕画面！");
+  EXPECT_FALSE(iconicUnderMessage) << "the main window is back under the message";
+  EXPECT_FALSE(fs::exists(WideToUtf8(g_screenOcrFilePath)));
+  EXPECT_EQ(wnd->PageIndex(), 0);
+}
+
 TEST(ScreenHotKey, TakenByAnotherProgramIsReportedAndTheWindowRunsOn) {
   uitest::HoldHotKeyElsewhere(MOD_CONTROL, '2', true);
   std::unique_ptr<TestMainWnd> wnd;
