@@ -7,7 +7,7 @@ packages=(
   libfreeimage-dev libssl-dev libsqlite3-dev libzip-dev libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
-  librsvg2-dev librsvg2-bin libx11-dev libxrandr-dev libxtst-dev fonts-noto-cjk
+  librsvg2-dev librsvg2-bin libx11-dev libxext-dev libxrandr-dev libxtst-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl dbus-daemon
   procps

@@ -593,8 +593,8 @@ class GtkBackend : public Backend {
   bool IsOnScreen(HWND hwnd) const override {
     GtkWidget* top = Toplevel(hwnd);
     GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
-    return window && gdk_window_is_visible(window) &&
-           !(gdk_window_get_state(window) & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN));
+    // The window manager's word (iconified) may come before the server has taken the window off.
+    return window && X11IsViewable(window);
   }
 
   bool GrabHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) override {

@@ -1,13 +1,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "kit/ui/gtk_screen.h"
@@ -55,6 +59,41 @@ GdkFilterReturn OnRootKey(GdkXEvent* xevent, GdkEvent*, gpointer) {
   return GDK_FILTER_CONTINUE;
 }
 
+// A picture of the root window through shared memory (MIT-SHM): several times faster than
+// sending the pixels over the connection. Get gives nothing where the server does not offer it.
+struct ShmImage {
+  ShmImage(Display* display, int width, int height) : x(display) {
+    if (!XShmQueryExtension(x)) return;
+    image = XShmCreateImage(x, DefaultVisual(x, DefaultScreen(x)), DefaultDepth(x, DefaultScreen(x)), ZPixmap, nullptr,
+                            &info, width, height);
+    if (!image) return;
+    info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    info.shmaddr = image->data = info.shmid >= 0 ? static_cast<char*>(shmat(info.shmid, nullptr, 0)) : nullptr;
+    info.readOnly = False;
+    if (info.shmid >= 0) shmctl(info.shmid, IPC_RMID, nullptr);  // freed once both sides detach
+    attached = info.shmaddr && info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(x, &info);
+    XSync(x, False);
+  }
+  ~ShmImage() {
+    if (attached) {
+      XShmDetach(x, &info);
+      XSync(x, False);
+    }
+    if (info.shmaddr && info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info.shmaddr);
+    if (image) {
+      image->data = nullptr;
+      XDestroyImage(image);
+    }
+  }
+  XImage* Get(int left, int top) {
+    return attached && XShmGetImage(x, DefaultRootWindow(x), image, left, top, AllPlanes) ? image : nullptr;
+  }
+  Display* x;
+  XShmSegmentInfo info{};
+  XImage* image = nullptr;
+  bool attached = false;
+};
+
 void Ungrab(Display* x, const HotKey& hot) {
   for (unsigned variant : kLockVariants) XUngrabKey(x, hot.code, hot.mask | variant, DefaultRootWindow(x));
 }
@@ -88,6 +127,17 @@ MonitorInfo GtkPrimaryMonitor() {
   return {{area.x, area.y, area.x + area.width, area.y + area.height}, scale};
 }
 
+bool X11IsViewable(GdkWindow* window) {
+  Display* x = XDisplay();
+  if (!x || !GDK_IS_X11_WINDOW(window)) return gdk_window_is_viewable(window);
+  XWindowAttributes attributes;
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(display);
+  const Status known = XGetWindowAttributes(x, gdk_x11_window_get_xid(window), &attributes);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return known && attributes.map_state == IsViewable;
+}
+
 ScreenSnapshot X11RootSnapshot(const MonitorInfo& monitor) {
   ScreenSnapshot snapshot;
   snapshot.scale = monitor.scale;
@@ -100,18 +150,31 @@ ScreenSnapshot X11RootSnapshot(const MonitorInfo& monitor) {
   const int w = monitor.rect.Width() * s, h = monitor.rect.Height() * s;
   GdkDisplay* display = gdk_display_get_default();
   gdk_x11_display_error_trap_push(display);
-  XImage* image = XGetImage(x, DefaultRootWindow(x), monitor.rect.left * s, monitor.rect.top * s, w, h, AllPlanes,
-                            ZPixmap);
+  auto shm = std::make_unique<ShmImage>(x, w, h);
+  XImage* image = shm->Get(monitor.rect.left * s, monitor.rect.top * s);
+  if (!image)
+    image = XGetImage(x, DefaultRootWindow(x), monitor.rect.left * s, monitor.rect.top * s, w, h, AllPlanes, ZPixmap);
   gdk_x11_display_error_trap_pop_ignored(display);
   if (!image) {
     snapshot.error = "the X server gave no picture of the screen";
     return snapshot;
   }
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  if (direct && image == shm->image && image->bytes_per_line == cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w)) {
+    // The shared memory already holds the picture as Cairo lays it out: the surface keeps it.
+    CairoSurfacePtr picture(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image->data),
+                                                                CAIRO_FORMAT_RGB24, w, h, image->bytes_per_line));
+    static cairo_user_data_key_t key;
+    cairo_surface_set_user_data(picture.get(), &key, shm.release(),
+                                [](void* segment) { delete static_cast<ShmImage*>(segment); });
+    cairo_surface_set_device_scale(picture.get(), s, s);
+    snapshot.picture = std::move(picture);
+    return snapshot;
+  }
   CairoSurfacePtr picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
   unsigned char* data = cairo_image_surface_get_data(picture.get());
   const int stride = cairo_image_surface_get_stride(picture.get());
-  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
   for (int row = 0; row < h; ++row) {
     auto* out = reinterpret_cast<std::uint32_t*>(data + row * stride);
     if (direct) {
@@ -130,7 +193,7 @@ ScreenSnapshot X11RootSnapshot(const MonitorInfo& monitor) {
       out[col] = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
     }
   }
-  XDestroyImage(image);
+  if (image != shm->image) XDestroyImage(image);
   cairo_surface_mark_dirty(picture.get());
   cairo_surface_set_device_scale(picture.get(), s, s);
   snapshot.picture = std::move(picture);
