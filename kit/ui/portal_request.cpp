@@ -65,8 +65,9 @@ PortalAnswer CallPortal(const char* interface, const char* method, const PortalP
   } else {
     const std::string token = "pelorn" + std::to_string(getpid()) + "_" + std::to_string(++g_tokenCounter);
     Waiting waiting{&answer};
+    const std::string owner = PortalOwner(bus);
     const guint subscription = g_dbus_connection_signal_subscribe(
-        bus, kPortalName, "org.freedesktop.portal.Request", "Response", RequestPath(bus, token).c_str(), nullptr,
+        bus, owner.empty() ? kPortalName : owner.c_str(), "org.freedesktop.portal.Request", "Response", RequestPath(bus, token).c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, OnResponse,
         &waiting, nullptr);
     GVariant* reply = g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, interface, method, parameters(token),
@@ -93,6 +94,18 @@ PortalAnswer CallPortal(const char* interface, const char* method, const PortalP
   }
   g_main_context_unref(context);
   return answer;
+}
+
+std::string PortalOwner(GDBusConnection* bus) {
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", kPortalName),
+                                                G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  if (!reply) return {};
+  const gchar* owner = nullptr;
+  g_variant_get(reply, "(&s)", &owner);
+  std::string unique = owner;
+  g_variant_unref(reply);
+  return unique;
 }
 
 bool PortalOffers(const char* interface) {

@@ -25,5 +25,8 @@ using PortalParameters = std::function<GVariant*(const std::string& token)>;
 // Calls interface.method on the portal and waits for its Response.
 PortalAnswer CallPortal(const char* interface, const char* method, const PortalParameters& parameters,
                         std::chrono::milliseconds timeout);
+// The unique bus name of the portal's present owner (empty when none): signals are taken from it
+// alone, matched at once rather than after the bus has told who owns the portal's name.
+std::string PortalOwner(GDBusConnection* bus);
 // True when the portal offers the interface (its "version" property can be read).
 bool PortalOffers(const char* interface);

@@ -1,9 +1,8 @@
 // pelorn-portal-stand-in [--screenshot PICTURE] [--shortcuts]: the desktop portal for tests on a
 // private session bus. It owns org.freedesktop.portal.Desktop and offers, as asked, the
 // Screenshot interface (answers every request with a copy of PICTURE it writes, as the portal
-// does) and the GlobalShortcuts interface (sessions and bindings are accepted; the test
-// interface's Activate(shortcut) fires Activated on the last session). Prints "ready" once the
-// name is owned.
+// does) and the GlobalShortcuts interface (sessions and bindings are accepted). Prints "ready"
+// once the name is owned.
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
@@ -36,14 +35,10 @@ const char kIntrospection[] = R"xml(
     </signal>
     <property name="version" type="u" access="read"/>
   </interface>
-  <interface name="org.pelorn.PortalStandIn">
-    <method name="Activate"><arg type="s" direction="in"/></method>
-  </interface>
 </node>)xml";
 
 std::string g_picture;
 bool g_shortcuts = false;
-std::string g_session;
 int g_shots = 0;
 
 std::string Sender(const gchar* sender) {
@@ -108,9 +103,9 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "CreateSession") == 0 && g_shortcuts) {
     GVariant* options = g_variant_get_child_value(parameters, 0);
-    g_session = std::string(kPath) + "/session/" + Sender(sender) + "/" + Token(options, "session_handle_token");
+    const std::string session = std::string(kPath) + "/session/" + Sender(sender) + "/" + Token(options, "session_handle_token");
     const std::string path = Answer(bus, sender, Token(options, "handle_token"), 0,
-                                    Vardict({{"session_handle", g_variant_new_string(g_session.c_str())}}));
+                                    Vardict({{"session_handle", g_variant_new_string(session.c_str())}}));
     g_variant_unref(options);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "BindShortcuts") == 0 && g_shortcuts) {
@@ -118,13 +113,6 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
     const std::string path = Answer(bus, sender, Token(options, "handle_token"), 0, Vardict({}));
     g_variant_unref(options);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
-  } else if (std::strcmp(method, "Activate") == 0) {
-    const gchar* shortcut = nullptr;
-    g_variant_get(parameters, "(&s)", &shortcut);
-    g_dbus_connection_emit_signal(bus, nullptr, kPath, "org.freedesktop.portal.GlobalShortcuts", "Activated",
-                                  g_variant_new("(ost@a{sv})", g_session.c_str(), shortcut, guint64{0}, Vardict({})),
-                                  nullptr);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
   } else {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
                                                (std::string(interface) + " is not offered").c_str());

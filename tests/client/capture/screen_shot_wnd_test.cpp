@@ -122,6 +122,14 @@ TEST_F(Capture, DoubleClickWithoutDragTakesTheWholeScreen) {
   EXPECT_EQ(pixels.height, 1080);
 }
 
+TEST_F(Capture, RegionThatCannotBeWrittenIsNoCapture) {
+  output = folder->path() / "gone" / "screenocrfile.jpg";
+  EXPECT_FALSE(Run([](CScreenShotWnd&, HWND wnd) {
+    uitest::PostDrag(wnd, {100, 100}, {300, 200});
+    PostMessage(wnd, UM_CAPTURE_FINISH, 0, 0);
+  }));
+}
+
 TEST_F(Capture, EscapeAndTheCancelButtonWriteNothing) {
   const std::function<void(CScreenShotWnd&, HWND)> cancels[] = {
       [](CScreenShotWnd&, HWND wnd) { uitest::PressKey(wnd, VK_ESCAPE); },
