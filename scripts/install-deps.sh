@@ -7,10 +7,10 @@ packages=(
   libfreeimage-dev libssl-dev libsqlite3-dev libzip-dev libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
-  librsvg2-dev librsvg2-bin libx11-dev fonts-noto-cjk fonts-wqy-microhei fonts-arphic-uming
-  manpages-zh
+  librsvg2-dev librsvg2-bin libx11-dev libxext-dev libxrandr-dev libxtst-dev fonts-noto-cjk
+  fonts-wqy-microhei fonts-arphic-uming manpages-zh
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl
+  xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl dbus-daemon
   procps jq lintian appstream desktop-file-utils
 )
 # The PP-OCR worker runs on Node; its packages come from npm at build time. Node from another

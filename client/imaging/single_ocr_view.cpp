@@ -1,8 +1,8 @@
 #include "client/imaging/single_ocr_view.h"
 
 #include <chrono>
-#include <cstdlib>
 
+#include "client/imaging/dim_outside.h"
 #include "client/imaging/picture_prep.h"
 
 namespace {
@@ -28,7 +28,6 @@ SingleOCRView::~SingleOCRView() {
 
 void SingleOCRView::InitWindow() {
   m_tracker.Reset();
-  m_tracker.pointSink = &m_currentPoint;
   RECT client;
   GetClientRect(m_hWnd, &client);
   m_clientWidth = client.Width();
@@ -80,14 +79,20 @@ LRESULT SingleOCRView::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         m_canvas.DragTo(pt.x, pt.y);
       } else {
         if (Selection().IsEmpty() || !m_tracker.SetCursor(m_hWnd, pt)) SetWindowCursor(m_hWnd, CursorKind::Arrow);
-        if (m_buttonDown) DragSelection(pt);
+        if (m_gesture.ButtonDown()) {
+          m_gesture.Drag(m_hWnd, pt);
+          Refresh();
+        }
       }
       return 0;
     }
     case WM_LBUTTONDOWN: {
       const POINT pt = PointOf(lParam);
       if (!m_moveMode) {
-        Press(pt);
+        if (m_gesture.Press(m_hWnd, pt)) {
+          m_overlayShown = true;
+          Refresh();
+        }
       } else if (m_canvas.BeginDrag(pt.x, pt.y)) {
         SetWindowCursor(m_hWnd, CursorKind::Hand);
         ::SetCapture(m_hWnd);
@@ -102,8 +107,7 @@ LRESULT SingleOCRView::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         if (m_capturedForDrag && GetCapture() == m_hWnd) ReleaseCapture();
         m_capturedForDrag = false;
       } else {
-        m_buttonDown = false;
-        m_allowNewSelection = false;
+        m_gesture.Release();
       }
       return 0;
     case WM_LBUTTONDBLCLK:
@@ -112,32 +116,6 @@ LRESULT SingleOCRView::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
-}
-
-void SingleOCRView::Press(POINT pt) {
-  m_lastPoint = pt;
-  if (!Selection().IsEmpty()) {
-    const int hit = m_tracker.HitTest(pt);
-    if (hit != kHitNothing) m_tracker.Track(hit, m_hWnd, pt);
-  }
-  if (!m_pendingSelection.IsEmpty()) {
-    m_tracker.rect = m_pendingSelection;
-    m_overlayShown = true;
-    Refresh();
-    m_allowNewSelection = true;
-    m_pendingSelection = {};
-  }
-  m_buttonDown = true;
-}
-
-void SingleOCRView::DragSelection(POINT pt) {
-  if ((std::abs(pt.x - m_lastPoint.x) > 1 || std::abs(pt.y - m_lastPoint.y) > 1) && m_allowNewSelection) {
-    m_tracker.rect = {m_lastPoint.x, m_lastPoint.y, m_lastPoint.x, m_lastPoint.y};
-    m_allowNewSelection = false;
-    m_tracker.Track(kHitBottomRight, m_hWnd, m_lastPoint);
-  }
-  m_lastPoint = m_currentPoint = pt;
-  Refresh();
 }
 
 void SingleOCRView::PaintWindow(cairo_t* cr, const RECT&) {
@@ -153,20 +131,7 @@ void SingleOCRView::PaintWindow(cairo_t* cr, const RECT&) {
 }
 
 void SingleOCRView::PaintOverlay(cairo_t* cr) const {
-  const RECT sel = Selection();
-  const int w = m_clientWidth, h = m_clientHeight;
-  cairo_save(cr);
-  cairo_set_source_rgba(cr, 0, 0, 0, kDimAlpha);
-  if (sel.IsEmpty()) {
-    cairo_rectangle(cr, 0, 0, w, h);
-  } else {
-    cairo_rectangle(cr, 0, 0, w, sel.top);
-    cairo_rectangle(cr, 0, sel.bottom, w, h - sel.bottom);
-    cairo_rectangle(cr, 0, sel.top, sel.left, sel.Height());
-    cairo_rectangle(cr, sel.right, sel.top, w - sel.right, sel.Height());
-  }
-  cairo_fill(cr);
-  cairo_restore(cr);
+  DimOutside(cr, Selection(), m_clientWidth, m_clientHeight, kDimAlpha);
   m_tracker.Draw(cr);
 }
 
@@ -195,7 +160,6 @@ void SingleOCRView::SetCutMode() {
   GetClientRect(m_hWnd, &client);
   m_clientWidth = client.Width();
   m_clientHeight = client.Height();
-  m_pendingSelection = client;
   // Frozen exactly as shown: the picture at its place and zoom at this moment.
   m_snapshot.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_clientWidth, m_clientHeight));
   cairo_t* cr = cairo_create(m_snapshot.get());
@@ -204,15 +168,13 @@ void SingleOCRView::SetCutMode() {
   cairo_surface_flush(m_snapshot.get());
   m_tracker.Reset();
   m_tracker.limitRect = client;
+  m_gesture.Reset(client);
   m_overlayShown = false;
-  m_buttonDown = false;
-  m_allowNewSelection = false;
   Refresh();
 }
 
 void SingleOCRView::ClearSelection() {
-  m_buttonDown = false;
-  m_allowNewSelection = false;
+  m_gesture.Reset({});
   m_tracker.rect = {};
   Refresh();
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/imaging/picture_canvas.h"
+#include "client/imaging/selection_gesture.h"
 #include "client/imaging/view_rect_tracker.h"
 #include "kit/ui/ui.h"
 
@@ -57,8 +58,6 @@ class SingleOCRView : public WindowImplBase {
   // On the animation thread: asks the interface thread to draw and waits until it has.
   void RequestFrame();
   void FrameShown();
-  void Press(POINT pt);
-  void DragSelection(POINT pt);
   void PaintOverlay(cairo_t* cr) const;
   void Refresh();
 
@@ -72,13 +71,9 @@ class SingleOCRView : public WindowImplBase {
 
   PictureCanvas m_canvas;
   CViewRectTracker m_tracker;
+  SelectionGesture m_gesture{m_tracker};
   bool m_moveMode = true;
   bool m_overlayShown = false;
-  RECT m_pendingSelection{};
-  POINT m_lastPoint{};
-  POINT m_currentPoint{};
-  bool m_buttonDown = false;
-  bool m_allowNewSelection = false;
   bool m_capturedForDrag = false;
   int m_clientWidth = 0;
   int m_clientHeight = 0;

@@ -39,6 +39,7 @@ class CViewRectTracker {
   bool Track(int handle, HWND hwnd, POINT start);
   // The window hands every message to the tracker first; true when the tracker consumed it.
   bool FilterMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  bool IsTracking() const { return m_tracking; }
 
   // The steps of a drag, for Track and for driving the logic without a window.
   void BeginDrag(int handle, POINT start);

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
   // A recognition still on its way holds the transfer library; the process ends without tearing
   // down what that thread uses.
-  if (g_singleRecognitionsRunning > 0) {
+  if (g_pageRecognitionsRunning > 0) {
     std::fflush(nullptr);
     std::_Exit(0);
   }

@@ -13,11 +13,13 @@
 #include "client/net/ocr_client.h"
 #include "client/main/open_request.h"
 #include "client/main/product_icon.h"
+#include "client/pages/screen_page_globals.h"
 #include "client/pages/single_page_globals.h"
 #include "client/ui/file_choosers.h"
 #include "client/ui/head_icon.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
+#include "kit/ui/global_hot_key.h"
 #include "kit/win/encoding.h"
 #include "kit/win/spawn.h"
 
@@ -32,6 +34,8 @@ constexpr UINT UM_PDF_OFFER_BUSY = WM_USER + 0x103;
 constexpr RECT kPicturePanel{22, 118, 552, 617};
 // Pages lie below the title bar, inside the window's 1 px frame.
 constexpr int kPageLeft = 1, kPageTop = 94, kPageWidthLoss = 2, kPageHeightLoss = 185;
+// ctrl+2 starts a screen capture from anywhere.
+constexpr int HOTKEY_ID_CAPTURE = 10000;
 // The menu drops from below the menu button.
 constexpr POINT kMenuAnchor{961, 35};
 
@@ -62,6 +66,8 @@ class OfferListener : public PdfOfferListener {
 }  // namespace
 
 CMainWnd::~CMainWnd() {
+  // A main window already gone took the hot key with it.
+  if (IsWindow(m_hWnd)) UnregisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE);
   if (g_mainWnd == this) g_mainWnd = nullptr;
 }
 
@@ -81,6 +87,7 @@ void CMainWnd::InitWindow() {
   g_mainWnd = this;
   SetWindowIcon(m_hWnd, ProductIconPng());
   DragAcceptFiles(m_hWnd, true);
+  if (!RegisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE, MOD_CONTROL, '2')) ShowHotKeyTakenMessage(m_hWnd);
 
   m_convertTab = m_PaintManager.FindControl<CTabLayoutUI>(L"ConvertTabModule");
   m_screenOpt = m_PaintManager.FindControl<COptionUI>(L"screenocropt");
@@ -111,11 +118,12 @@ void CMainWnd::InitWindow() {
 
   m_singlePage = std::make_unique<SingleOCRWnd>(m_hWnd);
   m_batchPage = std::make_unique<PageSlotWnd>(L"BatchOCRWnd", L"batchocrwnd.xml");
-  m_screenPage = std::make_unique<PageSlotWnd>(L"ScreenOCRWnd", L"screenocrwnd.xml");
+  m_screenPage = std::make_unique<ScreenOCRWnd>(m_hWnd, [this] { ShowPage(2); });
   if (!CreatePage(*m_singlePage, L"SingleOCRWnd") || !CreatePage(*m_batchPage, L"BatchOCRWnd") ||
       !CreatePage(*m_screenPage, L"ScreenOCRWnd"))
     return;
   g_singleOcrWnd = m_singlePage.get();
+  g_screenOcrWnd = m_screenPage.get();
   ::ShowWindow(*m_batchPage, SW_HIDE);
   ::ShowWindow(*m_screenPage, SW_HIDE);
 
@@ -176,6 +184,10 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     if (CanRecognise() && m_singlePage) m_singlePage->StartRecognition();
   } else if (name == L"singleconvertedbtn") {
     if (PathExists(g_singleResultPath)) OpenWithDefaultApp(g_singleResultPath);
+  } else if (name == L"screenconvertbtn") {
+    if (CanRecognise() && m_screenPage) m_screenPage->StartRecognition();
+  } else if (name == L"screenconvertedbtn") {
+    if (PathExists(g_screenResultPath)) OpenWithDefaultApp(g_screenResultPath);
   }
 }
 
@@ -247,9 +259,11 @@ void CMainWnd::OnWheel(WPARAM wParam, LPARAM lParam) {
   ScreenToClient(m_hWnd, &pt);
   const bool overPanel = pt.x > kPicturePanel.left && pt.x < kPicturePanel.right && pt.y > kPicturePanel.top &&
                          pt.y < kPicturePanel.bottom;
-  // The screen page has no picture view yet; only the single page's view zooms.
-  if (!overPanel || m_pageIndex != 0 || !m_singlePage) return;
-  SingleOCRView* view = m_singlePage->View();
+  const PictureOcrPage* page = m_pageIndex == 0 ? static_cast<PictureOcrPage*>(m_singlePage.get())
+                              : m_pageIndex == 2 ? static_cast<PictureOcrPage*>(m_screenPage.get())
+                                                 : nullptr;
+  if (!overPanel || !page) return;
+  SingleOCRView* view = page->View();
   if (view && view->IsMoveMode()) view->Canvas().Zoom(GET_WHEEL_DELTA_WPARAM(wParam));
 }
 
@@ -281,6 +295,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_PDF_OFFER_DONE: SetOfferBusy(false); return 0;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_DROPFILES: OnDrop(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_HOTKEY:
+      if (wParam == HOTKEY_ID_CAPTURE && m_screenPage) m_screenPage->CaptureScreen();
+      return 0;
     default: break;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);

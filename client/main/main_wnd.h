@@ -8,6 +8,7 @@
 #include "client/main/convert_buttons.h"
 #include "client/main/sign_in_area.h"
 #include "client/pages/page_slot_wnd.h"
+#include "client/pages/screen_ocr_wnd.h"
 #include "client/pages/single_ocr_wnd.h"
 #include "client/ui/main_menu_wnd.h"
 #include "kit/ui/ui.h"
@@ -42,6 +43,7 @@ class CMainWnd : public WindowImplBase {
   virtual void OpenLoginWindow() {}
 
   SingleOCRWnd* SinglePage() const { return m_singlePage.get(); }
+  ScreenOCRWnd* ScreenPage() const { return m_screenPage.get(); }
   CMainMenuWnd* Menu() const { return m_menu.get(); }
 
  private:
@@ -71,7 +73,7 @@ class CMainWnd : public WindowImplBase {
   std::unique_ptr<CMainMenuWnd> m_menu;
   std::unique_ptr<SingleOCRWnd> m_singlePage;
   std::unique_ptr<PageSlotWnd> m_batchPage;
-  std::unique_ptr<PageSlotWnd> m_screenPage;
+  std::unique_ptr<ScreenOCRWnd> m_screenPage;
 };
 
 extern CMainWnd* g_mainWnd;

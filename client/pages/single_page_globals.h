@@ -1,6 +1,5 @@
 #pragma once
 // Process-wide state of the single-picture page; interface thread only.
-#include <atomic>
 #include <string>
 
 class SingleOCRWnd;
@@ -12,5 +11,3 @@ extern std::wstring g_singlePicturePath;
 extern std::wstring g_singlePictureFolder;
 // The last result file written; "查看文件" opens it.
 extern std::wstring g_singleResultPath;
-// Recognition threads still running (any thread reads it; the threads keep it).
-extern std::atomic<int> g_singleRecognitionsRunning;

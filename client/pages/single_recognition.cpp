@@ -9,10 +9,15 @@ SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job) {
   SingleRecognitionOutcome outcome;
   // A picture that no longer converts must not send the prepared file of an earlier one.
   if (!ConvertPictureToJpeg(100, job.picturePath, job.preparedPath) && !job.useCut) return outcome;
-  const std::string text = RecognizeImageFile(job.formatType, job.useCut ? job.cutPath : job.preparedPath);
+  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.preparedPath, job.resultPath);
+}
+
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const std::wstring& resultPath) {
+  SingleRecognitionOutcome outcome;
+  const std::string text = RecognizeImageFile(formatType, file);
   if (text.empty()) return outcome;
   outcome.recognised = true;
-  outcome.written = WriteResultFile(job.resultPath, ResultFileText(text));
+  outcome.written = WriteResultFile(resultPath, ResultFileText(text));
   outcome.text = AnsiToWide(text.data(), text.size());
   if (!outcome.text.empty() && outcome.text.front() == L'\xFEFF') outcome.text.erase(0, 1);
   return outcome;

@@ -20,6 +20,8 @@ struct SingleRecognitionOutcome {
 };
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job);
+// Sends the file as it is and writes the text to resultPath: the part both pages share.
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const std::wstring& resultPath);
 
 // "<folder><name without its last extension>.txt" for the picture, the folder "/"-terminated.
 std::wstring SingleResultPath(const std::wstring& picturePath, const std::wstring& folder);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/ui/file_chooser.h"
+#include "kit/ui/screen_snapshot.h"
 #include "kit/ui/types.h"
 
 class CControlUI;
@@ -47,6 +48,13 @@ class Backend {
   virtual void SetCursor(HWND, CursorKind) {}
   virtual void FocusWindow(HWND) {}
   virtual SIZE ScreenSize() const { return {1920, 1080}; }
+  virtual MonitorInfo PrimaryMonitor() const { return {{0, 0, ScreenSize().cx, ScreenSize().cy}, 1}; }
+  virtual ScreenSnapshot TakeSnapshot() = 0;
+  // False while the top-level window can still be seen (a minimise not yet carried out).
+  virtual bool IsOnScreen(HWND) const { return false; }
+  // Global hot keys, delivered as WM_HOTKEY; false when another program holds the key.
+  virtual bool GrabHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) = 0;
+  virtual void ReleaseHotKey(HWND hwnd, int id) = 0;
   // Begins moving the top-level window with the mouse (caption drag); false if not possible.
   virtual bool BeginMoveDrag(HWND, POINT) { return false; }
   // Places, updates or removes the native widget standing in for an edit control.

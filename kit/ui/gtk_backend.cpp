@@ -7,6 +7,9 @@
 
 #include "kit/ui/backend.h"
 #include "kit/ui/edit.h"
+#include "kit/ui/gtk_screen.h"
+#include "kit/ui/portal_screenshot.h"
+#include "kit/ui/portal_shortcuts.h"
 #include "kit/ui/paint_manager.h"
 #include "kit/ui/render.h"
 #include "kit/ui/window_edge.h"
@@ -26,6 +29,7 @@ struct Native {
   GtkWidget* area = nullptr;
   bool dropTarget = false;
   bool translucent = false;  // an RGBA visual: round corners can be see-through
+  bool overlay = false;      // WS_EX_SCREENOVERLAY: override-redirect, grabs the input while shown
   RECT margins;              // room for the shadow around the client area (translucent only)
 };
 
@@ -198,6 +202,15 @@ WPARAM VirtualKey(guint keyval) {
   return 0;
 }
 
+LPARAM Modifiers(guint state) {
+  LPARAM mods = 0;
+  if (state & GDK_CONTROL_MASK) mods |= MOD_CONTROL;
+  if (state & GDK_SHIFT_MASK) mods |= MOD_SHIFT;
+  if (state & GDK_MOD1_MASK) mods |= MOD_ALT;
+  if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) mods |= MOD_WIN;
+  return mods;
+}
+
 gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
   HWND hwnd = HwndOf(widget);
   if (!TakesInput(hwnd)) return TRUE;
@@ -205,7 +218,7 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
   if (!vk) return FALSE;
   HWND target = GetFocus();
   if (!target) target = hwnd;
-  SendMessage(target, event->type == GDK_KEY_PRESS ? WM_KEYDOWN : WM_KEYUP, vk, 0);
+  SendMessage(target, event->type == GDK_KEY_PRESS ? WM_KEYDOWN : WM_KEYUP, vk, Modifiers(event->state));
   return FALSE;  // the focused GTK widget (an edit) still gets its keys
 }
 
@@ -322,12 +335,16 @@ class GtkBackend : public Backend {
       if (parent) gtk_fixed_put(GTK_FIXED(parent->fixed), native->fixed, record->rect.left, record->rect.top);
       gtk_widget_hide(native->fixed);
     } else {
-      native->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      native->overlay = (record->exStyle & WS_EX_SCREENOVERLAY) != 0;
+      // A pop-up GTK window is override-redirect on X11: the window manager neither places,
+      // decorates nor stacks it, and it lies above the managed windows.
+      native->toplevel = gtk_window_new(native->overlay ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
       Tag(native->toplevel, hwnd);
       gtk_window_set_decorated(GTK_WINDOW(native->toplevel), FALSE);
       gtk_window_set_resizable(GTK_WINDOW(native->toplevel), FALSE);
       GdkScreen* screen = gtk_widget_get_screen(native->toplevel);
-      if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && gdk_screen_is_composited(screen)) {
+      if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+          rgba && gdk_screen_is_composited(screen) && !native->overlay) {
         gtk_widget_set_visual(native->toplevel, rgba);
         gtk_widget_set_app_paintable(native->toplevel, TRUE);
         native->translucent = true;
@@ -354,6 +371,9 @@ class GtkBackend : public Backend {
     WindowRecord* record = FindRecord(hwnd);
     Native* native = NativeOf(hwnd);
     if (!native) return;
+    if (m_overlayGrab == hwnd) UngrabOverlay();
+    X11ReleaseHotKeysOf(hwnd);
+    PortalReleaseShortcutsOf(hwnd);
     for (auto it = m_edits.begin(); it != m_edits.end();) {
       if (it->second.hwnd == hwnd) {
         g_object_unref(it->second.css);
@@ -399,7 +419,9 @@ class GtkBackend : public Backend {
       if (native->toplevel)
         gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left - native->margins.left,
                         record->rect.top - native->margins.top);
+      if (native->overlay && !m_overlayGrab) GrabOverlay(hwnd, native);
     } else {
+      if (m_overlayGrab == hwnd) UngrabOverlay();
       gtk_widget_hide(widget);
     }
   }
@@ -482,6 +504,8 @@ class GtkBackend : public Backend {
   // A real pointer grab, as the capture of the desktop the programs were drawn for: every
   // pointer event goes to the capturing window, also outside it and with no button held.
   void SetCapture(HWND hwnd) override {
+    // While an overlay holds the whole input, every pointer event already comes here.
+    if (m_overlayGrab) return;
     ReleaseCapture();
     Native* native = NativeOf(hwnd);
     GdkWindow* window = native ? gtk_widget_get_window(native->area) : nullptr;
@@ -495,6 +519,33 @@ class GtkBackend : public Backend {
   }
 
   void ReleaseCapture() override {
+    if (m_overlayGrab) return;  // the overlay keeps its grab until it hides
+    if (m_grabSeat) gdk_seat_ungrab(m_grabSeat);
+    m_grabSeat = nullptr;
+  }
+
+  // The pointer and the keyboard go to the overlay, whatever had the focus, until it hides
+  // (events over the program's own windows, such as the overlay's tool bar, still reach them).
+  void GrabOverlay(HWND hwnd, Native* native) {
+    GdkWindow* window = gtk_widget_get_window(native->toplevel);
+    if (!window) return;
+    ReleaseCapture();
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    // The key that started the capture may still hold the keyboard for a moment.
+    for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
+      if (gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr) ==
+          GDK_GRAB_SUCCESS) {
+        m_overlayGrab = hwnd;
+        m_grabSeat = seat;
+        return;
+      }
+      g_usleep(kGrabRetryMicroseconds);
+    }
+    std::fprintf(stderr, "kit/ui: the screen overlay could not take the keyboard and pointer\n");
+  }
+
+  void UngrabOverlay() {
+    m_overlayGrab = nullptr;
     if (m_grabSeat) gdk_seat_ungrab(m_grabSeat);
     m_grabSeat = nullptr;
   }
@@ -528,13 +579,32 @@ class GtkBackend : public Backend {
   }
 
   SIZE ScreenSize() const override {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return {1920, 1080};
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    return {area.width, area.height};
+    const RECT monitor = GtkPrimaryMonitor().rect;
+    return {monitor.Width(), monitor.Height()};
+  }
+
+  MonitorInfo PrimaryMonitor() const override { return GtkPrimaryMonitor(); }
+
+  ScreenSnapshot TakeSnapshot() override {
+    const MonitorInfo monitor = GtkPrimaryMonitor();
+    return IsWaylandSession() ? PortalScreenSnapshot(monitor) : X11RootSnapshot(monitor);
+  }
+
+  bool IsOnScreen(HWND hwnd) const override {
+    GtkWidget* top = Toplevel(hwnd);
+    GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
+    // The window manager's word (iconified) may come before the server has taken the window off.
+    return window && X11IsViewable(window);
+  }
+
+  bool GrabHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) override {
+    return IsWaylandSession() ? PortalBindShortcut(hwnd, id, modifiers, virtualKey)
+                              : X11GrabHotKey(hwnd, id, modifiers, virtualKey);
+  }
+
+  void ReleaseHotKey(HWND hwnd, int id) override {
+    if (IsWaylandSession()) PortalReleaseShortcut(hwnd, id);
+    else X11ReleaseHotKey(hwnd, id);
   }
 
   bool BeginMoveDrag(HWND hwnd, POINT) override {
@@ -720,13 +790,20 @@ class GtkBackend : public Backend {
     g_free(text);
   }
 
+  static constexpr int kGrabAttempts = 50;
+  static constexpr gulong kGrabRetryMicroseconds = 10000;
+
   std::map<CControlUI*, EditWidget> m_edits;
   GdkSeat* m_grabSeat = nullptr;
+  HWND m_overlayGrab = nullptr;
 };
 
 }  // namespace
 
 std::unique_ptr<Backend> MakeGtkBackend() {
+  // Override-redirect windows, root snapshots and key grabs are X11's; a Wayland session runs the
+  // program through XWayland.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
   return std::make_unique<GtkBackend>();
 }

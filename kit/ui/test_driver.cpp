@@ -86,6 +86,17 @@ bool PressControl(CControlUI* control, Press press) {
 
 std::deque<std::function<void(HWND)>> g_modalActions;
 
+// Notes when a message posted after others arrives: those were handled by then.
+class PostedMarker : public CWindowWnd {
+ public:
+  const wchar_t* GetWindowClassName() const override { return L"PostedMarker"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_USER) reached = true;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+  bool reached = false;
+};
+
 }  // namespace
 
 CControlUI* FindControl(HWND hwnd, const std::wstring& name) { return Search(hwnd, name); }
@@ -113,6 +124,24 @@ bool Drag(HWND hwnd, POINT from, POINT to) {
               {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
   SendMouse(hwnd, WM_LBUTTONUP, 0, to);
   return true;
+}
+
+void PostDrag(HWND hwnd, POINT from, POINT to) {
+  const auto post = [hwnd](UINT msg, WPARAM keys, POINT at) { PostMessage(hwnd, msg, keys, MAKELPARAM(at.x, at.y)); };
+  post(WM_MOUSEMOVE, 0, from);
+  post(WM_LBUTTONDOWN, MK_LBUTTON, from);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i)
+    post(WM_MOUSEMOVE, MK_LBUTTON, {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  post(WM_LBUTTONUP, 0, to);
+  ServePostedMessages();
+}
+
+void ServePostedMessages() {
+  PostedMarker marker;
+  marker.Create(nullptr, L"", WS_POPUP, 0, 0, 0, 1, 1);
+  PostMessage(marker, WM_USER);
+  WaitServingMessages([&] { return marker.reached; }, std::chrono::seconds(10));
 }
 
 void OnNextModal(std::function<void(HWND)> action) {
@@ -164,6 +193,13 @@ void DropFiles(HWND hwnd, const std::vector<std::wstring>& paths) { DeliverDropp
 void AnswerNextChooser(const std::vector<std::wstring>& paths) { kitui::QueueChooserAnswer(paths); }
 void CancelNextChooser() { kitui::QueueChooserAnswer({}); }
 std::optional<ChooserRequest> LastChooserRequest() { return kitui::LastChooserRequest(); }
+
+void SetScreen(const MonitorInfo& monitor, cairo_surface_t* picture) { kitui::SetHeadlessScreen(monitor, picture); }
+void FailScreenSnapshots(const std::string& error) { kitui::FailHeadlessSnapshots(error); }
+void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held) {
+  kitui::HoldHotKeyElsewhere(modifiers, virtualKey, held);
+}
+bool PressHotKey(UINT modifiers, UINT virtualKey) { return kitui::DeliverHotKey(modifiers, virtualKey); }
 
 std::wstring GetText(HWND hwnd, const std::wstring& name) {
   CControlUI* control = Search(hwnd, name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/ui/file_chooser.h"
+#include "kit/ui/screen_snapshot.h"
 #include "kit/ui/types.h"
 
 class CControlUI;
@@ -35,6 +36,12 @@ bool RightClick(HWND hwnd, const std::wstring& name);
 // Presses the left button at `from` (hwnd's client coordinates), moves in steps to `to` and
 // releases there; `to` may lie outside the window. False when hwnd is hidden or disabled.
 bool Drag(HWND hwnd, POINT from, POINT to);
+// Posts a press at `from`, moves in steps to `to` and the release there, as the desktop queues
+// them, and runs the loop until they have been handled: for windows whose mouse handlers run a
+// loop of their own (a tracker's drag).
+void PostDrag(HWND hwnd, POINT from, POINT to);
+// Runs the loop until every message posted so far has been handled.
+void ServePostedMessages();
 // Clicks an option that is not selected yet; true when it ends up selected.
 bool Select(HWND hwnd, const std::wstring& name);
 // Turns the wheel over the control (delta in WHEEL_DELTA units, positive away from the user).
@@ -57,6 +64,18 @@ void AdvanceTime(std::chrono::milliseconds by);
 void AnswerNextChooser(const std::vector<std::wstring>& paths);
 void CancelNextChooser();
 std::optional<ChooserRequest> LastChooserRequest();
+
+// The screen (headless): the primary monitor's place and scale and the picture it shows, in
+// device pixels; a null picture shows white.
+void SetScreen(const MonitorInfo& monitor, cairo_surface_t* picture);
+// While the error is not empty, pictures of the screen fail with it (as without a screenshot
+// portal in a Wayland session).
+void FailScreenSnapshots(const std::string& error);
+// Another program takes the hot key (held) or lets it go; registering a held key fails.
+void HoldHotKeyElsewhere(UINT modifiers, UINT virtualKey, bool held);
+// Presses the hot key on the desktop: WM_HOTKEY is posted to the window that registered it.
+// False when none did.
+bool PressHotKey(UINT modifiers, UINT virtualKey);
 
 std::wstring GetText(HWND hwnd, const std::wstring& name);
 bool IsVisible(HWND hwnd, const std::wstring& name);

@@ -72,6 +72,9 @@ constexpr DWORD WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_MINIMIZE = 0x
                 WS_CAPTION = 0x00C00000u, WS_SYSMENU = 0x00080000u,
                 WS_EX_TOPMOST = 0x00000008u, WS_EX_ACCEPTFILES = 0x00000010u,
                 WS_EX_TOOLWINDOW = 0x00000080u, WS_EX_WINDOWEDGE = 0x00000100u;
+// Ours: a window the window manager neither places nor decorates, above every other window
+// (the screen-capture overlay and its tool bar).
+constexpr DWORD WS_EX_SCREENOVERLAY = 0x80000000u;
 constexpr DWORD UI_WNDSTYLE_FRAME = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                                     WS_CAPTION | WS_SYSMENU;
 constexpr DWORD UI_WNDSTYLE_CHILD = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -96,6 +99,10 @@ constexpr UINT GW_OWNER = 4;
 constexpr WPARAM VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
                  VK_CONTROL = 0x11, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_LEFT = 0x25,
                  VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E, VK_F5 = 0x74;
+
+// Modifier keys: RegisterHotKey, the low word of WM_HOTKEY's lParam, and the lParam of
+// WM_KEYDOWN and WM_KEYUP (the modifiers held with the key).
+constexpr UINT MOD_ALT = 0x0001, MOD_CONTROL = 0x0002, MOD_SHIFT = 0x0004, MOD_WIN = 0x0008;
 
 // Mouse key state (mouse message wParam).
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004,

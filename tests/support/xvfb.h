@@ -16,9 +16,10 @@ class XvfbEnvironment : public ::testing::Environment {
   pid_t m_pid = -1;
 };
 
-// Starts Xvfb (1280 × 1024) on a display number it picks itself and points DISPLAY at it; the
-// server's process id, -1 when it did not start.
-pid_t StartXvfb();
+// Starts Xvfb (a 1280 × 1024 screen unless `screen` says "WIDTHxHEIGHTxDEPTH") on a display
+// number it picks itself and points DISPLAY at it; the server's process id, -1 when it did not
+// start.
+pid_t StartXvfb(const std::string& screen = "1280x1024x24");
 
 // Runs a command line (no shell) to completion; returns its standard output.
 std::string RunCommand(const std::string& command);

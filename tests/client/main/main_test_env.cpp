@@ -106,8 +106,9 @@ std::unique_ptr<TestMainWnd> OpenMainWindow() {
 }
 
 void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd) {
-  if (wnd->SinglePage() && wnd->SinglePage()->IsRecognising())
-    uitest::WaitUntil([&] { return !wnd->SinglePage()->IsRecognising(); }, std::chrono::seconds(60));
+  for (const PictureOcrPage* page : {static_cast<PictureOcrPage*>(wnd->SinglePage()), static_cast<PictureOcrPage*>(wnd->ScreenPage())})
+    if (page && page->IsRecognising())
+      uitest::WaitUntil([&] { return !page->IsRecognising(); }, std::chrono::seconds(60));
   DestroyWindow(*wnd);
   wnd.reset();
   g_userInfo = UserInfo{};

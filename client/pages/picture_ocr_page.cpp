@@ -1,0 +1,179 @@
+#include "client/pages/picture_ocr_page.h"
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "client/ui/message_dialogs.h"
+#include "kit/win/encoding.h"
+
+std::atomic<int> g_pageRecognitionsRunning{0};
+
+namespace {
+
+// The worker's outcome, handed to the page with a blocking send (lParam: the outcome).
+constexpr UINT UM_PAGE_OUTCOME = WM_USER + 0x102;
+
+constexpr RECT kViewRect{21, 23, 21 + 528, 23 + 451};
+constexpr int kZoomStep = 160;
+
+void SetVisible(CControlUI* control, bool visible) {
+  if (control) control->SetVisible(visible);
+}
+
+void SetEnabled(CControlUI* control, bool enabled) {
+  if (control) control->SetEnabled(enabled);
+}
+
+struct OutcomeMessage {
+  std::uint64_t generation;
+  SingleRecognitionOutcome outcome;
+};
+
+}  // namespace
+
+void PictureOcrPage::InitWindow() {
+  m_emptyControl = m_PaintManager.FindControl<CControlUI>(m_kind.emptyControl);
+  m_imageToolbar = m_PaintManager.FindControl<CHorizontalLayoutUI>(L"imagetoolbar");
+  m_moveBtn = m_PaintManager.FindControl<CButtonUI>(L"movebtn");
+  m_cutBtn = m_PaintManager.FindControl<CButtonUI>(L"cutbtn");
+  m_waitOcr = m_PaintManager.FindControl<CControlUI>(L"waitocr");
+  m_convertingGif = m_PaintManager.FindControl<CGifAnimUI>(L"covertinggif");
+  m_textArea = m_PaintManager.FindControl<CRichEditUI>(L"ocrtextarea");
+  SetEnabled(m_moveBtn, false);
+  SetEnabled(m_cutBtn, true);
+
+  m_view = std::make_unique<SingleOCRView>();
+  m_view->Create(m_hWnd, L"SingleOCRView", UI_WNDSTYLE_CHILD, 0, kViewRect.left, kViewRect.top, kViewRect.Width(),
+                 kViewRect.Height());
+  ::ShowWindow(*m_view, SW_HIDE);
+
+  m_uploadBtn = std::make_unique<UploadBtn>([this] { OnUpload(); });
+  m_uploadBtn->Create(m_hWnd, L"UploadBtn", UI_WNDSTYLE_CHILD, 0, 363, 32, 92, 30);
+  m_deleteBtn = std::make_unique<DeleteBtn>([this] { ResetPage(); });
+  m_deleteBtn->Create(m_hWnd, L"DeleteBtn", UI_WNDSTYLE_CHILD, 0, 465, 32, 72, 30);
+
+  ShowPicture(false);
+  m_cutMode = false;
+}
+
+LRESULT PictureOcrPage::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == UM_PAGE_OUTCOME) {
+    const auto* message = reinterpret_cast<const OutcomeMessage*>(lParam);
+    m_recognising = false;
+    if (message->generation == m_pictureGeneration) ApplyOutcome(message->outcome);
+    else SetFloatButtonsEnabled(true);  // the outcome of an earlier picture is not shown
+    return 0;
+  }
+  if (uMsg == WM_SIZE && m_view && IsWindow(*m_view))
+    MoveWindow(*m_view, kViewRect.left, kViewRect.top, kViewRect.Width(), kViewRect.Height(), true);
+  return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void PictureOcrPage::OnClick(TNotifyUI& msg) {
+  const std::wstring& name = msg.pSender->GetName();
+  if (name == L"adaptationbtn") {
+    if (!m_cutMode) m_view->Canvas().FitToWidth();
+  } else if (name == L"movebtn") {
+    EnterMoveMode();
+  } else if (name == L"cutbtn") {
+    EnterCutMode();
+  } else if (name == L"zoominbtn") {
+    if (!m_cutMode) m_view->Canvas().Zoom(kZoomStep);
+  } else if (name == L"zoomoutbtn") {
+    if (!m_cutMode) m_view->Canvas().Zoom(-kZoomStep);
+  }
+}
+
+void PictureOcrPage::NotifyState(int state) const { SendMessage(m_mainWnd, m_kind.stateNoPicture + state); }
+
+void PictureOcrPage::ShowPicture(bool hasPicture) {
+  SetVisible(m_waitOcr, true);
+  SetVisible(m_convertingGif, false);
+  SetVisible(m_textArea, false);
+  if (m_view) ::ShowWindow(*m_view, hasPicture ? SW_SHOW : SW_HIDE);
+  SetVisible(m_imageToolbar, hasPicture);
+  SetVisible(m_emptyControl, !hasPicture);
+  for (FloatButtonWnd* button : {static_cast<FloatButtonWnd*>(m_uploadBtn.get()), static_cast<FloatButtonWnd*>(m_deleteBtn.get())})
+    if (button) ::ShowWindow(*button, hasPicture ? SW_SHOW : SW_HIDE);
+}
+
+void PictureOcrPage::SetFloatButtonsEnabled(bool enabled) {
+  if (m_uploadBtn) m_uploadBtn->SetButtonEnabled(enabled);
+  if (m_deleteBtn) m_deleteBtn->SetButtonEnabled(enabled);
+}
+
+void PictureOcrPage::ShowLoadedPicture() {
+  ++m_pictureGeneration;
+  if (m_cutMode) EnterMoveMode();
+  ShowPicture(true);
+  SetFloatButtonsEnabled(!m_recognising);
+  NotifyState(1);
+}
+
+void PictureOcrPage::EnterMoveMode() { SetMode(false); }
+
+void PictureOcrPage::EnterCutMode() { SetMode(true); }
+
+void PictureOcrPage::SetMode(bool cut) {
+  SetVisible(m_waitOcr, true);
+  SetVisible(m_textArea, false);
+  SetEnabled(m_moveBtn, cut);
+  SetEnabled(m_cutBtn, !cut);
+  m_cutMode = cut;
+  if (cut) {
+    m_view->SetCutMode();
+  } else {
+    m_view->SetMoveMode();
+    m_view->ClearSelection();
+  }
+  NotifyState(1);
+}
+
+void PictureOcrPage::ResetPage() {
+  ++m_pictureGeneration;
+  ShowPicture(false);
+  ForgetPicture();
+  EnterMoveMode();
+  NotifyState(0);
+}
+
+void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
+  // Never an earlier cut: the file is written afresh from this picture or the job fails.
+  std::error_code error;
+  std::filesystem::remove(WideToUtf8(cutPath), error);
+  m_view->SaveSelection(cutPath);
+}
+
+void PictureOcrPage::RunRecognition(std::function<SingleRecognitionOutcome()> recognise) {
+  SetFloatButtonsEnabled(false);
+  SetVisible(m_waitOcr, false);
+  SetVisible(m_convertingGif, true);
+  NotifyState(2);
+  m_recognising = true;
+  ++g_pageRecognitionsRunning;
+  std::thread([page = m_hWnd, generation = m_pictureGeneration, recognise = std::move(recognise)] {
+    OutcomeMessage message{generation, recognise()};
+    SendMessage(page, UM_PAGE_OUTCOME, 0, reinterpret_cast<LPARAM>(&message));
+    --g_pageRecognitionsRunning;
+  }).detach();
+}
+
+void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
+  if (!outcome.recognised) {
+    ResetPage();
+    ShowRecognitionFailedMessage(m_hWnd);
+    return;
+  }
+  // "查看文件" must not open whatever an unwritable result path held before.
+  if (!outcome.written) ResultPath().clear();
+  ShowResult(outcome.text);
+  NotifyState(3);
+}
+
+void PictureOcrPage::ShowResult(const std::wstring& text) {
+  if (m_textArea) m_textArea->SetText(text);
+  SetVisible(m_convertingGif, false);
+  SetVisible(m_textArea, true);
+  SetFloatButtonsEnabled(true);
+}

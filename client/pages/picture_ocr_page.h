@@ -1,0 +1,92 @@
+#pragma once
+// What the single-picture and screen-capture pages share: the picture view with its move and cut
+// modes and tool bar, the floating upload and delete buttons, the empty page, one recognition at
+// a time on a worker thread, and the main window's convert buttons driven by the page's four
+// state messages.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/imaging/single_ocr_view.h"
+#include "client/pages/float_button_wnd.h"
+#include "client/pages/single_recognition.h"
+#include "kit/ui/ui.h"
+
+struct PictureOcrPageKind {
+  const wchar_t* className;
+  const wchar_t* layout;
+  const wchar_t* emptyControl;  // shown while no picture is open
+  UINT stateNoPicture;          // the first of the four state messages, in order
+};
+
+class PictureOcrPage : public WindowImplBase {
+ public:
+  // mainWnd receives the state messages.
+  PictureOcrPage(HWND mainWnd, const PictureOcrPageKind& kind) : m_mainWnd(mainWnd), m_kind(kind) {}
+
+  const wchar_t* GetWindowClassName() const override { return m_kind.className; }
+  std::wstring GetSkinFile() override { return m_kind.layout; }
+  UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
+  int GetResourceID() const override { return 129; }
+
+  void InitWindow() override;
+  void OnClick(TNotifyUI& msg) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+  void ResetPage();
+  void EnterMoveMode();
+  void EnterCutMode();
+  void ShowResult(const std::wstring& text);
+
+  SingleOCRView* View() const { return m_view.get(); }
+  bool IsCutMode() const { return m_cutMode; }
+  bool IsRecognising() const { return m_recognising; }
+
+ protected:
+  // The floating upload button.
+  virtual void OnUpload() = 0;
+  // The page's picture is gone (ResetPage).
+  virtual void ForgetPicture() = 0;
+  // After the view loaded a new picture: back to move mode and the Ready state.
+  void ShowLoadedPicture();
+  // Shows the page busy and runs the recognition on its own thread; its outcome comes back to
+  // the interface thread. The caller checks IsRecognising first.
+  void RunRecognition(std::function<SingleRecognitionOutcome()> recognise);
+  // Writes the cut file afresh from the view's selection (removing an earlier one first).
+  void SaveCut(const std::wstring& cutPath);
+  // The page's state message: 0 NoPicture, 1 Ready, 2 Recognising, 3 Done.
+  void NotifyState(int state) const;
+  // The page's result file ("查看文件" opens it); cleared when the text could not be written.
+  virtual std::wstring& ResultPath() = 0;
+
+  std::unique_ptr<SingleOCRView> m_view;
+
+ private:
+  // The mode buttons, the view's mode and the main window's buttons back to Ready; a shown text
+  // goes.
+  void SetMode(bool cut);
+  void ShowPicture(bool hasPicture);
+  void SetFloatButtonsEnabled(bool enabled);
+  void ApplyOutcome(const SingleRecognitionOutcome& outcome);
+
+  HWND m_mainWnd;
+  PictureOcrPageKind m_kind;
+  CControlUI* m_emptyControl = nullptr;
+  CHorizontalLayoutUI* m_imageToolbar = nullptr;
+  CButtonUI* m_moveBtn = nullptr;
+  CButtonUI* m_cutBtn = nullptr;
+  CControlUI* m_waitOcr = nullptr;
+  CGifAnimUI* m_convertingGif = nullptr;
+  CRichEditUI* m_textArea = nullptr;
+  std::unique_ptr<UploadBtn> m_uploadBtn;
+  std::unique_ptr<DeleteBtn> m_deleteBtn;
+  bool m_cutMode = false;
+  bool m_recognising = false;
+  // Bumped by every picture change, so a late outcome for an earlier picture is not shown.
+  std::uint64_t m_pictureGeneration = 0;
+};
+
+// Recognition threads of the pages still running (any thread reads it; the threads keep it).
+extern std::atomic<int> g_pageRecognitionsRunning;

@@ -1,0 +1,80 @@
+#include "client/pages/screen_ocr_wnd.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "client/app/app_globals.h"
+#include "client/app/file_utils.h"
+#include "client/capture/screen_shot_wnd.h"
+#include "client/pages/screen_page_globals.h"
+#include "client/ui/main_messages.h"
+#include "client/ui/message_dialogs.h"
+#include "kit/ui/off_screen_wait.h"
+#include "kit/win/encoding.h"
+
+ScreenOCRWnd* g_screenOcrWnd = nullptr;
+std::wstring g_screenResultPath;
+
+namespace {
+
+constexpr PictureOcrPageKind kScreenPage{L"ScreenOCRWnd", L"screenocrwnd.xml", L"cutscreenocr",
+                                         UM_SCREEN_STATE_NOPICTURE};
+// The main window must have left the screen before the snapshot: at least this long, and no
+// longer than the desktop may take to carry out the minimise.
+constexpr auto kLeaveAtLeast = std::chrono::milliseconds(100);
+constexpr auto kLeaveAtMost = std::chrono::milliseconds(1500);
+
+bool PathExists(const std::wstring& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
+}
+
+}  // namespace
+
+ScreenOCRWnd::ScreenOCRWnd(HWND mainWnd, std::function<void()> showPage)
+    : PictureOcrPage(mainWnd, kScreenPage), m_mainWnd(mainWnd), m_showPage(std::move(showPage)) {}
+
+ScreenOCRWnd::~ScreenOCRWnd() {
+  if (g_screenOcrWnd == this) g_screenOcrWnd = nullptr;
+}
+
+void ScreenOCRWnd::OnUpload() { CaptureScreen(); }
+
+void ScreenOCRWnd::ForgetPicture() { m_hasPicture = false; }
+
+std::wstring& ScreenOCRWnd::ResultPath() { return g_screenResultPath; }
+
+void ScreenOCRWnd::CaptureScreen() {
+  if (m_capturing) return;
+  m_capturing = true;
+  SendMessage(m_mainWnd, WM_SYSCOMMAND, SC_MINIMIZE);
+  WaitUntilOffScreen(m_mainWnd, kLeaveAtLeast, kLeaveAtMost);
+  CScreenShotWnd capture(g_screenOcrFilePath);
+  const bool captured = capture.RunCapture();
+  ::ShowWindow(m_mainWnd, SW_SHOWNORMAL);
+  if (captured) {
+    OpenCapturedPicture(g_screenOcrFilePath);
+    if (m_showPage) m_showPage();
+  } else if (!capture.Failure().empty()) {
+    std::fprintf(stderr, "PelornOCR: no picture of the screen: %s\n", capture.Failure().c_str());
+    ShowMessage(m_mainWnd, L"", L"截图失败，无法获取屏幕画面！");
+  }
+  m_capturing = false;
+}
+
+void ScreenOCRWnd::OpenCapturedPicture(const std::wstring& path) {
+  if (!PathExists(path) || !m_view->LoadPicture(path)) return;
+  m_hasPicture = true;
+  ShowLoadedPicture();
+}
+
+void ScreenOCRWnd::StartRecognition() {
+  if (IsRecognising() || !m_hasPicture) return;
+  const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : g_desktopFolder;
+  g_screenResultPath = folder + MakeTimestampName() + L".txt";
+  if (IsCutMode()) SaveCut(g_screenCutPicPath);
+  RunRecognition([formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
+                  resultPath = g_screenResultPath] { return RecognizeAndWrite(formatType, file, resultPath); });
+}
