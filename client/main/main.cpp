@@ -63,9 +63,9 @@ int main() {
   mainWnd->ShowModal();
   g_mainHwnd = nullptr;
 
-  // A recognition still on its way holds the transfer library; the process ends without tearing
-  // down what that thread uses.
-  if (g_singleRecognitionsRunning > 0) {
+  // A recognition or batch job still on its way holds the transfer library (a batch job its list
+  // item too); the process ends without tearing down what those threads use.
+  if (g_singleRecognitionsRunning > 0 || g_convertTaskMgr->PendingCount() > 0) {
     std::fflush(nullptr);
     std::_Exit(0);
   }
