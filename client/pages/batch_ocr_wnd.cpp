@@ -213,12 +213,6 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, int progress, int itemId, RowHa
   CListContainerElementUI* row = RowOfItem(item);
   if (!row) return;
   switch (code) {
-    case Done:
-      SetRowMode(*row, RowDone);
-      SetRowProgress(*row, 100);
-      item.status = Done;
-      runningRowShown = false;
-      break;
     case Running:
       if (!runningRowShown) {
         SetRowMode(*row, RowRunning);
@@ -226,10 +220,11 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, int progress, int itemId, RowHa
       }
       SetRowProgress(*row, progress);
       break;
+    case Done:
     case Failed:
-      SetRowMode(*row, RowFailed);
-      SetRowProgress(*row, 0);
-      item.status = Failed;
+      SetRowMode(*row, code == Done ? RowDone : RowFailed);
+      SetRowProgress(*row, code == Done ? 100 : 0);
+      item.status = code;
       runningRowShown = false;
       break;
     default:

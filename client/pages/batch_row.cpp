@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -17,48 +18,46 @@ constexpr wchar_t kTextButton[] =
 struct CellControl {
   int column;
   const wchar_t* kind;
-  const wchar_t* common;
-  const wchar_t* own;
+  std::wstring attributes;
 };
 
+// A state of column 6: a non-clickable option with its icon.
+std::wstring StatusOption(const wchar_t* name, const wchar_t* text, const wchar_t* icon, const wchar_t* padding,
+                          bool visible) {
+  const std::wstring image = std::wstring(L"\"file='batchocr\\") + icon + L"' dest='0,0,16,16'\"";
+  return std::wstring(kStatus) + L"name=\"" + name + L"\" text=\"" + text + L"\" padding=\"" + padding +
+         L"\" visible=\"" + (visible ? L"true" : L"false") + L"\" normalimage=" + image + L" selectedimage=" + image;
+}
+
 // Every control of a row, in cell order; texts of the labels come from the item.
-const CellControl kCellControls[] = {
-    {0, L"Label", kLabel, L"name=\"file_id\" align=\"center\""},
-    {1, L"Label", kLabel, L"name=\"file_sn\" align=\"center\""},
-    {2, L"Label", kLabel, L"name=\"file_name\" align=\"left\""},
-    {3, L"Label", kLabel, L"name=\"file_size\" align=\"center\""},
-    {4, L"Label", kLabel, L"name=\"pic_size\" align=\"center\""},
-    {5, L"Button", L"",
-     L"name=\"pic_view\" padding=\"30,15,0,0\" width=\"16\" height=\"16\" "
-     L"normalimage=\"file='batchocr\\picview.png' source='0,0,16,16'\" "
-     L"hotimage=\"file='batchocr\\picview.png' source='16,0,32,16'\" "
-     L"pushedimage=\"file='batchocr\\picview.png' source='16,0,32,16'\" "
-     L"disabledimage=\"file='batchocr\\picview.png' source='32,0,48,16'\" visible=\"true\" enabled=\"true\""},
-    {6, L"Option", kStatus,
-     L"name=\"file_unconver\" text=\"未识别\" padding=\"60,15,0,0\" visible=\"true\" "
-     L"normalimage=\"file='batchocr\\ocrunknow.png' dest='0,0,16,16'\" "
-     L"selectedimage=\"file='batchocr\\ocrunknow.png' dest='0,0,16,16'\""},
-    {6, L"Option", kStatus,
-     L"name=\"file_wait\" text=\"等待\" padding=\"60,15,0,0\" visible=\"false\" "
-     L"normalimage=\"file='batchocr\\ocrwait.png' dest='0,0,16,16'\" "
-     L"selectedimage=\"file='batchocr\\ocrwait.png' dest='0,0,16,16'\""},
-    {6, L"Progress", L"",
-     L"name=\"file_progress\" padding=\"50,18,35,0\" height=\"7\" borderround=\"3,3\" "
-     L"bkimage=\"file='global\\progress_bk.png'\" foreimage=\"file='global\\progress_fg.png'\" value=\"0\" "
-     L"visible=\"false\""},
-    {6, L"Option", kStatus,
-     L"name=\"file_convered\" text=\"识别完成\" padding=\"50,15,0,0\" visible=\"false\" "
-     L"normalimage=\"file='batchocr\\ocrsuccess.png' dest='0,0,16,16'\" "
-     L"selectedimage=\"file='batchocr\\ocrsuccess.png' dest='0,0,16,16'\""},
-    {6, L"Option", kStatus,
-     L"name=\"file_converfail\" text=\"识别失败\" padding=\"50,15,0,0\" visible=\"false\" "
-     L"normalimage=\"file='batchocr\\ocrfail.png' dest='0,0,16,16'\" "
-     L"selectedimage=\"file='batchocr\\ocrfail.png' dest='0,0,16,16'\""},
-    {7, L"Button", kTextButton, L"name=\"file_start\" text=\"开始\" visible=\"true\""},
-    {7, L"Button", kTextButton, L"name=\"file_open\" text=\"打开文件\" visible=\"false\""},
-    {7, L"Button", kTextButton, L"name=\"file_retry\" text=\"重新识别\" visible=\"false\""},
-    {8, L"Button", kTextButton, L"name=\"file_del\" text=\"移除\" visible=\"true\""},
-};
+const std::vector<CellControl>& CellControls() {
+  static const std::vector<CellControl> controls = {
+      {0, L"Label", std::wstring(kLabel) + L"name=\"file_id\" align=\"center\""},
+      {1, L"Label", std::wstring(kLabel) + L"name=\"file_sn\" align=\"center\""},
+      {2, L"Label", std::wstring(kLabel) + L"name=\"file_name\" align=\"left\""},
+      {3, L"Label", std::wstring(kLabel) + L"name=\"file_size\" align=\"center\""},
+      {4, L"Label", std::wstring(kLabel) + L"name=\"pic_size\" align=\"center\""},
+      {5, L"Button",
+       L"name=\"pic_view\" padding=\"30,15,0,0\" width=\"16\" height=\"16\" "
+       L"normalimage=\"file='batchocr\\picview.png' source='0,0,16,16'\" "
+       L"hotimage=\"file='batchocr\\picview.png' source='16,0,32,16'\" "
+       L"pushedimage=\"file='batchocr\\picview.png' source='16,0,32,16'\" "
+       L"disabledimage=\"file='batchocr\\picview.png' source='32,0,48,16'\" visible=\"true\" enabled=\"true\""},
+      {6, L"Option", StatusOption(L"file_unconver", L"未识别", L"ocrunknow.png", L"60,15,0,0", true)},
+      {6, L"Option", StatusOption(L"file_wait", L"等待", L"ocrwait.png", L"60,15,0,0", false)},
+      {6, L"Progress",
+       L"name=\"file_progress\" padding=\"50,18,35,0\" height=\"7\" borderround=\"3,3\" "
+       L"bkimage=\"file='global\\progress_bk.png'\" foreimage=\"file='global\\progress_fg.png'\" value=\"0\" "
+       L"visible=\"false\""},
+      {6, L"Option", StatusOption(L"file_convered", L"识别完成", L"ocrsuccess.png", L"50,15,0,0", false)},
+      {6, L"Option", StatusOption(L"file_converfail", L"识别失败", L"ocrfail.png", L"50,15,0,0", false)},
+      {7, L"Button", std::wstring(kTextButton) + L"name=\"file_start\" text=\"开始\" visible=\"true\""},
+      {7, L"Button", std::wstring(kTextButton) + L"name=\"file_open\" text=\"打开文件\" visible=\"false\""},
+      {7, L"Button", std::wstring(kTextButton) + L"name=\"file_retry\" text=\"重新识别\" visible=\"false\""},
+      {8, L"Button", std::wstring(kTextButton) + L"name=\"file_del\" text=\"移除\" visible=\"true\""},
+  };
+  return controls;
+}
 
 // What each look shows (visible) and lets the user press (enabled).
 struct Look {
@@ -107,9 +106,9 @@ CListContainerElementUI* AppendBatchRow(CListUI& list, const std::wstring& rowTe
     cell = new CHorizontalLayoutUI();
     row->Add(cell);
   }
-  for (const CellControl& entry : kCellControls) {
+  for (const CellControl& entry : CellControls()) {
     CControlUI* control = CDialogBuilder::CreateKnownControl(entry.kind);
-    control->ApplyAttributeList(std::wstring(entry.common) + entry.own);
+    control->ApplyAttributeList(entry.attributes);
     if (entry.column <= 4) control->SetText(LabelText(entry, item, number));
     cells[static_cast<std::size_t>(entry.column)]->Add(control);
   }

@@ -3,28 +3,19 @@
 // chooser on the batch page, started, and recognised one after another with their progress shown.
 // Screenshots of the list while it runs and when it is done stay in the build folder.
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "client/account/sign_in_store.h"
-#include "client/app/app_globals.h"
 #include "kit/ui/types.h"
-#include "kit/win/encoding.h"
+#include "tests/client/main/program_world.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/local_server.h"
-#include "tests/support/private_home.h"
 #include "tests/support/screen_shot.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 
@@ -34,25 +25,13 @@ using namespace std::chrono_literals;
 namespace {
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
-std::string WindowId(const std::string& title) {
-  const std::string ids = RunCommand("xdotool search --onlyvisible --name " + title);
-  return ids.substr(0, ids.find('\n'));
-}
+const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ProgramWorld("batch-desktop-test"));
 
 // The main window's client points the test uses: the batch option, the page's big add button,
 // the start button, and the list's first row and its state column.
 constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kStart{1007, 672};
 constexpr int kFirstRowTop = 188, kRowHeight = 40, kStateLeft = 731, kStateRight = 901;
+constexpr char kMainTitle[] = "^PelornOCR文字识别$", kChooserTitle[] = "选择文件";
 
 bool ProgressBlue(std::uint32_t p) { return p == 0x4399FD; }
 bool DoneGreen(std::uint32_t p) { return p == 0x2FB67C; }
@@ -61,34 +40,14 @@ bool GreyText(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0xC0 && ((p >> 16) 
 class BatchDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_home = std::make_unique<TempFolder>("batch-desktop-test");
-    const fs::path home = s_home->path();
-    UsePrivateHome(home);
-    for (const char* folder : {"programs", "Desktop", "pictures"}) fs::create_directories(home / folder);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    s_windowManager = SpawnProgram({"/usr/bin/openbox"});
-    s_server = std::make_unique<LocalServer>();
-    setenv("PELORN_SETTINGS", s_server->settingsFile().c_str(), 1);
-    const fs::path program = home / "programs" / "PelornOCR";
-    fs::copy_file(PELORN_BIN_DIR "/PelornOCR", program);
-    FormAppGlobals(Utf8ToWide((home / "programs").string()) + L"/");
-    Json::Value demo;
-    std::istringstream(ReadFileBytes(s_server->dataFolder() / "demo-account.json")) >> demo;
-    ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
-    fs::create_directories(PELORN_SCREENSHOT_DIR);
-
-    s_program = SpawnProgram({program.string()});
-    ASSERT_TRUE(Eventually([] { return !WindowId("^PelornOCR文字识别$").empty(); }, 20s));
+    s_program = SpawnProgram({ProgramWorld::Program().string()});
+    ASSERT_TRUE(Eventually([] { return !VisibleWindowId(kMainTitle).empty(); }, 20s));
     std::this_thread::sleep_for(500ms);
-    const std::string geometry = RunCommand("xdotool getwindowgeometry " + WindowId("^PelornOCR文字识别$"));
-    std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &s_origin.x, &s_origin.y);
+    const WindowGeometry geometry = GetWindowGeometry(VisibleWindowId(kMainTitle));
+    s_origin = {geometry.x, geometry.y};
   }
   static void TearDownTestSuite() {
     if (s_program > 0) StopProgram(s_program);
-    s_server.reset();
-    StopProgram(s_windowManager);
-    s_home.reset();
   }
 
   static void At(POINT p, const std::string& action) {
@@ -103,15 +62,12 @@ class BatchDesktop : public ::testing::Test {
   }
   static std::string Shot(const std::string& name) { return PELORN_SCREENSHOT_DIR "/" + name; }
 
-  static inline std::unique_ptr<TempFolder> s_home;
-  static inline std::unique_ptr<LocalServer> s_server;
-  static inline pid_t s_windowManager = -1;
   static inline pid_t s_program = -1;
   static inline POINT s_origin;
 };
 
 TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
-  const fs::path folder = s_home->path() / "pictures";
+  const fs::path folder = ProgramWorld::Home() / "pictures";
   for (int i = 0; i < 10; ++i) {
     std::vector<std::string> lines;
     for (int line = 1; line <= 16; ++line) lines.push_back("Picture " + std::to_string(i) + " line " + std::to_string(line));
@@ -120,7 +76,7 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
 
   At(kBatchOption, "click 1");
   At(kSelectPictures, "click 1");
-  ASSERT_TRUE(Eventually([] { return !WindowId("选择文件").empty(); }, 10s));
+  ASSERT_TRUE(Eventually([] { return !VisibleWindowId(kChooserTitle).empty(); }, 10s));
   std::this_thread::sleep_for(500ms);
   // Into the folder by its path, then every file of the list.
   RunCommand("xdotool key ctrl+l");
@@ -134,18 +90,15 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
   std::this_thread::sleep_for(1000ms);
   // A click in the file list gives it the keys (and closes the name completion); ctrl+a takes every
   // file.
-  const std::string geometry = RunCommand("xdotool getwindowgeometry " + WindowId("选择文件"));
-  int x = 0, y = 0, width = 0, height = 0;
-  std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &x, &y);
-  std::sscanf(geometry.c_str() + geometry.find("Geometry: ") + 10, "%dx%d", &width, &height);
-  RunCommand("xdotool mousemove " + std::to_string(x + width * 2 / 3) + " " + std::to_string(y + height * 3 / 4) +
-             " click 1");
+  const WindowGeometry chooser = GetWindowGeometry(VisibleWindowId(kChooserTitle));
+  RunCommand("xdotool mousemove " + std::to_string(chooser.x + chooser.width * 2 / 3) + " " +
+             std::to_string(chooser.y + chooser.height * 3 / 4) + " click 1");
   std::this_thread::sleep_for(300ms);
   RunCommand("xdotool key ctrl+a");
   std::this_thread::sleep_for(300ms);
   ScreenShot(Shot("batch-desktop-1-chooser.png"));
   RunCommand("xdotool key Return");
-  ASSERT_TRUE(Eventually([] { return WindowId("选择文件").empty(); }, 10s));
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
   std::this_thread::sleep_for(500ms);
 
   // Ten rows, each not started yet.

@@ -4,28 +4,20 @@
 // over the picture, the tracker in cut mode, and a second start bringing the minimised window
 // back. Screenshots of each state stay in the build folder.
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "client/account/sign_in_store.h"
-#include "client/app/app_globals.h"
 #include "kit/ui/types.h"
-#include "kit/win/encoding.h"
+#include "tests/client/main/program_world.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/local_server.h"
-#include "tests/support/private_home.h"
 #include "tests/support/screen_shot.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 
@@ -35,53 +27,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
-std::unique_ptr<TempFolder> g_home;
-std::unique_ptr<LocalServer> g_server;
-pid_t g_windowManager = -1;
-fs::path g_program;
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
-// A private home, a window manager on the display, the server, the program copied into a folder of
-// its own (so no companion program starts) and a saved sign-in written by the client's own code.
-class ProgramWorld : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_home = std::make_unique<TempFolder>("client-desktop-test");
-    const fs::path home = g_home->path();
-    UsePrivateHome(home);
-    for (const char* folder : {"programs", "Desktop", "pictures"}) fs::create_directories(home / folder);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    g_windowManager = SpawnProgram({"/usr/bin/openbox"});
-    ASSERT_GT(g_windowManager, 0);
-
-    g_server = std::make_unique<LocalServer>();
-    setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);
-    g_program = home / "programs" / "PelornOCR";
-    fs::copy_file(PELORN_BIN_DIR "/PelornOCR", g_program);
-    FormAppGlobals(Utf8ToWide((home / "programs").string()) + L"/");
-    Json::Value demo;
-    std::istringstream(ReadFileBytes(g_server->dataFolder() / "demo-account.json")) >> demo;
-    ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
-    fs::create_directories(PELORN_SCREENSHOT_DIR);
-  }
-  void TearDown() override {
-    g_server.reset();
-    StopProgram(g_windowManager);
-    g_home.reset();
-  }
-};
-
-const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ProgramWorld);
+const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ProgramWorld("client-desktop-test"));
 
 // A screenshot kept in the build folder under name.
 struct Shot : ScreenShot {
@@ -101,7 +47,7 @@ bool FrameBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 90 && (p & 0xFF) >
 class DesktopProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_pid = SpawnProgram({g_program.string()});
+    s_pid = SpawnProgram({ProgramWorld::Program().string()});
     ASSERT_GT(s_pid, 0);
     ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s)) << "the main window never showed";
     std::this_thread::sleep_for(500ms);
@@ -152,7 +98,7 @@ TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
 }
 
 TEST_F(DesktopProgram, PictureChosenAndRecognised) {
-  s_picture = g_home->path() / "pictures" / "desktop.png";
+  s_picture = ProgramWorld::Home() / "pictures" / "desktop.png";
   ASSERT_TRUE(RenderTextPicture(s_picture, {"Signed In Recognition", "Second Line Here"}));
   At(kSelectPicture, "click 1");
   ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty(); }, 10s));
@@ -174,7 +120,7 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
 
   At(kStart, "click 1");
-  const fs::path result = g_home->path() / "pictures" / "desktop.txt";
+  const fs::path result = ProgramWorld::Home() / "pictures" / "desktop.txt";
   ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\nSecond Line Here\r\n");
   std::this_thread::sleep_for(500ms);
@@ -244,7 +190,7 @@ TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
   Shot("desktop-12-minimised.png");
-  const pid_t second = SpawnProgram({g_program.string()});
+  const pid_t second = SpawnProgram({ProgramWorld::Program().string()});
   EXPECT_EQ(WaitForExit(second, 10s), 0);
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
