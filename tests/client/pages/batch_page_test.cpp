@@ -465,6 +465,17 @@ TEST_F(BatchPage, RunningRowStaysWaitingRowIsCancelledAndClearingWaits) {
   EXPECT_TRUE(EmptyState());
 }
 
+TEST_F(BatchPage, ResultsBesideThePicturesGoToTheFolderOfTheLatestAddition) {
+  const fs::path first = NewFolder("first"), second = NewFolder("second");
+  Choose({TextPicture(first, "early", {"Early Page"})});
+  Choose({TextPicture(second, "late", {"Late Page"})});
+  Click(L"batchconvertbtn");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+  EXPECT_EQ(ReadFileBytes(second / "early.txt"), "Early Page");
+  EXPECT_EQ(ReadFileBytes(second / "late.txt"), "Late Page");
+  EXPECT_FALSE(fs::exists(first / "early.txt"));
+}
+
 TEST_F(BatchPage, SignedOutStartsNothingAndAsksForTheSignIn) {
   SignedOutScope signedOut;
   Choose({TextPicture(folder, "a", {"A"})});
