@@ -8,7 +8,6 @@
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
-BatchOCRWnd* g_batchOcrWnd = nullptr;
 std::map<int, std::unique_ptr<BatchFileItem>> batchItems;
 int rowNumber = 1;
 bool runningRowShown = false;

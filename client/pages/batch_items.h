@@ -8,9 +8,6 @@
 
 #include "client/tasks/batch_file_item.h"
 
-class BatchOCRWnd;
-
-extern BatchOCRWnd* g_batchOcrWnd;
 // The list's items by id; ascending id is list order. The page owns them.
 extern std::map<int, std::unique_ptr<BatchFileItem>> batchItems;
 // The number the next row shows under "序列"; back to 1 when the list empties.

@@ -32,7 +32,6 @@ bool CanBeQueued(const BatchFileItem& item) { return item.status == NotStarted |
 BatchOCRWnd::BatchOCRWnd(HWND mainWnd, std::function<bool()> canRecognise)
     : m_mainWnd(mainWnd), m_canRecognise(std::move(canRecognise)), m_listNotify(*this) {
   AddVirtualWnd(L"BatchOCR_ListWnd", &m_listNotify);
-  g_batchOcrWnd = this;
 }
 
 BatchOCRWnd::~BatchOCRWnd() {
@@ -46,7 +45,6 @@ BatchOCRWnd::~BatchOCRWnd() {
   batchItems.clear();
   rowNumber = 1;
   runningRowShown = false;
-  if (g_batchOcrWnd == this) g_batchOcrWnd = nullptr;
 }
 
 void BatchOCRWnd::InitWindow() {
