@@ -401,6 +401,10 @@ TEST_F(BatchPage, StartAllRunsInListOrderWithRisingProgress) {
   // A result that is gone cannot be opened.
   fs::remove(folder / "Apple.txt");
   EXPECT_EQ(ClickInRow(0, L"file_open"), (std::vector<std::wstring>{L"打开失败，请尝试手动打开！"}));
+  // A finished row is removed; its result stays.
+  EXPECT_TRUE(ClickInRow(1, L"file_del").empty());
+  EXPECT_EQ(Column(L"file_name"), (std::vector<std::wstring>{L"Apple.png", L"Cold.png"}));
+  EXPECT_TRUE(fs::exists(folder / "Brown.txt"));
 }
 
 TEST_F(BatchPage, FailedFilesFailAloneAndCanBeRetried) {
