@@ -4,8 +4,12 @@
 //     read, against decoding those pictures (what reading their sizes by decoding would cost);
 //  2. the interface thread's longest stall while a 100-picture batch runs: a frame clock thread
 //     asks the interface thread every 16 ms to paint what is pending and notes how long each
-//     answer took, against the same on an idle interface thread.
+//     answer took, and how much of that the interface thread spent working (the rest is waiting
+//     for a processor on a loaded machine), against the same on an idle interface thread.
 // Usage: batch_bench [work folder]
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -64,29 +68,53 @@ class FrameWnd : public CWindowWnd {
   HWND m_page;
 };
 
-// Sends a frame every 16 ms until stopped; the longest time a frame waited for its answer.
+// Sends a frame every 16 ms until stopped and notes the longest wait for an answer, with the
+// interface thread's own processor time in that wait: the rest of it is the machine's other load.
 class FrameClock {
  public:
-  explicit FrameClock(HWND frame) : m_thread([this, frame] {
+  struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+  };
+
+  // Made on the interface thread, whose processor clock it reads.
+  explicit FrameClock(HWND frame) {
+    pthread_getcpuclockid(pthread_self(), &m_interfaceClock);
+    m_thread = std::thread([this, frame] {
       while (!m_stop) {
+        const double cpu = CpuMs();
         const Clock::time_point sent = Clock::now();
         SendMessage(frame, FrameWnd::UM_FRAME);
-        m_longest = std::max(m_longest.load(), Ms(Clock::now() - sent));
+        const Stall stall{Ms(Clock::now() - sent), CpuMs() - cpu};
+        if (stall.wallMs > m_longest.wallMs) m_longest = stall;
+        m_busiest = std::max(m_busiest, stall.cpuMs);
         ++m_frames;
         std::this_thread::sleep_for(kFramePeriod);
       }
-    }) {}
-  // Stops the clock; the longest answer in ms.
-  double Stop() {
+    });
+  }
+  // Stops the clock; the longest wait.
+  Stall Stop() {
     m_stop = true;
     m_thread.join();
     return m_longest;
   }
   int Frames() const { return m_frames; }
+  // The most processor time the interface thread spent within one wait.
+  double Busiest() const { return m_busiest; }
 
  private:
+  double CpuMs() const {
+    timespec now{};
+    clock_gettime(m_interfaceClock, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+  }
+
+  clockid_t m_interfaceClock{};
   std::atomic<bool> m_stop{false};
-  std::atomic<double> m_longest{0};
+  // The clock's thread only, until Stop has joined it.
+  Stall m_longest;
+  double m_busiest = 0;
   std::atomic<int> m_frames{0};
   std::thread m_thread;
 };
@@ -171,20 +199,22 @@ int main(int argc, char** argv) {
   FrameClock idleClock(frame);
   const Clock::time_point idleEnd = Clock::now() + std::chrono::seconds(2);
   ServeUntil([&] { return Clock::now() >= idleEnd; });
-  const double idle = idleClock.Stop();
+  const FrameClock::Stall idle = idleClock.Stop();
 
   FrameClock runClock(frame);
   const Clock::time_point runStart = Clock::now();
   uitest::Click(wnd, L"batchconvertbtn");
   ServeUntil([] { return g_convertTaskMgr->PendingCount() == 0; });
   const double run = Ms(Clock::now() - runStart);
-  const double stall = runClock.Stop();
+  const FrameClock::Stall stall = runClock.Stop();
   int done = 0;
   for (int row = 0; row < page->List()->GetCount(); ++row)
     if (uitest::FindInRow(*page, L"BatchOCR_List", row, L"file_convered")->IsVisible()) ++done;
-  std::printf("longest interface stall while 100 pictures are recognised (%d done in %.1f s, %d frames): %.2f ms "
-              "(idle %.2f ms; target <= 50 ms)\n",
-              done, run / 1000, runClock.Frames(), stall, idle);
+  std::printf("longest interface stall while 100 pictures are recognised (%d done in %.1f s, %d frames): %.2f ms, "
+              "%.2f ms of it the interface thread's own work; most own work in one frame %.2f ms (idle: %.2f ms, "
+              "%.2f ms; target <= 50 ms)\n",
+              done, run / 1000, runClock.Frames(), stall.wallMs, stall.cpuMs, runClock.Busiest(), idle.wallMs,
+              idle.cpuMs);
 
   DestroyWindow(frame);
   DestroyWindow(wnd);
