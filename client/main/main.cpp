@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
   mainWnd->ShowModal();
   g_mainHwnd = nullptr;
 
-  // A recognition still on its way holds the transfer library; the process ends without tearing
-  // down what that thread uses.
-  if (g_pageRecognitionsRunning > 0) {
+  // A recognition or batch job still on its way holds the transfer library (a batch job its list
+  // item too); the process ends without tearing down what those threads use.
+  if (g_pageRecognitionsRunning > 0 || g_convertTaskMgr->PendingCount() > 0) {
     std::fflush(nullptr);
     std::_Exit(0);
   }

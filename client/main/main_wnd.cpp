@@ -7,6 +7,7 @@
 #include "client/account/account_reply.h"
 #include "client/account/sign_in_store.h"
 #include "client/app/app_globals.h"
+#include "client/app/file_utils.h"
 #include "client/companions/companion_start.h"
 #include "client/companions/pdf_offer.h"
 #include "client/net/http.h"
@@ -117,7 +118,7 @@ void CMainWnd::InitWindow() {
   ::ShowWindow(*m_menu, SW_HIDE);
 
   m_singlePage = std::make_unique<SingleOCRWnd>(m_hWnd);
-  m_batchPage = std::make_unique<PageSlotWnd>(L"BatchOCRWnd", L"batchocrwnd.xml");
+  m_batchPage = std::make_unique<BatchOCRWnd>(m_hWnd, [this] { return CanRecognise(); });
   m_screenPage = std::make_unique<ScreenOCRWnd>(m_hWnd, [this] { ShowPage(2); });
   if (!CreatePage(*m_singlePage, L"SingleOCRWnd") || !CreatePage(*m_batchPage, L"BatchOCRWnd") ||
       !CreatePage(*m_screenPage, L"ScreenOCRWnd"))
@@ -184,6 +185,8 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     if (CanRecognise() && m_singlePage) m_singlePage->StartRecognition();
   } else if (name == L"singleconvertedbtn") {
     if (PathExists(g_singleResultPath)) OpenWithDefaultApp(g_singleResultPath);
+  } else if (name == L"batchconvertbtn") {
+    if (m_batchPage) m_batchPage->StartAll();
   } else if (name == L"screenconvertbtn") {
     if (CanRecognise() && m_screenPage) m_screenPage->StartRecognition();
   } else if (name == L"screenconvertedbtn") {
@@ -268,10 +271,26 @@ void CMainWnd::OnWheel(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainWnd::OnDrop(HDROP drop) {
-  if (m_pageIndex != 0 || DragQueryFileCount(drop) == 0 || !m_singlePage) return;
+  const UINT count = DragQueryFileCount(drop);
+  if (count == 0) return;
   const std::wstring first = DragQueryFile(drop, 0);
-  if (IsFolder(first)) ShowFolderDropMessage(m_hWnd);
-  else m_singlePage->OpenPicture(first);
+  if (m_pageIndex == 0 && m_singlePage) {
+    if (IsFolder(first)) ShowFolderDropMessage(m_hWnd);
+    else m_singlePage->OpenPicture(first);
+  } else if (m_pageIndex == 1 && m_batchPage) {
+    OnBatchDrop(drop, count, first);
+  }
+}
+
+void CMainWnd::OnBatchDrop(HDROP drop, UINT count, const std::wstring& first) {
+  // A folder first: only its pictures; otherwise every item, and the page decides.
+  std::vector<std::wstring> paths;
+  if (IsFolder(first)) {
+    if (!ScanFolderForPictures(first, paths)) return;
+  } else {
+    for (UINT i = 0; i < count; ++i) paths.push_back(DragQueryFile(drop, i));
+  }
+  m_batchPage->AddFiles(paths);
 }
 
 LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -7,7 +7,7 @@
 
 #include "client/main/convert_buttons.h"
 #include "client/main/sign_in_area.h"
-#include "client/pages/page_slot_wnd.h"
+#include "client/pages/batch_ocr_wnd.h"
 #include "client/pages/screen_ocr_wnd.h"
 #include "client/pages/single_ocr_wnd.h"
 #include "client/ui/main_menu_wnd.h"
@@ -43,6 +43,7 @@ class CMainWnd : public WindowImplBase {
   virtual void OpenLoginWindow() {}
 
   SingleOCRWnd* SinglePage() const { return m_singlePage.get(); }
+  BatchOCRWnd* BatchPage() const { return m_batchPage.get(); }
   ScreenOCRWnd* ScreenPage() const { return m_screenPage.get(); }
   CMainMenuWnd* Menu() const { return m_menu.get(); }
 
@@ -51,6 +52,7 @@ class CMainWnd : public WindowImplBase {
   void OnAutoLogin();
   void OnWheel(WPARAM wParam, LPARAM lParam);
   void OnDrop(HDROP drop);
+  void OnBatchDrop(HDROP drop, UINT count, const std::wstring& first);
   void ChooseOutputFolder();
   void SetCustomFolderControlsEnabled(bool enabled);
   void SetOfferBusy(bool busy);
@@ -72,7 +74,7 @@ class CMainWnd : public WindowImplBase {
 
   std::unique_ptr<CMainMenuWnd> m_menu;
   std::unique_ptr<SingleOCRWnd> m_singlePage;
-  std::unique_ptr<PageSlotWnd> m_batchPage;
+  std::unique_ptr<BatchOCRWnd> m_batchPage;
   std::unique_ptr<ScreenOCRWnd> m_screenPage;
 };
 

@@ -333,7 +333,9 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   int x = inner.left;
   for (size_t i = 0; i < slots.size(); ++i) {
     const Slot& s = slots[i];
-    int cy = s.size.cy ? s.size.cy : avail.cy - s.pad.top - s.pad.bottom;
+    // Across a row only a fixed height holds: a label's one-line height counts in a column, and
+    // here it takes the row's height so its text sits centred as its style says.
+    int cy = s.item->GetFixedHeight() ? s.size.cy : avail.cy - s.pad.top - s.pad.bottom;
     cy = Clamp(std::max(cy, 0), s.item->GetMinHeight(), s.item->GetMaxHeight());
     s.item->SetPos({x + s.pad.left, inner.top + s.pad.top, x + s.pad.left + widths[i], inner.top + s.pad.top + cy}, false);
     x += s.pad.left + widths[i] + s.pad.right + m_iChildPadding;

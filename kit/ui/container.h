@@ -27,7 +27,7 @@ class CContainerUI : public CControlUI {
   int GetChildPadding() const { return m_iChildPadding; }
   void SetChildPadding(int padding);
   // Vertical scrolling of content taller than the container (vscrollbar="true").
-  bool HasVScroll() const { return m_bVScroll; }
+  virtual bool HasVScroll() const { return m_bVScroll; }
   int GetScrollPos() const { return m_scrollY; }
   int GetScrollRange() const;
   void SetScrollPos(int y);

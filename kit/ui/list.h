@@ -53,6 +53,8 @@ class CListUI : public CVerticalLayoutUI {
   std::wstring GetClass() const override { return L"ListUI"; }
   CListHeaderUI* GetHeader() const { return m_pHeader; }
   CListBodyUI* GetList() const { return m_pList; }
+  // The rows scroll, below the header.
+  bool HasVScroll() const override { return m_pList->HasVScroll(); }
 
   // Rows (the header is not counted).
   CControlUI* GetItemAt(int index) const override;

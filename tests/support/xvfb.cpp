@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 pid_t StartXvfb(const std::string& screen) {
   int fds[2];
@@ -50,4 +52,28 @@ std::string RunCommand(const std::string& command) {
   std::string text = out ? out : "";
   g_free(out);
   return text;
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+std::string VisibleWindowId(const std::string& titlePattern) {
+  const std::string ids = RunCommand("xdotool search --onlyvisible --name " + titlePattern);
+  return ids.substr(0, ids.find('\n'));
+}
+
+WindowGeometry GetWindowGeometry(const std::string& windowId) {
+  const std::string text = RunCommand("xdotool getwindowgeometry " + windowId);
+  WindowGeometry geometry;
+  const std::size_t position = text.find("Position: "), size = text.find("Geometry: ");
+  if (position != std::string::npos) std::sscanf(text.c_str() + position + 10, "%d,%d", &geometry.x, &geometry.y);
+  if (size != std::string::npos)
+    std::sscanf(text.c_str() + size + 10, "%dx%d", &geometry.width, &geometry.height);
+  return geometry;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 // Starts Xvfb on a display number it picks itself (-displayfd) and points DISPLAY at it.
@@ -23,3 +25,15 @@ pid_t StartXvfb(const std::string& screen = "1280x1024x24");
 
 // Runs a command line (no shell) to completion; returns its standard output.
 std::string RunCommand(const std::string& command);
+
+// Polls the condition every 100 ms until it holds or the time is up; whether it held.
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// The first shown window whose title matches the pattern (xdotool's --name); empty when none.
+std::string VisibleWindowId(const std::string& titlePattern);
+
+// A window's place on the screen and its size, as xdotool tells them.
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+WindowGeometry GetWindowGeometry(const std::string& windowId);

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "client/account/account_records.h"
 #include "client/account/sign_in_store.h"
 #include "client/app/app_globals.h"
 #include "client/net/http.h"
+#include "client/tasks/convert_task_mgr.h"
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
@@ -53,11 +55,13 @@ class MainWindowEnvironment : public ::testing::Environment {
     fs::permissions(opener, fs::perms::owner_all, fs::perm_options::add);
     WriteFile(home / "data" / "applications" / "pelorn-test-opener.desktop",
               "[Desktop Entry]\nType=Application\nName=Opener\nExec=" + opener.string() +
-                  " %f\nMimeType=text/plain;inode/directory;x-scheme-handler/http;x-scheme-handler/https;\n");
+                  " %f\nMimeType=text/plain;image/png;inode/directory;x-scheme-handler/http;x-scheme-handler/https;\n");
     WriteFile(home / "config" / "mimeapps.list",
-              "[Default Applications]\ntext/plain=pelorn-test-opener.desktop\ninode/directory=pelorn-test-opener.desktop\n"
+              "[Default Applications]\ntext/plain=pelorn-test-opener.desktop\nimage/png=pelorn-test-opener.desktop\n"
+              "inode/directory=pelorn-test-opener.desktop\n"
               "x-scheme-handler/http=pelorn-test-opener.desktop\nx-scheme-handler/https=pelorn-test-opener.desktop\n");
 
+    g_convertTaskMgr = new ConvertTaskMgr();
     g_server = std::make_unique<LocalServer>();
     setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);
     HttpGlobalInit();
@@ -68,6 +72,7 @@ class MainWindowEnvironment : public ::testing::Environment {
     ASSERT_EQ(SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())), 0);
   }
   void TearDown() override {
+    delete std::exchange(g_convertTaskMgr, nullptr);
     g_server.reset();
     g_root.reset();
   }

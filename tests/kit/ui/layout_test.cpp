@@ -75,6 +75,12 @@ const GeometryCase kCases[] = {
     {"a label without height is one line high",
      L"<VerticalLayout><Label name='l' text='x'/><Control/></VerticalLayout>",
      L"l", {0, 0, 200, 0}},  // height checked separately (font dependent)
+    {"across a row a label or button without height takes the row's height, less its padding",
+     L"<HorizontalLayout><Label width='50' text='x'/><Button name='b' width='40' text='y' padding='0,15,0,0'/></HorizontalLayout>",
+     L"b", {50, 15, 90, 100}},
+    {"across a row a fixed height still holds",
+     L"<HorizontalLayout><Label name='l' width='50' height='16' padding='0,15,0,0' text='x'/></HorizontalLayout>",
+     L"l", {0, 15, 50, 31}},
 };
 
 class LayoutTest : public ::testing::TestWithParam<GeometryCase> {

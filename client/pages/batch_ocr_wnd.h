@@ -1,0 +1,63 @@
+#pragma once
+// The batch page: up to 100 pictures chosen one by one, by folder or dropped on the main window,
+// one list row each with its number, name, sizes, state and progress, recognised one after
+// another by the batch queue. It tells the main window when its start button may be used.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/pages/batch_list_notify.h"
+#include "client/pages/batch_row.h"
+#include "client/tasks/convert_notice.h"
+#include "kit/ui/ui.h"
+
+class BatchOCRWnd : public WindowImplBase {
+ public:
+  // mainWnd receives the start-button messages and owns the list-wide dialogs; canRecognise is
+  // the sign-in gate before anything is queued (it asks for the login window itself).
+  BatchOCRWnd(HWND mainWnd, std::function<bool()> canRecognise);
+  // Waits for the queued jobs of its items to end: a job refers to its item until then.
+  ~BatchOCRWnd() override;
+
+  const wchar_t* GetWindowClassName() const override { return L"BatchOCRWnd"; }
+  std::wstring GetSkinFile() override { return L"batchocrwnd.xml"; }
+  UILIB_RESOURCETYPE GetResourceType() const override { return UILIB_ZIPRESOURCE; }
+  int GetResourceID() const override { return 129; }
+
+  void InitWindow() override;
+  void OnClick(TNotifyUI& msg) override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+  // Takes the pictures among paths, in order, up to 100 in the list.
+  void AddFiles(const std::vector<std::wstring>& paths);
+  // Queues every item not recognised yet, in list order.
+  void StartAll();
+  // Worker thread: hands the notice to the interface thread and returns once it is applied.
+  void OnConvertNotice(ConvertNotice& notice);
+
+  // Row actions of CListUIExNotify, on the item of the row the clicked control lies in.
+  void StartItem(BatchFileItem& item);
+  void RemoveItem(BatchFileItem& item);
+  void OpenFile(const std::wstring& path);
+  // The item of the row sender lies in; nullptr when there is none.
+  BatchFileItem* ItemOf(CControlUI* sender) const;
+
+  CListUI* List() const { return m_list; }
+
+ private:
+  void ClearList();
+  void BuildMissingRows();
+  void ShowEmpty(bool empty);
+  void ApplyNotice(ConvertState code, int progress, int itemId, RowHandle rowHandle);
+  void Queue(BatchFileItem& item);
+  CListContainerElementUI* RowOfItem(const BatchFileItem& item) const;
+
+  HWND m_mainWnd;
+  std::function<bool()> m_canRecognise;
+  CListUIExNotify m_listNotify;
+  // The page's window as the worker sees it: set once before notices can arrive.
+  HWND m_noticeWnd = nullptr;
+  std::wstring m_rowTemplate;
+  CButtonUI* m_selectPicBtn = nullptr;
+  CListUI* m_list = nullptr;
+};

@@ -1,0 +1,136 @@
+// The real PelornOCR program on its own X display (Xvfb with a window manager), signed in from a
+// saved sign-in of the server's demo account, driven with xdotool: ten pictures chosen in the GTK
+// chooser on the batch page, started, and recognised one after another with their progress shown.
+// Screenshots of the list while it runs and when it is done stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/ui/types.h"
+#include "tests/client/main/desktop_world.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/screen_shot.h"
+#include "tests/support/text_picture.h"
+#include "tests/support/xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+
+// The main window's client points the test uses: the batch option, the page's big add button,
+// the start button, and the list's first row and its state column.
+constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kStart{1007, 672};
+constexpr int kFirstRowTop = 188, kRowHeight = 40, kStateLeft = 731, kStateRight = 901;
+constexpr char kMainTitle[] = "^PelornOCR文字识别$", kChooserTitle[] = "选择文件";
+
+bool ProgressBlue(std::uint32_t p) { return p == 0x4399FD; }
+bool DoneGreen(std::uint32_t p) { return p == 0x2FB67C; }
+bool GreyText(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0xC0 && ((p >> 16) & 0xFF) == (p & 0xFF); }
+
+class BatchDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_program = SpawnProgram({g_program.string()});
+    ASSERT_TRUE(Eventually([] { return !VisibleWindowId(kMainTitle).empty(); }, 20s));
+    std::this_thread::sleep_for(500ms);
+    const WindowGeometry geometry = GetWindowGeometry(VisibleWindowId(kMainTitle));
+    s_origin = {geometry.x, geometry.y};
+  }
+  static void TearDownTestSuite() {
+    if (s_program > 0) StopProgram(s_program);
+  }
+
+  static void At(POINT p, const std::string& action) {
+    RunCommand("xdotool mousemove " + std::to_string(s_origin.x + p.x) + " " + std::to_string(s_origin.y + p.y) +
+               " " + action);
+    std::this_thread::sleep_for(200ms);
+  }
+  // The state column of a row, on the screen.
+  static RECT StateCell(int row) {
+    const int top = s_origin.y + kFirstRowTop + row * kRowHeight;
+    return {s_origin.x + kStateLeft, top, s_origin.x + kStateRight, top + kRowHeight};
+  }
+  static std::string Shot(const std::string& name) { return PELORN_SCREENSHOT_DIR "/" + name; }
+
+  static inline pid_t s_program = -1;
+  static inline POINT s_origin;
+};
+
+TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
+  const fs::path folder = g_home->path() / "pictures";
+  for (int i = 0; i < 10; ++i) {
+    std::vector<std::string> lines;
+    for (int line = 1; line <= 16; ++line) lines.push_back("Picture " + std::to_string(i) + " line " + std::to_string(line));
+    ASSERT_TRUE(RenderTextPicture(folder / ("picture-" + std::to_string(i) + ".png"), lines));
+  }
+
+  At(kBatchOption, "click 1");
+  At(kSelectPictures, "click 1");
+  ASSERT_TRUE(Eventually([] { return !VisibleWindowId(kChooserTitle).empty(); }, 10s));
+  std::this_thread::sleep_for(500ms);
+  // Into the folder by its path, then every file of the list.
+  RunCommand("xdotool key ctrl+l");
+  std::this_thread::sleep_for(300ms);
+  // Return on a typed folder opens it in the chooser, once the completion of a name is deleted.
+  RunCommand("xdotool type --delay 10 " + folder.string() + "/");
+  std::this_thread::sleep_for(1000ms);
+  RunCommand("xdotool key Delete");
+  std::this_thread::sleep_for(300ms);
+  RunCommand("xdotool key Return");
+  std::this_thread::sleep_for(1000ms);
+  // A click in the file list gives it the keys (and closes the name completion); ctrl+a takes every
+  // file.
+  const WindowGeometry chooser = GetWindowGeometry(VisibleWindowId(kChooserTitle));
+  RunCommand("xdotool mousemove " + std::to_string(chooser.x + chooser.width * 2 / 3) + " " +
+             std::to_string(chooser.y + chooser.height * 3 / 4) + " click 1");
+  std::this_thread::sleep_for(300ms);
+  RunCommand("xdotool key ctrl+a");
+  std::this_thread::sleep_for(300ms);
+  ScreenShot(Shot("batch-desktop-1-chooser.png"));
+  RunCommand("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
+  std::this_thread::sleep_for(500ms);
+
+  // Ten rows, each not started yet.
+  {
+    ScreenShot added(Shot("batch-desktop-2-added.png"));
+    for (int row = 0; row < 10; ++row) EXPECT_GT(added.Count(StateCell(row), GreyText), 20) << "row " << row;
+    EXPECT_EQ(added.Count(StateCell(10), GreyText), 0) << "no eleventh row";
+  }
+
+  At(kStart, "click 1");
+  // While the batch runs, a row shows its progress bar.
+  bool progressSeen = false;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        ScreenShot running(Shot("batch-desktop-3-running.png"));
+        for (int row = 0; row < 10; ++row) progressSeen = progressSeen || running.Count(StateCell(row), ProgressBlue) > 20;
+        return progressSeen;
+      },
+      60s));
+
+  for (int i = 0; i < 10; ++i) {
+    const fs::path result = folder / ("picture-" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 120s)) << result;
+    const std::string text = ReadFileBytes(result);
+    EXPECT_TRUE(text.starts_with("Picture " + std::to_string(i)) && text.find("line 16") != std::string::npos) << text;
+  }
+  ASSERT_TRUE(Eventually(
+      [] {
+        ScreenShot done(Shot("batch-desktop-4-done.png"));
+        for (int row = 0; row < 10; ++row)
+          if (done.Count(StateCell(row), DoneGreen) < 50) return false;
+        return true;
+      },
+      10s));
+}
+
+}  // namespace
