@@ -4,6 +4,7 @@
 
 #include "kit/ui/window.h"
 #include "kit/web/ca_trust.h"
+#include "kit/web/sized_frame.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -30,6 +31,8 @@ WebKitPageView::WebKitPageView(const WebViewOptions& options, WebViewEvents even
   }
   m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", m_content, nullptr));
   g_object_ref_sink(m_view);
+  m_frame = NewSizedFrame(m_view);
+  g_object_ref_sink(m_frame);
   // window.open always reaches the new-window rule, gesture or not; the rule never opens a view.
   webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_view)),
                                                                  TRUE);
@@ -44,13 +47,14 @@ WebKitPageView::WebKitPageView(const WebViewOptions& options, WebViewEvents even
 WebKitPageView::~WebKitPageView() {
   g_signal_handlers_disconnect_by_data(m_view, this);
   g_signal_handlers_disconnect_by_data(m_content, this);
-  if (gtk_widget_get_parent(m_view)) RemoveForeignWidget(m_view);
+  if (gtk_widget_get_parent(m_frame)) RemoveForeignWidget(m_frame);
+  g_object_unref(m_frame);
   g_object_unref(m_view);
   g_object_unref(m_content);
 }
 
 bool WebKitPageView::Place(HWND window, const RECT& rc) {
-  if (!PlaceForeignWidget(window, m_view, rc, false)) return false;
+  if (!PlaceForeignWidget(window, m_frame, rc, false)) return false;
   m_window = window;
   m_rect = rc;
   m_shown = false;
@@ -62,7 +66,7 @@ void WebKitPageView::Load(const std::wstring& url) {
 }
 
 void WebKitPageView::Show(bool show) {
-  if (!m_window || !PlaceForeignWidget(m_window, m_view, m_rect, show)) return;
+  if (!m_window || !PlaceForeignWidget(m_window, m_frame, m_rect, show)) return;
   m_shown = show;
 }
 
@@ -150,5 +154,23 @@ void WebKitPageView::OnScriptMessage(WebKitUserContentManager*, WebKitJavascript
   gchar* text = jsc_value_to_string(value);
   const std::optional<ScriptCall> call = ParseForwardedCall(view->m_options.bridge, text);
   g_free(text);
-  if (call && view->m_events.scriptAction) view->m_events.scriptAction(*view, *call);
+  if (call) view->DeliverLater(*call);
+}
+
+// Actions may open windows with loops of their own; run inside WebKit's message dispatch, such a
+// loop would hold back every later message of the same web process, so they run from the loop.
+void WebKitPageView::DeliverLater(const ScriptCall& call) {
+  struct Pending {
+    std::weak_ptr<WebKitPageView> view;
+    ScriptCall call;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        std::shared_ptr<WebKitPageView> view = pending->view.lock();
+        if (view && !view->m_detached && view->m_events.scriptAction) view->m_events.scriptAction(*view, pending->call);
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{weak_from_this(), call}, [](gpointer data) { delete static_cast<Pending*>(data); });
 }

@@ -4,12 +4,13 @@
 // bridge table and the page's origin before they reach the client.
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
 #include "kit/web/web_view.h"
 
-class WebKitPageView : public WebView {
+class WebKitPageView : public WebView, public std::enable_shared_from_this<WebKitPageView> {
  public:
   WebKitPageView(const WebViewOptions& options, WebViewEvents events);
   ~WebKitPageView() override;
@@ -32,11 +33,13 @@ class WebKitPageView : public WebView {
                                  gpointer self);
   static void OnScriptMessage(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
   void RequestNewWindow(WebKitNavigationAction* action);
+  void DeliverLater(const ScriptCall& call);
 
   WebViewOptions m_options;
   std::string m_bridgeOrigin;
   WebKitUserContentManager* m_content = nullptr;
   GtkWidget* m_view = nullptr;
+  GtkWidget* m_frame = nullptr;  // what the window holds
   HWND m_window = nullptr;
   RECT m_rect{};
   bool m_shown = false;
