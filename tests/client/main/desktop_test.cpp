@@ -21,6 +21,7 @@
 #include "kit/ui/types.h"
 #include "kit/win/encoding.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/local_server.h"
 #include "tests/support/private_home.h"
@@ -40,15 +41,6 @@ std::unique_ptr<TempFolder> g_home;
 std::unique_ptr<LocalServer> g_server;
 pid_t g_windowManager = -1;
 fs::path g_program;
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
 
 // A private home, a window manager on the display, the server, the program copied into a folder of
 // its own (so no companion program starts) and a saved sign-in written by the client's own code.

@@ -16,6 +16,7 @@
 
 #include "kit/ui/types.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/local_server.h"
 #include "tests/support/private_home.h"
@@ -36,15 +37,6 @@ std::unique_ptr<TempFolder> g_home;
 std::unique_ptr<LocalServer> g_server;
 pid_t g_windowManager = -1;
 fs::path g_program, g_picture, g_browserRecord, g_savedSignIn;
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
 
 // A private home with no saved sign-in, a window manager, the server, the program in a folder of
 // its own, a picture to recognise and a browser that notes what it opens.
