@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "client/account/account_records.h"
+#include "client/account/path_segment.h"
 #include "client/account/sign_in_crypto.h"
 #include "client/account/sign_in_text.h"
 #include "client/account/text_file.h"
@@ -11,28 +12,6 @@
 #include "client/app/settings.h"
 #include "client/net/http.h"
 #include "kit/win/encoding.h"
-
-namespace {
-
-// Everything but letters, digits, "-", "_" and "~" is encoded (the dot too, so that "." and ".."
-// never become path steps), from the value's UTF-8 bytes.
-std::wstring PercentEncode(const std::wstring& value) {
-  static const wchar_t kHex[] = L"0123456789ABCDEF";
-  std::wstring out;
-  for (unsigned char c : WideToUtf8(value)) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_' || c == '~') {
-      out += static_cast<wchar_t>(c);
-    } else {
-      out += L'%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 int SaveSignIn(const std::wstring& userid, const std::wstring& token) {
   const std::wstring plain = BuildSignInText(userid, token);
@@ -59,5 +38,5 @@ void LoadSignIn(const std::function<void()>& reportAutoLogin) {
 
 std::wstring AutoLoginRequestUrl(const std::wstring& apiUrl, const std::wstring& userid,
                                  const std::wstring& token) {
-  return apiUrl + L"/userid/" + PercentEncode(userid) + L"/token/" + PercentEncode(token);
+  return apiUrl + L"/userid/" + EncodePathSegment(userid) + L"/token/" + EncodePathSegment(token);
 }

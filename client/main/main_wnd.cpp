@@ -15,6 +15,7 @@
 #include "client/main/open_request.h"
 #include "client/main/product_icon.h"
 #include "client/pages/screen_page_globals.h"
+#include "client/web/web_view_host.h"
 #include "client/pages/single_page_globals.h"
 #include "client/ui/file_choosers.h"
 #include "client/ui/head_icon.h"
@@ -69,7 +70,9 @@ class OfferListener : public PdfOfferListener {
 CMainWnd::~CMainWnd() {
   // A main window already gone took the hot key with it.
   if (IsWindow(m_hWnd)) UnregisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE);
-  if (g_mainWnd == this) g_mainWnd = nullptr;
+  if (g_mainWnd != this) return;
+  g_mainWnd = nullptr;
+  SetSignInActionHandler(nullptr);
 }
 
 CControlUI* CMainWnd::CreateControl(const wchar_t* pstrClass) {
@@ -116,6 +119,10 @@ void CMainWnd::InitWindow() {
   m_menu = std::make_unique<CMainMenuWnd>();
   m_menu->Create(m_hWnd, L"MainMenuWnd", UI_WNDSTYLE_FRAME, WS_EX_TOOLWINDOW);
   ::ShowWindow(*m_menu, SW_HIDE);
+  m_userCenter = std::make_unique<CUserCenterInfoWnd>();
+  m_userCenter->Create(m_hWnd, L"UserCenterInfoWnd", UI_WNDSTYLE_FRAME, WS_EX_TOOLWINDOW);
+  ::ShowWindow(*m_userCenter, SW_HIDE);
+  SetSignInActionHandler([this](SignInAction action, const std::wstring& value) { OnSignInAction(action, value); });
 
   m_singlePage = std::make_unique<SingleOCRWnd>(m_hWnd);
   m_batchPage = std::make_unique<BatchOCRWnd>(m_hWnd, [this] { return CanRecognise(); });
@@ -166,6 +173,8 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     OfferPdfConverter(std::make_shared<OfferListener>(m_hWnd));
   } else if (name == L"loginicobtn" || name == L"loginbtn") {
     OpenLoginWindow();
+  } else if (name == L"userheadbtn" || name == L"nickname") {
+    ShowUserCenter();
   } else if (name == L"sourcedirradio") {
     g_useCustomOutputFolder = false;
     SetCustomFolderControlsEnabled(false);
@@ -309,6 +318,11 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_SCREEN_STATE_RECOGNISING: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Recognising); return 0;
     case UM_SCREEN_STATE_DONE: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Done); return 0;
     case UM_SHOW_LOGIN: OpenLoginWindow(); return 0;
+    case UM_QQ_LOGIN_CLOSED:
+    case UM_WECHAT_LOGIN_CLOSED:
+    case UM_BIND_PHONE_CLOSED: OnSignInWindowClosed(uMsg); return uMsg == UM_QQ_LOGIN_CLOSED ? 1 : 0;
+    case UM_SHOW_BIND_PHONE: OpenBindPhoneWindow(); return 0;
+    case UM_SIGNED_OUT: UpdateSignInArea(false, L""); return 0;
     case UM_AUTO_LOGIN: OnAutoLogin(); return 0;
     case UM_PDF_OFFER_BUSY: SetOfferBusy(true); return 0;
     case UM_PDF_OFFER_DONE: SetOfferBusy(false); return 0;

@@ -11,6 +11,8 @@
 #include "client/pages/screen_ocr_wnd.h"
 #include "client/pages/single_ocr_wnd.h"
 #include "client/ui/main_menu_wnd.h"
+#include "client/ui/user_center_info_wnd.h"
+#include "client/web/sign_in_bridge.h"
 #include "kit/ui/ui.h"
 
 class CMainWnd : public WindowImplBase {
@@ -39,17 +41,25 @@ class CMainWnd : public WindowImplBase {
   void ApplySignedInUser();
   // True when a user is signed in; otherwise asks for the login window and returns false.
   bool CanRecognise();
-  // The sign-in windows come with the account windows; until then nothing opens.
-  virtual void OpenLoginWindow() {}
+  // The sign-in web windows, each run modally until it closes; they may nest.
+  virtual void OpenLoginWindow();
+  void OpenQQLoginWindow(const std::wstring& url);
+  void OpenWeChatLoginWindow(const std::wstring& url);
+  void OpenBindPhoneWindow();
 
   SingleOCRWnd* SinglePage() const { return m_singlePage.get(); }
   BatchOCRWnd* BatchPage() const { return m_batchPage.get(); }
   ScreenOCRWnd* ScreenPage() const { return m_screenPage.get(); }
   CMainMenuWnd* Menu() const { return m_menu.get(); }
+  CUserCenterInfoWnd* UserCenter() const { return m_userCenter.get(); }
 
  private:
   void ActivateInstance();
   void OnAutoLogin();
+  void OnSignInAction(SignInAction action, const std::wstring& value);
+  void OnSignInWindowClosed(UINT message);
+  void SignInWithProfile(const std::wstring& profile);
+  void ShowUserCenter();
   void OnWheel(WPARAM wParam, LPARAM lParam);
   void OnDrop(HDROP drop);
   void OnBatchDrop(HDROP drop, UINT count, const std::wstring& first);
@@ -73,6 +83,7 @@ class CMainWnd : public WindowImplBase {
   ConvertButtons m_screenButtons;
 
   std::unique_ptr<CMainMenuWnd> m_menu;
+  std::unique_ptr<CUserCenterInfoWnd> m_userCenter;
   std::unique_ptr<SingleOCRWnd> m_singlePage;
   std::unique_ptr<BatchOCRWnd> m_batchPage;
   std::unique_ptr<ScreenOCRWnd> m_screenPage;

@@ -54,15 +54,6 @@ std::string RunCommand(const std::string& command) {
   return text;
 }
 
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 std::string VisibleWindowId(const std::string& titlePattern) {
   const std::string ids = RunCommand("xdotool search --onlyvisible --name " + titlePattern);
   return ids.substr(0, ids.find('\n'));

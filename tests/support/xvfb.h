@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/eventually.h"
+
 // Starts Xvfb on a display number it picks itself (-displayfd) and points DISPLAY at it.
 // Register with ::testing::AddGlobalTestEnvironment(new XvfbEnvironment).
 class XvfbEnvironment : public ::testing::Environment {
@@ -25,9 +27,6 @@ pid_t StartXvfb(const std::string& screen = "1280x1024x24");
 
 // Runs a command line (no shell) to completion; returns its standard output.
 std::string RunCommand(const std::string& command);
-
-// Polls the condition every 100 ms until it holds or the time is up; whether it held.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // The first shown window whose title matches the pattern (xdotool's --name); empty when none.
 std::string VisibleWindowId(const std::string& titlePattern);

@@ -16,6 +16,7 @@
 #include "kit/ui/types.h"
 #include "tests/client/main/desktop_world.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"

@@ -9,14 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/eventually.h"
 #include "tests/support/screen_shot.h"
 #include "tests/support/temp_folder.h"
 
 extern std::unique_ptr<TempFolder> g_home;
 extern std::filesystem::path g_program;
-
-// Polls the condition every 100 ms until it holds or the time is up.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // A screenshot kept in the build folder under name.
 struct Shot : ScreenShot {

@@ -1,0 +1,128 @@
+// The main window's side of signing in: opening the web windows, what the script bridge's actions
+// do, their close messages and the account pop-up.
+#include "client/main/sign_in_windows.h"
+
+#include <memory>
+
+#include "client/account/account_records.h"
+#include "client/account/account_reply.h"
+#include "client/account/path_segment.h"
+#include "client/app/app_globals.h"
+#include "client/main/main_wnd.h"
+#include "client/ui/main_messages.h"
+
+CRegisterLoginWnd* g_loginWnd = nullptr;
+CQQLoginWnd* g_qqLoginWnd = nullptr;
+CWeChatLoginWnd* g_weChatLoginWnd = nullptr;
+CBindCellPhoneWnd* g_bindPhoneWnd = nullptr;
+std::wstring bindPhoneUrl;
+
+namespace {
+
+// The account pop-up opens under the avatar.
+constexpr POINT kUserCenterAnchor{746, 81};
+
+// Runs one web window until it is gone. The slot names it while it is open; a nested window of
+// the same kind may take the slot over, and only the window itself clears it.
+template <class Wnd>
+void RunSignInWindow(HWND mainWnd, Wnd*& slot, const wchar_t* name, const std::wstring& url) {
+  auto wnd = std::make_unique<Wnd>();
+  if (!wnd->Create(mainWnd, name, UI_WNDSTYLE_FRAME, 0)) return;
+  wnd->SetMainWindow(mainWnd);
+  slot = wnd.get();
+  wnd->LoadPage(url);
+  wnd->ShowCenteredModal();
+  if (slot == wnd.get()) slot = nullptr;
+}
+
+// Posted, so a window closed from its own page's call goes once that call has returned.
+void CloseWebWindow(CWebLoginWnd* wnd) {
+  if (wnd) wnd->Close(1);
+}
+
+}  // namespace
+
+void CMainWnd::OpenLoginWindow() { RunSignInWindow(m_hWnd, g_loginWnd, L"CRegisterLoginWnd", g_loginPageUrl); }
+
+void CMainWnd::OpenQQLoginWindow(const std::wstring& url) { RunSignInWindow(m_hWnd, g_qqLoginWnd, L"CQQLoginWnd", url); }
+
+void CMainWnd::OpenWeChatLoginWindow(const std::wstring& url) {
+  RunSignInWindow(m_hWnd, g_weChatLoginWnd, L"CWeChatLoginWnd", url);
+}
+
+void CMainWnd::OpenBindPhoneWindow() { RunSignInWindow(m_hWnd, g_bindPhoneWnd, L"CBindCellPhoneWnd", bindPhoneUrl); }
+
+// A rejected profile signs nobody in; the window closes all the same.
+void CMainWnd::SignInWithProfile(const std::wstring& profile) {
+  if (ParseUserProfile(profile) == 0) ApplySignedInUser();
+}
+
+void CMainWnd::OnSignInAction(SignInAction action, const std::wstring& value) {
+  switch (action) {
+    case SignInAction::MobileLogin:
+      SignInWithProfile(value);
+      CloseWebWindow(g_loginWnd);
+      break;
+    case SignInAction::QQLoginShow:
+      CloseWebWindow(g_loginWnd);
+      OpenQQLoginWindow(value);
+      break;
+    case SignInAction::WeChatLoginShow:
+      CloseWebWindow(g_loginWnd);
+      OpenWeChatLoginWindow(value);
+      break;
+    case SignInAction::BindCellPhone:
+      SignInWithProfile(value);
+      CloseWebWindow(g_bindPhoneWnd);
+      break;
+    case SignInAction::BindCellPhoneShowWeChat:
+    case SignInAction::BindCellPhoneShowQQ:
+      if (action == SignInAction::BindCellPhoneShowQQ) CloseWebWindow(g_qqLoginWnd);
+      else CloseWebWindow(g_weChatLoginWnd);
+      // The user id stays one path segment of the page's address, whatever it holds.
+      bindPhoneUrl = g_bindPhonePageUrl + EncodePathSegment(value);
+      PostMessage(m_hWnd, UM_SHOW_BIND_PHONE);
+      break;
+    case SignInAction::BindCellPhoneCloseWnd: CloseWebWindow(g_bindPhoneWnd); break;
+    case SignInAction::AutoLoginCheck: rememberSignIn = value == L"1"; break;
+    case SignInAction::CloseLoginWnd: CloseWebWindow(g_loginWnd); break;
+    case SignInAction::QQLogin:
+      SignInWithProfile(value);
+      CloseWebWindow(g_qqLoginWnd);
+      break;
+    case SignInAction::WeChatLogin:
+      SignInWithProfile(value);
+      CloseWebWindow(g_weChatLoginWnd);
+      break;
+    case SignInAction::QQCloseWnd:
+      CloseWebWindow(g_qqLoginWnd);
+      OpenLoginWindow();
+      break;
+    case SignInAction::WeChatCloseWnd:
+      CloseWebWindow(g_weChatLoginWnd);
+      OpenLoginWindow();
+      break;
+  }
+}
+
+// The close buttons of the QQ and WeChat windows lead back to the login window.
+void CMainWnd::OnSignInWindowClosed(UINT message) {
+  if (message == UM_QQ_LOGIN_CLOSED) {
+    CloseWebWindow(g_qqLoginWnd);
+    OpenLoginWindow();
+  } else if (message == UM_WECHAT_LOGIN_CLOSED) {
+    CloseWebWindow(g_weChatLoginWnd);
+    OpenLoginWindow();
+  } else {
+    CloseWebWindow(g_bindPhoneWnd);
+  }
+}
+
+void CMainWnd::ShowUserCenter() {
+  if (!m_userCenter) return;
+  POINT at = kUserCenterAnchor;
+  ClientToScreen(m_hWnd, &at);
+  m_userCenter->ShowUserInfo(at, g_userInfo);
+  ::ShowWindow(*m_userCenter, SW_SHOW);
+  SetFocus(*m_userCenter);
+}

@@ -1,0 +1,176 @@
+#include "kit/web/webkit_page_view.h"
+
+#include <memory>
+
+#include "kit/ui/window.h"
+#include "kit/web/ca_trust.h"
+#include "kit/web/sized_frame.h"
+#include "kit/win/encoding.h"
+
+namespace {
+
+std::string HostOf(const std::string& url) {
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr), g_uri_unref);
+  return uri && g_uri_get_host(uri.get()) ? g_uri_get_host(uri.get()) : "";
+}
+
+}  // namespace
+
+WebKitPageView::WebKitPageView(const WebViewOptions& options, WebViewEvents events)
+    : WebView(std::move(events)), m_options(options), m_bridgeOrigin(WideToUtf8(options.bridgeOrigin)) {
+  m_content = webkit_user_content_manager_new();
+  if (!m_bridgeOrigin.empty()) {
+    webkit_user_content_manager_register_script_message_handler(m_content, kBridgeChannel);
+    g_signal_connect(m_content, (std::string("script-message-received::") + kBridgeChannel).c_str(),
+                     G_CALLBACK(OnScriptMessage), this);
+    WebKitUserScript* script =
+        webkit_user_script_new(BridgeScript(options.bridge, m_bridgeOrigin).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_content, script);
+    webkit_user_script_unref(script);
+  }
+  m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", m_content, nullptr));
+  g_object_ref_sink(m_view);
+  m_frame = NewSizedFrame(m_view);
+  g_object_ref_sink(m_frame);
+  // window.open always reaches the new-window rule, gesture or not; the rule never opens a view.
+  webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_view)),
+                                                                 TRUE);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
+  g_signal_connect(m_view, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+}
+
+WebKitPageView::~WebKitPageView() {
+  g_signal_handlers_disconnect_by_data(m_view, this);
+  g_signal_handlers_disconnect_by_data(m_content, this);
+  if (gtk_widget_get_parent(m_frame)) RemoveForeignWidget(m_frame);
+  g_object_unref(m_frame);
+  g_object_unref(m_view);
+  g_object_unref(m_content);
+}
+
+bool WebKitPageView::Place(HWND window, const RECT& rc) {
+  if (!PlaceForeignWidget(window, m_frame, rc, false)) return false;
+  m_window = window;
+  m_rect = rc;
+  m_shown = false;
+  return true;
+}
+
+void WebKitPageView::Load(const std::wstring& url) {
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), WideToUtf8(url).c_str());
+}
+
+void WebKitPageView::Show(bool show) {
+  if (!m_window || !PlaceForeignWidget(m_window, m_frame, m_rect, show)) return;
+  m_shown = show;
+}
+
+bool WebKitPageView::IsShown() const { return m_shown; }
+
+std::wstring WebKitPageView::Url() const {
+  const gchar* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view));
+  return uri ? Utf8ToWide(uri) : L"";
+}
+
+void WebKitPageView::DetachBridge() {
+  if (m_detached || m_bridgeOrigin.empty()) return;
+  m_detached = true;
+  webkit_user_content_manager_remove_all_scripts(m_content);
+  webkit_user_content_manager_unregister_script_message_handler(m_content, kBridgeChannel);
+  const std::string script = DetachScript(m_options.bridge);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(m_view), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+// A load that failed (a cancelled blank page included) is not ready, though WebKit still ends it.
+void WebKitPageView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* view = static_cast<WebKitPageView*>(self);
+  if (event == WEBKIT_LOAD_STARTED) view->m_failed = false;
+  if (event == WEBKIT_LOAD_FINISHED && !view->m_failed && view->m_events.documentReady) view->m_events.documentReady(*view);
+}
+
+gboolean WebKitPageView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self) {
+  static_cast<WebKitPageView*>(self)->m_failed = true;
+  return FALSE;
+}
+
+// A certificate of the configured CA is accepted for its host, once, and the page loaded again.
+gboolean WebKitPageView::OnTlsErrors(WebKitWebView* webView, gchar* uri, GTlsCertificate* certificate,
+                                     GTlsCertificateFlags, gpointer self) {
+  auto* view = static_cast<WebKitPageView*>(self);
+  view->m_failed = true;
+  const std::string host = HostOf(uri);
+  if (host.empty() || view->m_trustedHosts.contains(host) ||
+      !IsVouchedByCaFile(certificate, uri, WideToUtf8(view->m_options.caFile)))
+    return FALSE;
+  view->m_trustedHosts.insert(host);
+  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(webView), certificate, host.c_str());
+  webkit_web_view_load_uri(webView, uri);
+  return TRUE;
+}
+
+void WebKitPageView::OnTitle(GObject* webView, GParamSpec*, gpointer self) {
+  auto* view = static_cast<WebKitPageView*>(self);
+  const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(webView));
+  if (view->m_events.titleChanged) view->m_events.titleChanged(*view, Utf8ToWide(title ? title : ""));
+}
+
+void WebKitPageView::RequestNewWindow(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  const gchar* target = webkit_navigation_action_get_frame_name(action);
+  if (m_events.newWindow) m_events.newWindow(*this, Utf8ToWide(target ? target : ""), Utf8ToWide(uri ? uri : ""));
+}
+
+// window.open: no view is ever made; the client decides where the address goes.
+GtkWidget* WebKitPageView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  static_cast<WebKitPageView*>(self)->RequestNewWindow(action);
+  return nullptr;
+}
+
+// A link with a target asks for a new window before any view would be made.
+gboolean WebKitPageView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  webkit_policy_decision_ignore(decision);
+  static_cast<WebKitPageView*>(self)->RequestNewWindow(action);
+  return TRUE;
+}
+
+// Only the page the view shows, on the bridge origin, may hand over actions, and only those of
+// the table.
+void WebKitPageView::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* view = static_cast<WebKitPageView*>(self);
+  if (view->m_detached || OriginOf(WideToUtf8(view->Url())) != view->m_bridgeOrigin) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  const std::optional<ScriptCall> call = ParseForwardedCall(view->m_options.bridge, text);
+  g_free(text);
+  if (call) view->DeliverLater(*call);
+}
+
+// Actions may open windows with loops of their own; run inside WebKit's message dispatch, such a
+// loop would hold back every later message of the same web process, so they run from the loop.
+void WebKitPageView::DeliverLater(const ScriptCall& call) {
+  struct Pending {
+    std::weak_ptr<WebKitPageView> view;
+    ScriptCall call;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        std::shared_ptr<WebKitPageView> view = pending->view.lock();
+        if (view && !view->m_detached && view->m_events.scriptAction) view->m_events.scriptAction(*view, pending->call);
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{weak_from_this(), call}, [](gpointer data) { delete static_cast<Pending*>(data); });
+}

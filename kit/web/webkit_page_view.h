@@ -1,0 +1,50 @@
+#pragma once
+// The web view on WebKitGTK: a WebKitWebView placed in a kit window. The bridge script is a user
+// script injected at document start; its actions arrive as script messages, checked against the
+// bridge table and the page's origin before they reach the client.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "kit/web/web_view.h"
+
+class WebKitPageView : public WebView, public std::enable_shared_from_this<WebKitPageView> {
+ public:
+  WebKitPageView(const WebViewOptions& options, WebViewEvents events);
+  ~WebKitPageView() override;
+
+  bool Place(HWND window, const RECT& rc) override;
+  void Load(const std::wstring& url) override;
+  void Show(bool show) override;
+  bool IsShown() const override;
+  std::wstring Url() const override;
+  void DetachBridge() override;
+
+ private:
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+  static gboolean OnTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                              gpointer self);
+  static void OnTitle(GObject* view, GParamSpec* spec, gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void OnScriptMessage(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
+  void RequestNewWindow(WebKitNavigationAction* action);
+  void DeliverLater(const ScriptCall& call);
+
+  WebViewOptions m_options;
+  std::string m_bridgeOrigin;
+  WebKitUserContentManager* m_content = nullptr;
+  GtkWidget* m_view = nullptr;
+  GtkWidget* m_frame = nullptr;  // what the window holds
+  HWND m_window = nullptr;
+  RECT m_rect{};
+  bool m_shown = false;
+  bool m_failed = false;
+  bool m_detached = false;
+  // Hosts whose certificate the CA file vouched for; each is accepted once.
+  std::set<std::string> m_trustedHosts;
+};
