@@ -35,7 +35,7 @@ bool FrameBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 90 && (p & 0xFF) >
 class DesktopProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_pid = SpawnProgram({ProgramWorld::Program().string()});
+    s_pid = SpawnProgram({g_program.string()});
     ASSERT_GT(s_pid, 0);
     ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s)) << "the main window never showed";
     std::this_thread::sleep_for(500ms);
@@ -86,7 +86,7 @@ TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
 }
 
 TEST_F(DesktopProgram, PictureChosenAndRecognised) {
-  s_picture = ProgramWorld::Home() / "pictures" / "desktop.png";
+  s_picture = g_home->path() / "pictures" / "desktop.png";
   ASSERT_TRUE(RenderTextPicture(s_picture, {"Signed In Recognition", "Second Line Here"}));
   At(kSelectPicture, "click 1");
   ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty(); }, 10s));
@@ -108,7 +108,7 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
 
   At(kStart, "click 1");
-  const fs::path result = ProgramWorld::Home() / "pictures" / "desktop.txt";
+  const fs::path result = g_home->path() / "pictures" / "desktop.txt";
   ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\nSecond Line Here\r\n");
   std::this_thread::sleep_for(500ms);
@@ -178,7 +178,7 @@ TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
   Shot("desktop-12-minimised.png");
-  const pid_t second = SpawnProgram({ProgramWorld::Program().string()});
+  const pid_t second = SpawnProgram({g_program.string()});
   EXPECT_EQ(WaitForExit(second, 10s), 0);
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_NE(RunCommand("xwininfo -id " + id).find("IsViewable"), std::string::npos);
