@@ -68,7 +68,7 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
   const fs::path folder = g_home->path() / "pictures";
   for (int i = 0; i < 10; ++i) {
     std::vector<std::string> lines;
-    for (int line = 1; line <= 16; ++line) lines.push_back("Picture " + std::to_string(i) + " line " + std::to_string(line));
+    for (int line = 1; line <= 16; ++line) lines.push_back("Picture " + std::to_string(i + 1) + " line " + std::to_string(line));
     ASSERT_TRUE(RenderTextPicture(folder / ("picture-" + std::to_string(i) + ".png"), lines));
   }
 
@@ -121,7 +121,7 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
     const fs::path result = folder / ("picture-" + std::to_string(i) + ".txt");
     ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 120s)) << result;
     const std::string text = ReadFileBytes(result);
-    EXPECT_TRUE(text.starts_with("Picture " + std::to_string(i)) && text.find("line 16") != std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("Picture " + std::to_string(i + 1) + " line 1") && text.find("line 16") != std::string::npos) << text;
   }
   ASSERT_TRUE(Eventually(
       [] {
