@@ -109,28 +109,13 @@ bool PageBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) &
 bool DoneGreen(std::uint32_t p) { return p == 0x2FB67C; }
 bool FailedRed(std::uint32_t p) { return p == 0xF25C5C; }
 
-std::string VisibleWindow(const std::string& name) {
-  const std::string ids = RunCommand("xdotool search --onlyvisible --name '^" + name + "$'");
-  return ids.substr(0, ids.find('\n'));
-}
+std::string VisibleWindow(const std::string& name) { return VisibleWindowId("'^" + name + "$'"); }
 
 RECT WindowRect(const std::string& id) {
-  const std::string geometry = RunCommand("xdotool getwindowgeometry " + id);
-  POINT at{};
-  SIZE size{};
-  std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &at.x, &at.y);
-  std::sscanf(geometry.c_str() + geometry.find("Geometry: ") + 10, "%dx%d", &size.cx, &size.cy);
-  return {at.x, at.y, at.x + size.cx, at.y + size.cy};
+  const WindowGeometry g = GetWindowGeometry(id);
+  return {g.x, g.y, g.x + g.width, g.y + g.height};
 }
 
-void Key(const std::string& keys) {
-  RunCommand("xdotool key --delay 60 " + keys);
-  std::this_thread::sleep_for(200ms);
-}
-void Type(const std::string& text) {
-  RunCommand("xdotool type --delay 30 '" + text + "'");
-  std::this_thread::sleep_for(200ms);
-}
 void Mouse(POINT p, const std::string& action) {
   RunCommand("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + action);
   std::this_thread::sleep_for(150ms);
@@ -185,13 +170,13 @@ class Journey : public ::testing::Test {
   static void ChooseFile(const std::string& title, const fs::path& file) {
     ASSERT_TRUE(Eventually([&] { return !VisibleWindow(title).empty(); }, 10s));
     std::this_thread::sleep_for(500ms);
-    Key("ctrl+l");
-    Type(file.string());
-    Key("Return");
+    PressKeys("ctrl+l");
+    TypeText(file.string());
+    PressKeys("Return");
     ASSERT_TRUE(Eventually(
         [&] {
           if (VisibleWindow(title).empty()) return true;
-          Key("Return");
+          PressKeys("Return");
           return false;
         },
         10s));
@@ -220,11 +205,11 @@ TEST_F(Journey, SignInOnTheRealPage) {
   ASSERT_TRUE(Eventually([&] { return Shot("02-login-page").Count(login, PageBlue) > 200; }, 20s));
   // The page from its start: the two tabs, then the mobile and password fields; "remember" is on.
   Mouse({login.left + 14, login.top + 48}, "click 1");
-  Key("Tab Tab Tab");
-  Type(demo["mobile"].asString());
-  Key("Tab");
-  Type(demo["password"].asString());
-  Key("Return");
+  PressKeys("Tab Tab Tab");
+  TypeText(demo["mobile"].asString());
+  PressKeys("Tab");
+  TypeText(demo["password"].asString());
+  PressKeys("Return");
   ASSERT_TRUE(Eventually([] { return VisibleWindow("CRegisterLoginWnd").empty(); }, 15s));
   EXPECT_TRUE(Eventually([] { return SignedInLook("03-signed-in"); }, 10s));
 }
@@ -255,17 +240,17 @@ TEST_F(Journey, BatchOfFiveWithOneBrokenFile) {
   At(kSelectPictures, "click 1");
   ASSERT_TRUE(Eventually([] { return !VisibleWindow("选择文件").empty(); }, 10s));
   std::this_thread::sleep_for(500ms);
-  Key("ctrl+l");
-  Type(folder.string() + "/");
+  PressKeys("ctrl+l");
+  TypeText(folder.string() + "/");
   std::this_thread::sleep_for(1s);
-  Key("Delete");
-  Key("Return");
+  PressKeys("Delete");
+  PressKeys("Return");
   std::this_thread::sleep_for(1s);
   const RECT chooser = WindowRect(VisibleWindow("选择文件"));
   Mouse({chooser.left + (chooser.right - chooser.left) * 2 / 3, chooser.top + (chooser.bottom - chooser.top) * 3 / 4}, "click 1");
-  Key("ctrl+a");
+  PressKeys("ctrl+a");
   Shot("06-batch-chooser");
-  Key("Return");
+  PressKeys("Return");
   ASSERT_TRUE(Eventually([] { return VisibleWindow("选择文件").empty(); }, 10s));
   std::this_thread::sleep_for(500ms);
   Shot("07-batch-added");

@@ -68,3 +68,15 @@ WindowGeometry GetWindowGeometry(const std::string& windowId) {
     std::sscanf(text.c_str() + size + 10, "%dx%d", &geometry.width, &geometry.height);
   return geometry;
 }
+
+void PressKeys(const std::string& keys) {
+  RunCommand("xdotool key --delay 60 " + keys);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void TypeText(const std::string& text) {
+  gchar* quoted = g_shell_quote(text.c_str());
+  RunCommand(std::string("xdotool type --delay 30 ") + quoted);
+  g_free(quoted);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}

@@ -36,3 +36,8 @@ struct WindowGeometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 WindowGeometry GetWindowGeometry(const std::string& windowId);
+
+// Keys (xdotool's key names) and text as typed on the keyboard, then a moment for the program to
+// take them.
+void PressKeys(const std::string& keys);
+void TypeText(const std::string& text);

@@ -82,29 +82,14 @@ bool Saturated(std::uint32_t p) {
 // The pages' blue buttons.
 bool PageBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0xE0; }
 
-std::string VisibleWindow(const std::string& name) {
-  const std::string ids = RunCommand("xdotool search --onlyvisible --name '^" + name + "$'");
-  return ids.substr(0, ids.find('\n'));
-}
+std::string VisibleWindow(const std::string& name) { return VisibleWindowId("'^" + name + "$'"); }
 
 // The screen rectangle of a visible window.
 RECT WindowRect(const std::string& id) {
-  const std::string geometry = RunCommand("xdotool getwindowgeometry " + id);
-  POINT at{};
-  SIZE size{};
-  std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &at.x, &at.y);
-  std::sscanf(geometry.c_str() + geometry.find("Geometry: ") + 10, "%dx%d", &size.cx, &size.cy);
-  return {at.x, at.y, at.x + size.cx, at.y + size.cy};
+  const WindowGeometry g = GetWindowGeometry(id);
+  return {g.x, g.y, g.x + g.width, g.y + g.height};
 }
 
-void Key(const std::string& keys) {
-  RunCommand("xdotool key --delay 60 " + keys);
-  std::this_thread::sleep_for(200ms);
-}
-void Type(const std::string& text) {
-  RunCommand("xdotool type --delay 30 " + text);
-  std::this_thread::sleep_for(200ms);
-}
 void ClickAt(int x, int y) {
   RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
   std::this_thread::sleep_for(200ms);
@@ -147,7 +132,7 @@ class SignInDesktop : public ::testing::Test {
   // Puts the keyboard at the start of the page, then moves on by tabs.
   static void FocusPage(const RECT& window, int tabs) {
     ClickAt(window.left + 14, window.top + 48);
-    for (int i = 0; i < tabs; ++i) Key("Tab");
+    for (int i = 0; i < tabs; ++i) PressKeys("Tab");
   }
   static bool Gone(const std::string& window) {
     return Eventually([&] { return VisibleWindow(window).empty(); }, 10s);
@@ -157,13 +142,13 @@ class SignInDesktop : public ::testing::Test {
     At(kSelectPicture);
     ASSERT_TRUE(Eventually([] { return !VisibleWindow("请选择一个文件").empty(); }, 10s));
     std::this_thread::sleep_for(500ms);
-    Key("ctrl+l");
-    Type(g_picture.string());
-    Key("Return");
+    PressKeys("ctrl+l");
+    TypeText(g_picture.string());
+    PressKeys("Return");
     ASSERT_TRUE(Eventually(
         [] {
           if (VisibleWindow("请选择一个文件").empty()) return true;
-          Key("Return");
+          PressKeys("Return");
           return false;
         },
         10s));
@@ -192,7 +177,7 @@ TEST_F(SignInDesktop, StartingRecognitionSignedOutOpensTheLoginWindow) {
 TEST_F(SignInDesktop, ANewWindowLinkGoesToTheBrowser) {
   const RECT login = WindowRect(VisibleWindow("CRegisterLoginWnd"));
   FocusPage(login, 7);  // the agreement link
-  Key("Return");
+  PressKeys("Return");
   EXPECT_TRUE(Eventually([] { return ReadFileBytes(g_browserRecord).find("/about") != std::string::npos; }, 10s));
   EXPECT_EQ(ReadFileBytes(g_browserRecord), g_server->baseAddress() + "/about\n");
   EXPECT_FALSE(VisibleWindow("CRegisterLoginWnd").empty()) << "the login window stays";
@@ -201,7 +186,7 @@ TEST_F(SignInDesktop, ANewWindowLinkGoesToTheBrowser) {
 TEST_F(SignInDesktop, QQWeChatAndBindPhoneWindowsComeAndGo) {
   RECT login = WindowRect(VisibleWindow("CRegisterLoginWnd"));
   FocusPage(login, 8);  // "QQ登录"
-  Key("Return");
+  PressKeys("Return");
   RECT qq = PageShown("CQQLoginWnd", "signin-3-qq-window.png");
   EXPECT_TRUE(Gone("CRegisterLoginWnd"));
   EXPECT_EQ(qq.right - qq.left, 670);
@@ -210,22 +195,22 @@ TEST_F(SignInDesktop, QQWeChatAndBindPhoneWindowsComeAndGo) {
   EXPECT_TRUE(Gone("CQQLoginWnd"));
 
   FocusPage(login, 9);  // "微信登录"
-  Key("Return");
+  PressKeys("Return");
   const RECT wechat = PageShown("CWeChatLoginWnd", "signin-5-wechat-window.png");
   FocusPage(wechat, 4);  // "返回手机号登录"
-  Key("Return");
+  PressKeys("Return");
   login = PageShown("CRegisterLoginWnd", "signin-6-login-again.png");
   EXPECT_TRUE(Gone("CWeChatLoginWnd"));
 
   // A QQ number never seen before needs a mobile number first.
   FocusPage(login, 8);
-  Key("Return");
+  PressKeys("Return");
   qq = PageShown("CQQLoginWnd", "signin-7-qq-window.png");
   FocusPage(qq, 1);
-  Type("81234567");
-  Key("Tab");
-  Type("qqsecret1");
-  Key("Return");
+  TypeText("81234567");
+  PressKeys("Tab");
+  TypeText("qqsecret1");
+  PressKeys("Return");
   const RECT bind = PageShown("CBindCellPhoneWnd", "signin-8-bind-phone.png");
   EXPECT_TRUE(Gone("CQQLoginWnd"));
   ClickAt(bind.left + 161, bind.top + 294);  // "暂不绑定"
@@ -238,14 +223,14 @@ TEST_F(SignInDesktop, RegisteringSignsInAndRecognitionWorks) {
   At(kLogin);
   const RECT login = PageShown("CRegisterLoginWnd", "signin-10-login.png");
   FocusPage(login, 2);  // "注册"
-  Key("Return");
-  Key("Tab");
-  Type("13912345678");
-  Key("Tab");
-  Type("secret12");
-  Key("Tab");
-  Type("DeskUser");
-  Key("Return");
+  PressKeys("Return");
+  PressKeys("Tab");
+  TypeText("13912345678");
+  PressKeys("Tab");
+  TypeText("secret12");
+  PressKeys("Tab");
+  TypeText("DeskUser");
+  PressKeys("Return");
   EXPECT_TRUE(Gone("CRegisterLoginWnd"));
   ASSERT_TRUE(Eventually([] { return SignedInLook("signin-11-signed-in.png"); }, 10s));
   std::this_thread::sleep_for(500ms);
