@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "services/engine_pool.h"
 #include "services/omp_launch.h"
 #include "services/server_app.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s\n", kServerUsage);
+    return 0;
+  }
   EnsureOmpThreadLimit(argv);
   std::string error;
   std::optional<ServerOptions> options =

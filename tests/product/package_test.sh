@@ -40,6 +40,8 @@ for size in 16 24 32 48 64 128 256 512; do
 done
 
 "$root/usr/bin/pelornocr" --help | grep -q '^usage: pelornocr recognize' || fail "pelornocr --help"
+"$root/usr/bin/pelornocr-server" --help | grep -q '^usage: pelornocr-server --data DIR' ||
+  fail "pelornocr-server --help"
 
 data=$work/data
 "$root/usr/bin/pelornocr-server" --data "$data" >"$work/server.log" 2>&1 &
