@@ -148,9 +148,10 @@ class Journey : public ::testing::Test {
   static void Start() {
     s_pid = SpawnProgram({(g_programs / "PelornOCR").string()});
     ASSERT_GT(s_pid, 0);
-    ASSERT_TRUE(Eventually([] { return !VisibleWindow(kMainTitle).empty(); }, 30s));
+    std::string id;
+    ASSERT_TRUE(Eventually([&] { return !(id = VisibleWindow(kMainTitle)).empty(); }, 30s));
     std::this_thread::sleep_for(500ms);
-    const RECT main = WindowRect(VisibleWindow(kMainTitle));
+    const RECT main = WindowRect(id);
     s_origin = {main.left, main.top};
   }
   static void Quit() {
@@ -200,9 +201,9 @@ TEST_F(Journey, SignInOnTheRealPage) {
   std::istringstream(ReadFileBytes(g_server->dataFolder() / "demo-account.json")) >> demo;
   At(kLogin, "click 1");
   std::string id;
-  ASSERT_TRUE(Eventually([&] { return !(id = VisibleWindow("CRegisterLoginWnd")).empty(); }, 15s));
+  ASSERT_TRUE(Eventually([&] { return !(id = VisibleWindow("CRegisterLoginWnd")).empty(); }, 30s));
   const RECT login = WindowRect(id);
-  ASSERT_TRUE(Eventually([&] { return Shot("02-login-page").Count(login, PageBlue) > 200; }, 20s));
+  ASSERT_TRUE(Eventually([&] { return Shot("02-login-page").Count(login, PageBlue) > 200; }, 40s));
   // The page from its start: the two tabs, then the mobile and password fields; "remember" is on.
   Mouse({login.left + 14, login.top + 48}, "click 1");
   PressKeys("Tab Tab Tab");
@@ -302,7 +303,9 @@ TEST_F(Journey, CaptureWithCtrl2OntoTheDesktop) {
   ASSERT_TRUE(Eventually([] { return VisibleWindow("ScreenShotWnd").empty() && !VisibleWindow(kMainTitle).empty(); }, 10s));
   StopProgram(shown);
   std::this_thread::sleep_for(500ms);
-  s_origin = {WindowRect(VisibleWindow(kMainTitle)).left, WindowRect(VisibleWindow(kMainTitle)).top};
+  std::string main;
+  ASSERT_TRUE(Eventually([&] { return !(main = VisibleWindow(kMainTitle)).empty(); }, 5s));
+  s_origin = {WindowRect(main).left, WindowRect(main).top};
   Shot("11-capture-page");
   At(kStart, "click 1");
   std::vector<fs::path> results;

@@ -174,7 +174,9 @@ TEST_F(DesktopProgram, MenuDropsBelowItsButtonAndHidesOnAClickElsewhere) {
 }
 
 TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
-  const std::string id = WindowId();
+  // xdotool's search gives up when a window goes while it looks: ask again.
+  std::string id;
+  ASSERT_TRUE(Eventually([&] { return !(id = WindowId()).empty(); }, 5s));
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
   Shot("desktop-12-minimised.png");
@@ -186,7 +188,9 @@ TEST_F(DesktopProgram, SecondStartBringsTheMinimisedWindowBack) {
 }
 
 TEST_F(DesktopProgram, ASecondStartHandsItsPictureToTheRunningWindow) {
-  const std::string id = WindowId();
+  // xdotool's search gives up when a window goes while it looks: ask again.
+  std::string id;
+  ASSERT_TRUE(Eventually([&] { return !(id = WindowId()).empty(); }, 5s));
   const RECT before = Shot("desktop-14-before-handover.png").Ink(OnScreen(kView));
   ASSERT_TRUE(RenderTextPicture(g_home->path() / "pictures" / "handed over.png", {"Handed", "Over", "By Path"},
                                 {.fontPixels = 60}));

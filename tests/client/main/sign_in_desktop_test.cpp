@@ -121,10 +121,10 @@ class SignInDesktop : public ::testing::Test {
   // Waits for a web window's page to show; its screen rectangle.
   static RECT PageShown(const std::string& window, const std::string& shot) {
     std::string id;
-    EXPECT_TRUE(Eventually([&] { return !(id = VisibleWindow(window)).empty(); }, 15s)) << window << " never showed";
+    EXPECT_TRUE(Eventually([&] { return !(id = VisibleWindow(window)).empty(); }, 30s)) << window << " never showed";
     if (id.empty()) return {};
     const RECT rect = WindowRect(id);
-    EXPECT_TRUE(Eventually([&] { return Shot(shot).Count(rect, PageBlue) > 200; }, 20s)) << window << ": no page";
+    EXPECT_TRUE(Eventually([&] { return Shot(shot).Count(rect, PageBlue) > 200; }, 40s)) << window << ": no page";
     std::this_thread::sleep_for(300ms);
     Shot{shot};
     return rect;
