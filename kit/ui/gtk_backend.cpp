@@ -228,7 +228,7 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer) {
   bool inside = false;
   for (HWND h = focus; h; h = (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
     if (h == hwnd) inside = true;
-  if (IsWindow(hwnd) && !inside) SetFocus(hwnd);
+  if (IsWindow(hwnd) && !inside) TakeFocusFromDesktop(hwnd);
   return FALSE;
 }
 

@@ -37,6 +37,23 @@ POINT ClientOrigin(HWND hwnd) {
   return origin;
 }
 
+// Only a move the program makes asks the desktop for the focus: the desktop reports its focus
+// changes late, and answering each report with a request has two windows take the focus from each
+// other for ever.
+HWND MoveFocus(HWND hwnd, bool askDesktop) {
+  HWND previous = g_focus;
+  if (hwnd == previous) return previous;
+  if (hwnd && !IsWindow(hwnd)) return nullptr;
+  g_focus = hwnd;
+  if (previous && IsWindow(previous))
+    Dispatch(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd && IsWindow(hwnd) && g_focus == hwnd) {
+    if (askDesktop) GetBackend().FocusWindow(hwnd);
+    Dispatch(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  }
+  return previous;
+}
+
 }  // namespace
 
 void kitui::SetModalStartHook(std::function<void(HWND)> hook) { g_modalStartHook = std::move(hook); }
@@ -323,19 +340,9 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   return record->IsChild() ? nullptr : record->owner;
 }
 
-HWND SetFocus(HWND hwnd) {
-  HWND previous = g_focus;
-  if (hwnd == previous) return previous;
-  if (hwnd && !IsWindow(hwnd)) return nullptr;
-  g_focus = hwnd;
-  if (previous && IsWindow(previous))
-    Dispatch(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd && IsWindow(hwnd) && g_focus == hwnd) {
-    GetBackend().FocusWindow(hwnd);
-    Dispatch(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-  }
-  return previous;
-}
+HWND SetFocus(HWND hwnd) { return MoveFocus(hwnd, true); }
+
+void kitui::TakeFocusFromDesktop(HWND hwnd) { MoveFocus(hwnd, false); }
 
 HWND GetFocus() { return IsWindow(g_focus) ? g_focus : nullptr; }
 

@@ -67,6 +67,9 @@ void KillWindowTimers(HWND hwnd);
 void AdvanceVirtualClock(std::chrono::milliseconds by);
 // Runs when a modal loop starts, with its window (the test driver acts on dialogs through it).
 void SetModalStartHook(std::function<void(HWND)> hook);
+// The desktop gave the top-level window the keyboard focus: the toolkit's focus follows it
+// without asking the desktop again.
+void TakeFocusFromDesktop(HWND hwnd);
 void EnsureInterfaceThread();
 // Gives a top-level window its edge (drawn by the backend and by renders with pop-ups).
 void SetWindowShadow(HWND hwnd, const WindowShadow& shadow, SIZE roundCorner);

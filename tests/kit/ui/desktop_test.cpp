@@ -210,6 +210,40 @@ TEST_F(DesktopTest, ADisabledWindowDisablesTheNativeWidgetsOfItsChildWindows) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "yes");
 }
 
+// With no window manager the desktop reports focus changes after the program has moved on; a
+// modal window opened right after its owner must still end up with the focus, and the reports
+// must die out instead of starving the loop's quieter work (a web view's messages among it).
+TEST_F(DesktopTest, AModalOpenedRightAfterItsOwnerKeepsTheFocusAndTheLoopGoesQuiet) {
+  SampleWnd owner, modal;
+  ASSERT_NE(owner.Create(nullptr, L"owner", UI_WNDSTYLE_FRAME, 0), nullptr);
+  ASSERT_NE(modal.Create(owner, L"modal", UI_WNDSTYLE_FRAME, 0), nullptr);
+  bool quiet = false, stillMoving = true;
+  HWND focus = nullptr, shown = nullptr;
+  uitest::OnNextModal([&](HWND hwnd) {
+    shown = hwnd;
+    const guint idle = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer done) {
+          *static_cast<bool*>(done) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &quiet, nullptr);
+    quiet = uitest::WaitUntil([&] { return quiet; });
+    if (!quiet) g_source_remove(idle);
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    owner.log.clear();
+    modal.log.clear();
+    uitest::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    stillMoving = !owner.log.empty() || !modal.log.empty();
+    focus = GetFocus();
+    PostMessage(hwnd, WM_CLOSE, 1);
+  });
+  modal.ShowModal();
+  EXPECT_TRUE(quiet);
+  EXPECT_FALSE(stillMoving);
+  EXPECT_EQ(focus, shown);
+}
+
 TEST_F(DesktopTest, ScreenshotShowsChineseTextInACjkFont) {
   // The layout's face resolves to a font that has every glyph of the title.
   PangoLayout* layout = pango_layout_new(pango_font_map_create_context(pango_cairo_font_map_get_default()));
