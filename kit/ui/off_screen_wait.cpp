@@ -9,6 +9,6 @@ bool WaitUntilOffScreen(HWND hwnd, std::chrono::milliseconds least, std::chrono:
   const bool left = WaitServingMessages(offScreen, timeout);
   const auto waited = std::chrono::steady_clock::now() - start;
   if (waited < least)
-    WaitServingMessages([] { return false; }, std::chrono::duration_cast<std::chrono::milliseconds>(least - waited));
+    WaitServingMessages([] { return false; }, std::chrono::ceil<std::chrono::milliseconds>(least - waited));
   return left;
 }

@@ -61,8 +61,18 @@ bool WebKitPageView::Place(HWND window, const RECT& rc) {
   return true;
 }
 
+// Loads asked for in one go (the blank page, then the real one) start only the last: WebKit,
+// left to cancel a navigation it has just begun for the next, now and then never sends the next
+// one's request, and the page never comes.
 void WebKitPageView::Load(const std::wstring& url) {
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), WideToUtf8(url).c_str());
+  const bool scheduled = m_nextUrl.has_value();
+  m_nextUrl = WideToUtf8(url);
+  if (scheduled) return;
+  Later([](WebKitPageView& view) {
+    const std::string next = std::move(*view.m_nextUrl);
+    view.m_nextUrl.reset();
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view.m_view), next.c_str());
+  });
 }
 
 void WebKitPageView::Show(bool show) {
@@ -160,17 +170,23 @@ void WebKitPageView::OnScriptMessage(WebKitUserContentManager*, WebKitJavascript
 // Actions may open windows with loops of their own; run inside WebKit's message dispatch, such a
 // loop would hold back every later message of the same web process, so they run from the loop.
 void WebKitPageView::DeliverLater(const ScriptCall& call) {
+  Later([call](WebKitPageView& view) {
+    if (!view.m_detached && view.m_events.scriptAction) view.m_events.scriptAction(view, call);
+  });
+}
+
+// Runs work from the main loop, if the view is still there by then.
+void WebKitPageView::Later(std::function<void(WebKitPageView&)> work) {
   struct Pending {
     std::weak_ptr<WebKitPageView> view;
-    ScriptCall call;
+    std::function<void(WebKitPageView&)> work;
   };
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto* pending = static_cast<Pending*>(data);
-        std::shared_ptr<WebKitPageView> view = pending->view.lock();
-        if (view && !view->m_detached && view->m_events.scriptAction) view->m_events.scriptAction(*view, pending->call);
+        if (std::shared_ptr<WebKitPageView> view = pending->view.lock()) pending->work(*view);
         return G_SOURCE_REMOVE;
       },
-      new Pending{weak_from_this(), call}, [](gpointer data) { delete static_cast<Pending*>(data); });
+      new Pending{weak_from_this(), std::move(work)}, [](gpointer data) { delete static_cast<Pending*>(data); });
 }

@@ -4,7 +4,9 @@
 // bridge table and the page's origin before they reach the client.
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -34,6 +36,7 @@ class WebKitPageView : public WebView, public std::enable_shared_from_this<WebKi
   static void OnScriptMessage(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
   void RequestNewWindow(WebKitNavigationAction* action);
   void DeliverLater(const ScriptCall& call);
+  void Later(std::function<void(WebKitPageView&)> work);
 
   WebViewOptions m_options;
   std::string m_bridgeOrigin;
@@ -42,6 +45,7 @@ class WebKitPageView : public WebView, public std::enable_shared_from_this<WebKi
   GtkWidget* m_frame = nullptr;  // what the window holds
   HWND m_window = nullptr;
   RECT m_rect{};
+  std::optional<std::string> m_nextUrl;  // asked for, not yet started
   bool m_shown = false;
   bool m_failed = false;
   bool m_detached = false;
