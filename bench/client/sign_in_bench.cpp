@@ -2,12 +2,16 @@
 // display of its own (Xvfb) against a real pelornocr-server: the first opening
 // of the run (web process start included), the second, and the median of later
 // ones; against a bare WebKitGTK view in a plain window loading the same page,
-// the web engine's own cost. Usage: sign_in_bench [work folder]   (needs Xvfb)
+// the web engine's own cost. With a count, that many more openings after pauses
+// of 0-7 s (as a user's between pages), and how many never showed their page
+// within 15 s. Usage: sign_in_bench [work folder [openings]]   (needs Xvfb)
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "bench/timing.h"
@@ -31,7 +35,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // From the call to the login page shown in its window, negative when it never
 // showed; the window is then closed.
-double OpenLoginToPageShown(CMainWnd &wnd) {
+double OpenLoginToPageShown(CMainWnd &wnd, std::chrono::seconds patience = std::chrono::seconds(30)) {
   Clock::time_point start = Clock::now(), shown{};
   uitest::OnNextModal([&](HWND web) {
     const bool ready = WaitServingMessages(
@@ -40,7 +44,7 @@ double OpenLoginToPageShown(CMainWnd &wnd) {
             if (entry.owner == web && entry.webView->IsShown()) return true;
           return false;
         },
-        std::chrono::seconds(30));
+        patience);
     shown = Clock::now();
     if (!ready) shown = start - std::chrono::milliseconds(1);
     PostMessage(web, WM_CLOSE, 1);
@@ -129,6 +133,14 @@ int main(int argc, char **argv) {
             "ratio %.2f)\n",
             laterMedian, bareMedian, laterMedian / bareMedian);
       }
+      const int openings = argc > 2 ? std::atoi(argv[2]) : 0;
+      std::mt19937 random(1);
+      int neverShown = 0;
+      for (int i = 0; i < openings && status == 0; ++i) {
+        WaitServingMessages([] { return false; }, std::chrono::milliseconds(random() % 7000));
+        if (OpenLoginToPageShown(wnd, std::chrono::seconds(15)) < 0) ++neverShown;
+      }
+      if (openings > 0) std::printf("%d openings after pauses of 0-7 s: %d never showed the page\n", openings, neverShown);
       DestroyWindow(wnd);
     }
   }
