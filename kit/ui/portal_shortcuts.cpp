@@ -18,6 +18,9 @@ struct Binding {
   UINT modifiers, virtualKey;
   std::string session;
   std::string shortcut;
+  // Held while bound: the bus connection would otherwise go with its last user, and with it the
+  // subscription and the portal's session.
+  GDBusConnection* bus = nullptr;
   guint subscription = 0;
 };
 std::map<std::pair<HWND, int>, Binding> g_bindings;
@@ -97,24 +100,28 @@ bool PortalBindShortcut(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
     CloseSession(binding.session);
     return false;
   }
+  // Presses are taken from the portal's present owner alone, as its answers are.
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return false;
+  const std::string owner = bus ? PortalOwner(bus) : "";
+  if (owner.empty()) {
+    if (bus) g_object_unref(bus);
+    CloseSession(binding.session);
+    return false;
+  }
+  binding.bus = bus;
   auto [it, inserted] = g_bindings.emplace(std::make_pair(hwnd, id), std::move(binding));
-  it->second.subscription = g_dbus_connection_signal_subscribe(
-      bus, "org.freedesktop.portal.Desktop", kInterface, "Activated", "/org/freedesktop/portal/desktop", nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, &it->second, nullptr);
-  g_object_unref(bus);
+  it->second.subscription =
+      g_dbus_connection_signal_subscribe(bus, owner.c_str(), kInterface, "Activated", "/org/freedesktop/portal/desktop",
+                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, &it->second, nullptr);
   return true;
 }
 
 void PortalReleaseShortcut(HWND hwnd, int id) {
   auto it = g_bindings.find({hwnd, id});
   if (it == g_bindings.end()) return;
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    g_dbus_connection_signal_unsubscribe(bus, it->second.subscription);
-    g_object_unref(bus);
-  }
+  g_dbus_connection_signal_unsubscribe(it->second.bus, it->second.subscription);
   CloseSession(it->second.session);
+  g_object_unref(it->second.bus);
   g_bindings.erase(it);
 }
 

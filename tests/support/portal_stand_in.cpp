@@ -1,14 +1,17 @@
 // pelorn-portal-stand-in [--screenshot PICTURE] [--shortcuts]: the desktop portal for tests on a
 // private session bus. It owns org.freedesktop.portal.Desktop and offers, as asked, the
 // Screenshot interface (answers every request with a copy of PICTURE it writes, as the portal
-// does) and the GlobalShortcuts interface (sessions and bindings are accepted). Prints "ready"
-// once the name is owned.
+// does) and the GlobalShortcuts interface (sessions and bindings are accepted; the test's own
+// method org.pelorn.test.PortalStandIn.Press stands for the user pressing every bound shortcut).
+// Prints "ready" once the name is owned.
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,11 +38,16 @@ const char kIntrospection[] = R"xml(
     </signal>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.pelorn.test.PortalStandIn">
+    <method name="Press"/>
+  </interface>
 </node>)xml";
 
 std::string g_picture;
 bool g_shortcuts = false;
 int g_shots = 0;
+// Session and shortcut id of every binding.
+std::vector<std::pair<std::string, std::string>> g_bound;
 
 std::string Sender(const gchar* sender) {
   std::string s = sender + (sender[0] == ':' ? 1 : 0);
@@ -109,10 +117,23 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
     g_variant_unref(options);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "BindShortcuts") == 0 && g_shortcuts) {
+    const gchar* session = nullptr;
+    GVariantIter* shortcuts = nullptr;
+    g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, nullptr, nullptr);
+    const gchar* id = nullptr;
+    while (g_variant_iter_loop(shortcuts, "(&s@a{sv})", &id, nullptr)) g_bound.emplace_back(session, id);
+    g_variant_iter_free(shortcuts);
     GVariant* options = g_variant_get_child_value(parameters, 3);
     const std::string path = Answer(bus, sender, Token(options, "handle_token"), 0, Vardict({}));
     g_variant_unref(options);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
+  } else if (std::strcmp(method, "Press") == 0 && g_shortcuts) {
+    for (const auto& [session, id] : g_bound)
+      g_dbus_connection_emit_signal(bus, nullptr, kPath, "org.freedesktop.portal.GlobalShortcuts", "Activated",
+                                    g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(), g_get_monotonic_time() / 1000,
+                                                  Vardict({})),
+                                    nullptr);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
   } else {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
                                                (std::string(interface) + " is not offered").c_str());

@@ -219,6 +219,17 @@ class PortalSession : public ::testing::Test {
     g_object_unref(bus);
     return owned;
   }
+  // The user presses the shortcuts the portal holds.
+  static void Press() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_TRUE(bus);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                  "org.pelorn.test.PortalStandIn", "Press", nullptr, nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    EXPECT_TRUE(reply);
+    if (reply) g_variant_unref(reply);
+    g_object_unref(bus);
+  }
   pid_t m_portal = -1;
 };
 
@@ -252,12 +263,18 @@ TEST_F(PortalSession, WithoutAPortalThereIsNoPictureAndNoHotKey) {
   EXPECT_FALSE(RegisterHotKey(wnd, 10000, MOD_CONTROL, '2'));
 }
 
-TEST_F(PortalSession, HotKeyIsBoundThroughTheGlobalShortcutsOfThePortal) {
+TEST_F(PortalSession, HotKeyBoundThroughTheGlobalShortcutsOfThePortalArrivesWhenPressed) {
   StartPortal({"--shortcuts"});
   ProbeWnd wnd;
   ASSERT_NE(wnd.Create(nullptr, L"portal-probe", WS_POPUP, 0, 10, 10, 50, 50), nullptr);
-  EXPECT_TRUE(RegisterHotKey(wnd, 10000, MOD_CONTROL, '2'));
+  ASSERT_TRUE(RegisterHotKey(wnd, 10000, MOD_CONTROL, '2'));
+  Press();
+  ASSERT_TRUE(uitest::WaitUntil([&] { return wnd.hotKeys.size() == 1; }, 5s)) << "the portal's Activated";
+  EXPECT_EQ(wnd.hotKeys[0].wParam, 10000u);
+  EXPECT_EQ(wnd.hotKeys[0].lParam, MAKELPARAM(MOD_CONTROL, '2'));
   EXPECT_TRUE(UnregisterHotKey(wnd, 10000));
+  Press();
+  EXPECT_FALSE(uitest::WaitUntil([&] { return wnd.hotKeys.size() > 1; }, 500ms)) << "released";
 }
 
 }  // namespace
