@@ -22,13 +22,11 @@
 
 #include "kit/ui/types.h"
 #include "tests/support/child_process.h"
+#include "tests/support/desktop_home.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/local_server.h"
-#include "tests/support/private_home.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/screen_shot.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 
@@ -39,41 +37,26 @@ namespace {
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-std::unique_ptr<TempFolder> g_home;
-std::unique_ptr<LocalServer> g_server;
-pid_t g_windowManager = -1;
-fs::path g_programs;
+std::unique_ptr<DesktopHome> g_home;
 std::vector<std::pair<std::string, double>> g_stepSeconds;
 long g_clientKilobytes = 0;
 
 void SetServedVersion(const std::string& version) {
-  const fs::path file = g_server->dataFolder() / "releases" / "10001" / "release.json";
+  const fs::path file = g_home->server().dataFolder() / "releases" / "10001" / "release.json";
   Json::Value release;
   std::istringstream(ReadFileBytes(file)) >> release;
   release["version"] = version;
   std::ofstream(file, std::ios::trunc) << release.toStyledString();
 }
 
-// A private home with no saved sign-in, a window manager, the server offering no newer release,
-// the client and the update program side by side, and a browser that notes what it opens.
+// The desktop with no saved sign-in, the server offering no newer release, the client and the
+// update program side by side, and a browser that notes what it opens.
 class JourneyWorld : public ::testing::Environment {
  public:
   void SetUp() override {
-    g_home = std::make_unique<TempFolder>("journey-test");
-    const fs::path home = g_home->path();
-    UsePrivateHome(home);
-    for (const char* folder : {"programs", "Desktop", "pictures", "batch"}) fs::create_directories(home / folder);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    g_windowManager = SpawnProgram({"/usr/bin/openbox"});
-    ASSERT_GT(g_windowManager, 0);
-    InstallRecordingBrowser(home / "browser-opened");
-    g_server = std::make_unique<LocalServer>();
-    setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);
+    g_home.reset(new DesktopHome("journey-test", {"Desktop", "pictures", "batch"}, {"PelornOCR", "PelornOCRUpdate"}));
+    InstallRecordingBrowser(g_home->path() / "browser-opened");
     SetServedVersion(PELORN_BUILD_VERSION);
-    g_programs = home / "programs";
-    for (const char* program : {"PelornOCR", "PelornOCRUpdate"})
-      fs::copy_file(fs::path(PELORN_BIN_DIR) / program, g_programs / program);
     fs::create_directories(PELORN_SCREENSHOT_DIR);
   }
   void TearDown() override {
@@ -85,8 +68,6 @@ class JourneyWorld : public ::testing::Environment {
     }
     figures << "whole journey\t" << total << " s\nclient resident memory after the journey\t"
             << g_clientKilobytes / 1024 << " MB\n";
-    g_server.reset();
-    StopProgram(g_windowManager);
     g_home.reset();
   }
 };
@@ -146,7 +127,7 @@ class Journey : public ::testing::Test {
   }
 
   static void Start() {
-    s_pid = SpawnProgram({(g_programs / "PelornOCR").string()});
+    s_pid = SpawnProgram({(g_home->programs() / "PelornOCR").string()});
     ASSERT_GT(s_pid, 0);
     std::string id;
     ASSERT_TRUE(Eventually([&] { return !(id = VisibleWindow(kMainTitle)).empty(); }, 30s));
@@ -167,23 +148,6 @@ class Journey : public ::testing::Test {
     const int top = s_origin.y + kFirstRowTop + row * kRowHeight;
     return {s_origin.x + kStateLeft, top, s_origin.x + kStateRight, top + kRowHeight};
   }
-  // The GTK chooser: a path typed into its location entry, then Return until it goes.
-  static void ChooseFile(const std::string& title, const fs::path& file) {
-    ASSERT_TRUE(Eventually([&] { return !VisibleWindow(title).empty(); }, 10s));
-    std::this_thread::sleep_for(500ms);
-    PressKeys("ctrl+l");
-    TypeText(file.string());
-    PressKeys("Return");
-    ASSERT_TRUE(Eventually(
-        [&] {
-          if (VisibleWindow(title).empty()) return true;
-          PressKeys("Return");
-          return false;
-        },
-        10s));
-    std::this_thread::sleep_for(500ms);
-  }
-
   static inline pid_t s_pid = -1;
   static inline POINT s_origin;
   std::chrono::steady_clock::time_point m_started;
@@ -198,7 +162,7 @@ TEST_F(Journey, FirstStartSignedOut) {
 
 TEST_F(Journey, SignInOnTheRealPage) {
   Json::Value demo;
-  std::istringstream(ReadFileBytes(g_server->dataFolder() / "demo-account.json")) >> demo;
+  std::istringstream(ReadFileBytes(g_home->server().dataFolder() / "demo-account.json")) >> demo;
   At(kLogin, "click 1");
   std::string id;
   ASSERT_TRUE(Eventually([&] { return !(id = VisibleWindow("CRegisterLoginWnd")).empty(); }, 30s));
@@ -219,7 +183,7 @@ TEST_F(Journey, PictureThroughTheChooserRecognisedBesideIt) {
   const fs::path picture = g_home->path() / "pictures" / "letter.png";
   ASSERT_TRUE(RenderTextPicture(picture, {"Dear New User", "Welcome Aboard"}));
   At(kSelectPicture, "click 1");
-  ChooseFile("请选择一个文件", picture);
+  ASSERT_TRUE(ChooseInGtkChooser("请选择一个文件", picture.string()));
   ASSERT_FALSE(Shot("04-picture-opened").Ink(OnScreen({22, 117, 550, 568})).IsEmpty());
   At(kStart, "click 1");
   const fs::path result = g_home->path() / "pictures" / "letter.txt";
@@ -239,17 +203,7 @@ TEST_F(Journey, BatchOfFiveWithOneBrokenFile) {
 
   At(kBatchOption, "click 1");
   At(kSelectPictures, "click 1");
-  ASSERT_TRUE(Eventually([] { return !VisibleWindow("选择文件").empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
-  PressKeys("ctrl+l");
-  TypeText(folder.string() + "/");
-  std::this_thread::sleep_for(1s);
-  PressKeys("Delete");
-  PressKeys("Return");
-  std::this_thread::sleep_for(1s);
-  const RECT chooser = WindowRect(VisibleWindow("选择文件"));
-  Mouse({chooser.left + (chooser.right - chooser.left) * 2 / 3, chooser.top + (chooser.bottom - chooser.top) * 3 / 4}, "click 1");
-  PressKeys("ctrl+a");
+  ASSERT_TRUE(SelectEveryFileInGtkChooser("选择文件", folder.string()));
   Shot("06-batch-chooser");
   PressKeys("Return");
   ASSERT_TRUE(Eventually([] { return VisibleWindow("选择文件").empty(); }, 10s));

@@ -80,3 +80,48 @@ void TypeText(const std::string& text) {
   g_free(quoted);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
+
+namespace {
+
+std::string ChooserId(const std::string& title) { return VisibleWindowId("'^" + title + "$'"); }
+
+// Waits for the chooser, then puts the keyboard in its location entry and types path.
+bool TypeIntoChooser(const std::string& title, const std::string& path) {
+  if (!Eventually([&] { return !ChooserId(title).empty(); }, std::chrono::seconds(10))) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  PressKeys("ctrl+l");
+  TypeText(path);
+  return true;
+}
+
+}  // namespace
+
+bool ChooseInGtkChooser(const std::string& title, const std::string& path) {
+  if (!TypeIntoChooser(title, path)) return false;
+  PressKeys("Return");
+  const bool gone = Eventually(
+      [&] {
+        if (ChooserId(title).empty()) return true;
+        PressKeys("Return");
+        return false;
+      },
+      std::chrono::seconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return gone;
+}
+
+bool SelectEveryFileInGtkChooser(const std::string& title, const std::string& folder) {
+  // Return on a typed folder opens it in the chooser, once the completion of a name is deleted.
+  if (!TypeIntoChooser(title, folder + "/")) return false;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  PressKeys("Delete");
+  PressKeys("Return");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // A click in the file list gives it the keys (and closes the name completion).
+  const WindowGeometry chooser = GetWindowGeometry(ChooserId(title));
+  RunCommand("xdotool mousemove " + std::to_string(chooser.x + chooser.width * 2 / 3) + " " +
+             std::to_string(chooser.y + chooser.height * 3 / 4) + " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  PressKeys("ctrl+a");
+  return true;
+}

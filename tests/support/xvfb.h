@@ -41,3 +41,11 @@ WindowGeometry GetWindowGeometry(const std::string& windowId);
 // take them.
 void PressKeys(const std::string& keys);
 void TypeText(const std::string& text);
+
+// The GTK file chooser titled exactly title: once it shows, path typed into its location entry,
+// then Return until it goes (it may still be completing the name). False when it never showed or
+// never went.
+bool ChooseInGtkChooser(const std::string& title, const std::string& path);
+// The same chooser opened on folder with every file of its list selected, left open for the
+// caller to look at and confirm with Return. False when it never showed.
+bool SelectEveryFileInGtkChooser(const std::string& title, const std::string& folder);

@@ -74,25 +74,7 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
 
   At(kBatchOption, "click 1");
   At(kSelectPictures, "click 1");
-  ASSERT_TRUE(Eventually([] { return !VisibleWindowId(kChooserTitle).empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
-  // Into the folder by its path, then every file of the list.
-  RunCommand("xdotool key ctrl+l");
-  std::this_thread::sleep_for(300ms);
-  // Return on a typed folder opens it in the chooser, once the completion of a name is deleted.
-  RunCommand("xdotool type --delay 10 " + folder.string() + "/");
-  std::this_thread::sleep_for(1000ms);
-  RunCommand("xdotool key Delete");
-  std::this_thread::sleep_for(300ms);
-  RunCommand("xdotool key Return");
-  std::this_thread::sleep_for(1000ms);
-  // A click in the file list gives it the keys (and closes the name completion); ctrl+a takes every
-  // file.
-  const WindowGeometry chooser = GetWindowGeometry(VisibleWindowId(kChooserTitle));
-  RunCommand("xdotool mousemove " + std::to_string(chooser.x + chooser.width * 2 / 3) + " " +
-             std::to_string(chooser.y + chooser.height * 3 / 4) + " click 1");
-  std::this_thread::sleep_for(300ms);
-  RunCommand("xdotool key ctrl+a");
+  ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, folder.string()));
   std::this_thread::sleep_for(300ms);
   ScreenShot(Shot("batch-desktop-1-chooser.png"));
   RunCommand("xdotool key Return");

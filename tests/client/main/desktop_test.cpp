@@ -92,19 +92,7 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty(); }, 10s));
   std::this_thread::sleep_for(500ms);
   Shot("desktop-2-chooser.png");
-  RunCommand("xdotool key ctrl+l");
-  std::this_thread::sleep_for(300ms);
-  RunCommand("xdotool type --delay 10 " + s_picture.string());
-  std::this_thread::sleep_for(300ms);
-  RunCommand("xdotool key Return");
-  // The chooser may still be completing the name: Return again until it goes.
-  ASSERT_TRUE(Eventually(
-      [] {
-        if (RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty()) return true;
-        RunCommand("xdotool key Return");
-        return false;
-      },
-      10s));
+  ASSERT_TRUE(ChooseInGtkChooser("请选择一个文件", s_picture.string()));
   ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
 
   At(kStart, "click 1");

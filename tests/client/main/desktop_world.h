@@ -11,9 +11,9 @@
 
 #include "tests/support/eventually.h"
 #include "tests/support/screen_shot.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/desktop_home.h"
 
-extern std::unique_ptr<TempFolder> g_home;
+extern std::unique_ptr<DesktopHome> g_home;
 extern std::filesystem::path g_program;
 
 // A screenshot kept in the build folder under name.

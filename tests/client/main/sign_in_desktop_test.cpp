@@ -16,13 +16,11 @@
 
 #include "kit/ui/types.h"
 #include "tests/support/child_process.h"
+#include "tests/support/desktop_home.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/local_server.h"
-#include "tests/support/private_home.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/screen_shot.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 
@@ -33,40 +31,25 @@ namespace {
 
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
-std::unique_ptr<TempFolder> g_home;
-std::unique_ptr<LocalServer> g_server;
-pid_t g_windowManager = -1;
+std::unique_ptr<DesktopHome> g_home;
 fs::path g_program, g_picture, g_browserRecord, g_savedSignIn;
 
-// A private home with no saved sign-in, a window manager, the server, the program in a folder of
-// its own, a picture to recognise and a browser that notes what it opens.
+// The desktop with the program and no saved sign-in, a picture to recognise and a browser that
+// notes what it opens.
 class ProgramWorld : public ::testing::Environment {
  public:
   void SetUp() override {
-    g_home = std::make_unique<TempFolder>("client-sign-in-desktop-test");
+    g_home.reset(new DesktopHome("client-sign-in-desktop-test", {"Desktop", "pictures"}, {"PelornOCR"}));
     const fs::path home = g_home->path();
-    UsePrivateHome(home);
-    for (const char* folder : {"programs", "Desktop", "pictures"}) fs::create_directories(home / folder);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    g_windowManager = SpawnProgram({"/usr/bin/openbox"});
-    ASSERT_GT(g_windowManager, 0);
     g_browserRecord = home / "browser-opened";
     InstallRecordingBrowser(g_browserRecord);
-    g_server = std::make_unique<LocalServer>();
-    setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);
-    g_program = home / "programs" / "PelornOCR";
-    fs::copy_file(PELORN_BIN_DIR "/PelornOCR", g_program);
+    g_program = g_home->programs() / "PelornOCR";
     g_savedSignIn = home / "data" / "PelornOCR" / "ud";
     g_picture = home / "pictures" / "signin.png";
     ASSERT_TRUE(RenderTextPicture(g_picture, {"Signed In Through The Page"}));
     fs::create_directories(PELORN_SCREENSHOT_DIR);
   }
-  void TearDown() override {
-    g_server.reset();
-    StopProgram(g_windowManager);
-    g_home.reset();
-  }
+  void TearDown() override { g_home.reset(); }
 };
 
 const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ProgramWorld);
@@ -140,19 +123,7 @@ class SignInDesktop : public ::testing::Test {
 
   static void OpenPicture() {
     At(kSelectPicture);
-    ASSERT_TRUE(Eventually([] { return !VisibleWindow("请选择一个文件").empty(); }, 10s));
-    std::this_thread::sleep_for(500ms);
-    PressKeys("ctrl+l");
-    TypeText(g_picture.string());
-    PressKeys("Return");
-    ASSERT_TRUE(Eventually(
-        [] {
-          if (VisibleWindow("请选择一个文件").empty()) return true;
-          PressKeys("Return");
-          return false;
-        },
-        10s));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(ChooseInGtkChooser("请选择一个文件", g_picture.string()));
   }
 
   static inline pid_t s_pid = -1;
@@ -179,7 +150,7 @@ TEST_F(SignInDesktop, ANewWindowLinkGoesToTheBrowser) {
   FocusPage(login, 7);  // the agreement link
   PressKeys("Return");
   EXPECT_TRUE(Eventually([] { return ReadFileBytes(g_browserRecord).find("/about") != std::string::npos; }, 10s));
-  EXPECT_EQ(ReadFileBytes(g_browserRecord), g_server->baseAddress() + "/about\n");
+  EXPECT_EQ(ReadFileBytes(g_browserRecord), g_home->server().baseAddress() + "/about\n");
   EXPECT_FALSE(VisibleWindow("CRegisterLoginWnd").empty()) << "the login window stays";
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// A user's desktop for the real programs under Xvfb: a private home with the folders asked for,
+// GSettings and accessibility kept off the machine's, a window manager, a pelornocr-server whose
+// settings the programs read, and the programs copied into home/programs (a folder of their own,
+// so no companion program starts). Removed in reverse order at the end.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+
+#include "tests/support/local_server.h"
+#include "tests/support/temp_folder.h"
+
+class DesktopHome {
+ public:
+  // Adds a test failure when the window manager does not start.
+  DesktopHome(const std::string& name, std::initializer_list<const char*> folders,
+              std::initializer_list<const char*> programs);
+  ~DesktopHome();
+  DesktopHome(const DesktopHome&) = delete;
+  DesktopHome& operator=(const DesktopHome&) = delete;
+
+  const std::filesystem::path& path() const { return m_home.path(); }
+  std::filesystem::path programs() const { return m_home / "programs"; }
+  LocalServer& server() { return *m_server; }
+
+ private:
+  TempFolder m_home;
+  pid_t m_windowManager = -1;
+  std::unique_ptr<LocalServer> m_server;
+};
