@@ -17,6 +17,7 @@
 #include "services/front/guarded_server.h"
 #include "services/identity_routes.h"
 #include "services/json_reply.h"
+#include "services/kept_port.h"
 #include "services/ocr_routes.h"
 #include "services/picture_decode.h"
 #include "services/server_context.h"
@@ -110,10 +111,13 @@ int RunServer(const ServerOptions& options) {
   server.set_tcp_nodelay(true);
   StopOnSignal stop(server);
   constexpr char kLoopback[] = "127.0.0.1";
-  context.port = server.Bind(kLoopback, options.port);
+  // Without --port the port of the first start is taken again (another free one when it is taken).
+  const int kept = options.port ? 0 : ReadKeptPort(context.dataFolder);
+  context.port = kept > 0 ? server.Bind(kLoopback, kept) : -1;
+  if (context.port <= 0) context.port = server.Bind(kLoopback, options.port.value_or(0));
   if (context.port <= 0) {
     std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", kLoopback,
-                 options.port);
+                 options.port.value_or(0));
     return 1;
   }
   context.baseAddress = "https://localhost:" + std::to_string(context.port);
@@ -131,6 +135,7 @@ int RunServer(const ServerOptions& options) {
     site = WebSite::Open(context);
     // Last: clients are pointed here only once everything the server needs is in order.
     WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);
+    if (!options.port) KeepPort(context.dataFolder, context.port);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
     return 1;

@@ -10,7 +10,8 @@ enum class EngineKind { kPpocr, kTesseract };
 
 struct ServerOptions {
   std::filesystem::path dataFolder;
-  int port = 0;  // 0: any free port
+  // Nothing: the port kept in the data folder, else any free one (then kept); 0: any free port.
+  std::optional<int> port;
   std::chrono::seconds tokenTtl{24 * 60 * 60};
   // Under the client's own 20 seconds, so it hears why rather than giving up.
   std::chrono::seconds recognitionTimeout{15};

@@ -22,18 +22,23 @@ int SaveSignIn(const std::wstring& userid, const std::wstring& token) {
   return WriteTextFile(WideToAnsi(sealed), g_credentialPath) ? 0 : 1;
 }
 
-void LoadSignIn(const std::function<void()>& reportAutoLogin) {
+bool LoadSignIn(const std::function<void()>& reportAutoLogin) {
   std::error_code ec;
-  if (!std::filesystem::exists(WideToAnsi(g_credentialPath), ec)) return;
+  if (!std::filesystem::exists(WideToAnsi(g_credentialPath), ec)) return true;
   const AppSettings& settings = GetAppSettings();
   const std::wstring plain = DecryptText(WideToAnsi(settings.signInKey),
                                          WideToAnsi(settings.signInIv),
                                          ReadTextFile(g_credentialPath));
   std::wstring userid;
   std::wstring token;
-  if (ParseSignInText(plain, userid, token) != 0 || userid.empty() || token.empty()) return;
-  g_autoLoginReply = HttpGetText(AutoLoginRequestUrl(g_autoLoginApiUrl, userid, token)).text;
+  if (ParseSignInText(plain, userid, token) != 0 || userid.empty() || token.empty()) return true;
+  const HttpTextResult reply = HttpGetText(AutoLoginRequestUrl(g_autoLoginApiUrl, userid, token));
+  if (reply.code == CURLE_COULDNT_CONNECT || reply.code == CURLE_OPERATION_TIMEDOUT ||
+      reply.code == CURLE_COULDNT_RESOLVE_HOST)
+    return false;
+  g_autoLoginReply = reply.text;
   reportAutoLogin();
+  return true;
 }
 
 std::wstring AutoLoginRequestUrl(const std::wstring& apiUrl, const std::wstring& userid,

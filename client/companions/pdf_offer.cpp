@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "client/account/account_reply.h"
 #include "client/app/app_globals.h"
@@ -11,6 +10,7 @@
 #include "client/companions/pdf_converter.h"
 #include "client/companions/run_installer.h"
 #include "client/net/http.h"
+#include "client/net/transfer_threads.h"
 #include "kit/win/encoding.h"
 
 PdfOfferOutcome OfferPdfConverter(std::shared_ptr<PdfOfferListener> listener) {
@@ -22,7 +22,7 @@ PdfOfferOutcome OfferPdfConverter(std::shared_ptr<PdfOfferListener> listener) {
   }
   listener->ShowOfferBusy();
   StartCompanion(g_statsPath, {kStatsPdfDownloadSwitch});
-  std::thread([listener] { RunPdfOffer(*listener); }).detach();
+  StartTransferThread([listener] { RunPdfOffer(*listener); });
   return PdfOfferOutcome::kOfferStarted;
 }
 

@@ -1,7 +1,9 @@
 #include "client/main/main_wnd.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "client/account/account_records.h"
 #include "client/account/account_reply.h"
@@ -12,6 +14,8 @@
 #include "client/companions/pdf_offer.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
+#include "client/net/transfer_threads.h"
+#include "client/main/avatar_download.h"
 #include "client/main/open_request.h"
 #include "client/main/product_icon.h"
 #include "client/pages/screen_page_globals.h"
@@ -31,6 +35,13 @@ namespace {
 
 // The PDF offer's busy state, sent by its listener on the interface thread.
 constexpr UINT UM_PDF_OFFER_BUSY = WM_USER + 0x103;
+// A newer avatar lies in g_avatarPath, posted by its download thread.
+constexpr UINT UM_AVATAR_READY = WM_USER + 0x105;
+// The saved sign-in could not reach the account service: answered 1 while another try is worth it
+// (nobody signed in meanwhile), 0 once the window is gone.
+constexpr UINT UM_SIGN_IN_UNREACHABLE = WM_USER + 0x106;
+constexpr UINT UM_SHOW_UNREACHABLE = WM_USER + 0x107;
+constexpr auto kSignInRetryPause = std::chrono::seconds(2);
 
 // The picture panel of a page, in the main window's client coordinates (bounds excluded).
 constexpr RECT kPicturePanel{22, 118, 552, 617};
@@ -53,6 +64,15 @@ bool IsFolder(const std::wstring& path) {
 
 bool IsWebAddress(const std::wstring& address) {
   return address.starts_with(L"http://") || address.starts_with(L"https://");
+}
+
+// The saved sign-in, sent again while the services cannot be reached (not yet started, or
+// restarting), so the user is signed in as soon as they answer.
+void KeepTryingSavedSignIn(HWND wnd) {
+  while (!LoadSignIn([wnd] { SendMessage(wnd, UM_AUTO_LOGIN); })) {
+    if (SendMessage(wnd, UM_SIGN_IN_UNREACHABLE) == 0) return;
+    std::this_thread::sleep_for(kSignInRetryPause);
+  }
 }
 
 class OfferListener : public PdfOfferListener {
@@ -138,7 +158,8 @@ void CMainWnd::InitWindow() {
   StartCompanion(g_statsPath, {kStatsStartUpSwitch});
   StartCompanion(g_updaterPath, {});
 
-  LoadSignIn([this] { SendMessage(m_hWnd, UM_AUTO_LOGIN); });
+  // The window shows at once; the saved sign-in takes effect when the service has answered.
+  StartTransferThread([wnd = m_hWnd] { KeepTryingSavedSignIn(wnd); });
 }
 
 void CMainWnd::OnSelectChanged(TNotifyUI& msg) {
@@ -234,20 +255,26 @@ void CMainWnd::UpdateSignInArea(bool signedIn, const std::wstring& displayName) 
     ShowSignedOut(m_signIn);
     return;
   }
-  // Only a web address is fetched; a failed download leaves the earlier avatar file as it was.
-  if (IsWebAddress(g_userInfo.avatar)) HttpDownloadFile(g_userInfo.avatar, g_avatarPath);
+  // The avatar there is shown at once; only a web address is fetched, and a failed download
+  // leaves the earlier avatar file as it was.
   ShowSignedIn(m_signIn, g_avatarPath, displayName);
+  if (IsWebAddress(g_userInfo.avatar))
+    StartTransferThread([wnd = m_hWnd, url = g_userInfo.avatar, path = g_avatarPath] {
+      if (DownloadAvatar(url, path)) PostMessage(wnd, UM_AVATAR_READY);
+    });
 }
 
 void CMainWnd::ApplySignedInUser() {
-  OcrSignIn(g_userInfo.hwusername, g_userInfo.hwpassword, g_userInfo.hwdomainname, g_userInfo.hwregion);
+  OcrSignInInBackground(g_userInfo.hwusername, g_userInfo.hwpassword, g_userInfo.hwdomainname,
+                        g_userInfo.hwregion);
   UpdateSignInArea(true, g_userInfo.nickname.empty() ? g_userInfo.mobile : g_userInfo.nickname);
   g_userInfo.signedIn = true;
   if (rememberSignIn) SaveSignIn(g_userInfo.userid, g_userInfo.token);
 }
 
 void CMainWnd::OnAutoLogin() {
-  if (g_autoLoginReply.empty()) return;
+  // The answer comes late on a slow network: a sign-in made meanwhile stands.
+  if (g_autoLoginReply.empty() || g_userInfo.signedIn) return;
   if (ParseAccountReply(g_autoLoginReply) == 0) ApplySignedInUser();
 }
 
@@ -326,6 +353,15 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_AUTO_LOGIN: OnAutoLogin(); return 0;
     case UM_PDF_OFFER_BUSY: SetOfferBusy(true); return 0;
     case UM_PDF_OFFER_DONE: SetOfferBusy(false); return 0;
+    case UM_SIGN_IN_UNREACHABLE:
+      if (g_userInfo.signedIn) return 0;
+      if (!m_toldUnreachable) PostMessage(m_hWnd, UM_SHOW_UNREACHABLE);
+      m_toldUnreachable = true;
+      return 1;
+    case UM_SHOW_UNREACHABLE: ShowServicesUnreachableMessage(m_hWnd); return 0;
+    case UM_AVATAR_READY:
+      if (m_signIn.avatar) m_signIn.avatar->Invalidate();
+      return 0;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_DROPFILES: OnDrop(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_HOTKEY:

@@ -69,6 +69,7 @@ class CMainWnd : public WindowImplBase {
   HWND CreatePage(WindowImplBase& page, const wchar_t* name);
 
   int m_pageIndex = 0;
+  bool m_toldUnreachable = false;  // the services were out of reach at start, and the user was told
   CTabLayoutUI* m_convertTab = nullptr;
   COptionUI* m_screenOpt = nullptr;
   CButtonUI* m_pdfConvertBtn = nullptr;

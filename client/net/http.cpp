@@ -68,6 +68,12 @@ void ApplyTrustSettings(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseSharedTrustStore);
 }
 
+void ApplyTransferTimeouts(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallTimeoutSeconds);
+}
+
 HttpTextResult HttpGetText(const std::wstring& url) {
   HttpTextResult result;
   std::string narrowUrl = WideToAnsi(url);
@@ -90,10 +96,16 @@ HttpTextResult HttpGetText(const std::wstring& url) {
 }
 
 bool HttpDownloadFile(const std::wstring& url, const std::wstring& path) {
+  return HttpDownload(url, path).code == CURLE_OK;
+}
+
+HttpDownloadResult HttpDownload(const std::wstring& url, const std::wstring& path) {
+  HttpDownloadResult result;
   std::string narrowUrl = WideToAnsi(url);
   std::string narrowPath = WideToAnsi(path);
   CurlHandle handle = NewCurlHandle();
-  if (!handle) return false;
+  result.code = CURLE_FAILED_INIT;
+  if (!handle) return result;
   FileDownloader download;
   download.handle = handle.get();
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
@@ -101,15 +113,19 @@ bool HttpDownloadFile(const std::wstring& url, const std::wstring& path) {
   curl_easy_setopt(handle.get(), CURLOPT_URL, narrowUrl.c_str());
   unlink(narrowPath.c_str());
   download.file = open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (download.file < 0) return false;
+  result.code = CURLE_WRITE_ERROR;
+  if (download.file < 0) return result;
   curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, &KeepGoing);
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+  ApplyTransferTimeouts(handle.get());
   ApplyTrustSettings(handle.get());
   download.code = curl_easy_perform(handle.get());
   close(download.file);
-  return download.code == CURLE_OK;
+  result.code = download.code;
+  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  return result;
 }
 
 GrowingBuffer::GrowingBuffer() : data(static_cast<char*>(std::malloc(1))) {

@@ -17,8 +17,22 @@ struct HttpTextResult {
 
 // GET with 3-second time-outs; the body as wide text whatever the HTTP status.
 HttpTextResult HttpGetText(const std::wstring& url);
-// Downloads url into path (replaced), following redirects; true when the transfer completed.
+// A download's outcome: the transfer's result and the HTTP status (0 when no answer came).
+struct HttpDownloadResult {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+};
+// Downloads url into path (replaced), following redirects; a host that does not connect or a
+// transfer that stalls ends it with a time-out.
+HttpDownloadResult HttpDownload(const std::wstring& url, const std::wstring& path);
+// HttpDownload; true when the transfer completed.
 bool HttpDownloadFile(const std::wstring& url, const std::wstring& path);
+
+// Seconds to connect, and seconds a transfer may stay below one byte a second, before it ends.
+inline constexpr long kConnectTimeoutSeconds = 10;
+inline constexpr long kStallTimeoutSeconds = 10;
+// Every transfer of the client gives up on a host that does not connect or stops sending.
+void ApplyTransferTimeouts(CURL* handle);
 
 // Verifies servers against the system's certificates and the configured CA file.
 void ApplyTrustSettings(CURL* handle);

@@ -15,6 +15,7 @@
 #include "client/net/curl_handle.h"
 #include "client/net/http.h"
 #include "client/net/json_escape.h"
+#include "client/net/transfer_threads.h"
 #include "kit/win/encoding.h"
 
 HWOcrClientToken g_ocrClient;
@@ -90,6 +91,7 @@ void HWOcrClientToken::get_token() {
                        &curl_slist_free_all);
     std::string captured;
     curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 15L);
+    ApplyTransferTimeouts(handle.get());
     curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
     curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
@@ -138,6 +140,8 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   list = curl_slist_append(list, ("X-Auth-Token:" + token).c_str());
   HeaderList headers(list, &curl_slist_free_all);
   curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 20L);
+  // The answer may take the service's whole recognition deadline: no stall limit here.
+  curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
@@ -217,6 +221,13 @@ void OcrSignIn(const std::wstring& userName, const std::wstring& password,
   g_ocrClient.set_credentials(WideToAnsi(userName), WideToAnsi(password), WideToAnsi(domainName),
                               WideToAnsi(region));
   g_ocrClient.get_token();
+}
+
+void OcrSignInInBackground(const std::wstring& userName, const std::wstring& password,
+                           const std::wstring& domainName, const std::wstring& region) {
+  g_ocrClient.set_credentials(WideToAnsi(userName), WideToAnsi(password), WideToAnsi(domainName),
+                              WideToAnsi(region));
+  StartTransferThread([] { g_ocrClient.get_token(); });
 }
 
 std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {

@@ -63,6 +63,10 @@ extern HWOcrClientToken g_ocrClient;
 // Hands signed-in cloud credentials to g_ocrClient and gets a token.
 void OcrSignIn(const std::wstring& userName, const std::wstring& password,
                const std::wstring& domainName, const std::wstring& region);
+// OcrSignIn for the interface thread: the credentials are stored at once, the token is got on a
+// transfer thread (a recognition that starts before it has come gets its own on a 401 answer).
+void OcrSignInInBackground(const std::wstring& userName, const std::wstring& password,
+                           const std::wstring& domainName, const std::wstring& region);
 // The recognised text of a picture file (narrow text); empty on any failure.
 std::string RecognizeImageFile(int formatType, const std::wstring& imagePath);
 

@@ -18,5 +18,7 @@ int ShowOpenFailedMessage(HWND owner);
 int ShowListDoneMessage(HWND owner);
 int ShowRecognitionFailedMessage(HWND owner);
 int ShowHotKeyTakenMessage(HWND owner);
+// The saved sign-in cannot reach the services; it is tried again by itself.
+int ShowServicesUnreachableMessage(HWND owner);
 int ShowTooManyFilesMessage(HWND owner);
 int ShowTaskRunningMessage(HWND owner);

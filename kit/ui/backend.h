@@ -49,6 +49,8 @@ class Backend {
   virtual void FocusWindow(HWND) {}
   virtual SIZE ScreenSize() const { return {1920, 1080}; }
   virtual MonitorInfo PrimaryMonitor() const { return {{0, 0, ScreenSize().cx, ScreenSize().cy}, 1}; }
+  // Where windows may lie on the primary monitor: all of it but the panels and docks.
+  virtual RECT WorkArea() const { return PrimaryMonitor().rect; }
   virtual ScreenSnapshot TakeSnapshot() = 0;
   // False while the top-level window can still be seen (a minimise not yet carried out).
   virtual bool IsOnScreen(HWND) const { return false; }

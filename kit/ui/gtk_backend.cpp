@@ -31,6 +31,7 @@ struct Native {
   bool translucent = false;  // an RGBA visual: round corners can be see-through
   bool overlay = false;      // WS_EX_SCREENOVERLAY: override-redirect, grabs the input while shown
   RECT margins;              // room for the shadow around the client area (translucent only)
+  double appliedScale = 1.0; // top-level: the scale its children and edits were last placed at
 };
 
 struct EditWidget {
@@ -52,6 +53,21 @@ HWND HwndOf(GtkWidget* widget) {
 
 bool TakesInput(HWND hwnd) { return IsWindow(hwnd) && IsWindowEnabled(hwnd); }
 
+// The factor the window's top-level window is drawn at: layout units times this are pixels.
+double ScaleOf(HWND hwnd) {
+  for (WindowRecord* r = FindRecord(hwnd); r; r = FindRecord(r->parent))
+    if (!r->IsChild()) return r->scale;
+  return 1.0;
+}
+
+int Px(int units, double scale) { return static_cast<int>(std::lround(units * scale)); }
+
+// Pixels of the window's drawing area back to layout units.
+LPARAM PointerAt(HWND hwnd, double x, double y) {
+  const double s = ScaleOf(hwnd);
+  return MAKELPARAM(static_cast<int>(std::floor(x / s)), static_cast<int>(std::floor(y / s)));
+}
+
 WPARAM KeyState(guint state) {
   WPARAM w = 0;
   if (state & GDK_BUTTON1_MASK) w |= MK_LBUTTON;
@@ -65,8 +81,6 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
   HWND hwnd = HwndOf(widget);
   WindowRecord* record = FindRecord(hwnd);
   if (!record || !record->wnd) return FALSE;
-  double x1, y1, x2, y2;
-  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
   if (static_cast<Native*>(record->native)->translucent) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -74,6 +88,11 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
     cairo_paint(cr);
     cairo_restore(cr);
   }
+  // One transform draws a window that does not fit the work area smaller, all of it.
+  const double scale = ScaleOf(hwnd);
+  cairo_scale(cr, scale, scale);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
   record->wnd->PaintWindow(cr, {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 + 0.999),
                                 static_cast<int>(y2 + 0.999)});
   if (!static_cast<Native*>(record->native)->translucent && !record->IsChild())
@@ -91,7 +110,8 @@ gboolean OnFrameDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-  PaintShadow(cr, record->shadow, {m.left, m.top, m.left + record->rect.Width(), m.top + record->rect.Height()},
+  PaintShadow(cr, record->shadow,
+              {m.left, m.top, m.left + Px(record->rect.Width(), record->scale), m.top + Px(record->rect.Height(), record->scale)},
               record->roundCorner);
   return FALSE;
 }
@@ -102,7 +122,8 @@ void ShapeInput(GtkWidget* toplevel, gpointer = nullptr) {
   GdkWindow* window = gtk_widget_get_window(toplevel);
   if (!record || !record->native || !window) return;
   const RECT& m = static_cast<Native*>(record->native)->margins;
-  const cairo_rectangle_int_t client{m.left, m.top, record->rect.Width(), record->rect.Height()};
+  const cairo_rectangle_int_t client{m.left, m.top, Px(record->rect.Width(), record->scale),
+                                     Px(record->rect.Height(), record->scale)};
   cairo_region_t* region = cairo_region_create_rectangle(&client);
   gdk_window_input_shape_combine_region(window, region, 0, 0);
   cairo_region_destroy(region);
@@ -136,7 +157,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
   if (!TakesInput(hwnd)) return TRUE;
   if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
   const bool press = event->type == GDK_BUTTON_PRESS;
-  const LPARAM at = MAKELPARAM(static_cast<int>(event->x), static_cast<int>(event->y));
+  const LPARAM at = PointerAt(hwnd, event->x, event->y);
   HWND top = hwnd;
   while (GetWindowLongPtr(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
   if (press && GetFocus() != top) SetFocus(top);
@@ -157,8 +178,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer) {
 gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer) {
   HWND hwnd = HwndOf(widget);
   if (TakesInput(hwnd))
-    SendMessage(hwnd, WM_MOUSEMOVE, KeyState(event->state),
-                MAKELPARAM(static_cast<int>(event->x), static_cast<int>(event->y)));
+    SendMessage(hwnd, WM_MOUSEMOVE, KeyState(event->state), PointerAt(hwnd, event->x, event->y));
   return TRUE;
 }
 
@@ -175,7 +195,8 @@ gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer) {
   if (event->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
   else if (event->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
   if (!delta) return FALSE;
-  POINT pt{static_cast<int>(event->x), static_cast<int>(event->y)};
+  const LPARAM at = PointerAt(hwnd, event->x, event->y);
+  POINT pt{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
   ClientToScreen(hwnd, &pt);
   SendMessage(hwnd, WM_MOUSEWHEEL, (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) | KeyState(event->state),
               MAKELPARAM(pt.x, pt.y));
@@ -391,7 +412,8 @@ class GtkBackend : public Backend {
     WindowRecord* record = FindRecord(hwnd);
     Native* native = NativeOf(hwnd);
     if (!native) return;
-    const int w = std::max(record->rect.Width(), 1), h = std::max(record->rect.Height(), 1);
+    const double s = ScaleOf(hwnd);
+    const int w = std::max(Px(record->rect.Width(), s), 1), h = std::max(Px(record->rect.Height(), s), 1);
     gtk_widget_set_size_request(native->area, w, h);
     gtk_widget_set_size_request(native->fixed, w, h);
     if (native->toplevel) {
@@ -399,9 +421,24 @@ class GtkBackend : public Backend {
       gtk_window_resize(GTK_WINDOW(native->toplevel), w + m.left + m.right, h + m.top + m.bottom);
       gtk_window_move(GTK_WINDOW(native->toplevel), record->rect.left - m.left, record->rect.top - m.top);
       if (native->translucent) ShapeInput(native->toplevel);
+      if (native->appliedScale != s) {
+        native->appliedScale = s;
+        RescaleInside(hwnd);
+      }
     } else if (Native* parent = NativeOf(record->parent)) {
-      gtk_fixed_move(GTK_FIXED(parent->fixed), native->fixed, record->rect.left, record->rect.top);
+      gtk_fixed_move(GTK_FIXED(parent->fixed), native->fixed, Px(record->rect.left, s), Px(record->rect.top, s));
     }
+  }
+
+  // A top-level window's scale changed: its child windows and edits are placed anew.
+  void RescaleInside(HWND top) {
+    for (HWND child : ChildrenOf(top)) {
+      SyncGeometry(child);
+      RescaleInside(child);
+    }
+    for (auto& [control, edit] : m_edits)
+      if (edit.hwnd == top) SyncNativeControl(top, control);
+    gtk_widget_queue_draw(NativeOf(top)->fixed);
   }
 
   void SyncVisibility(HWND hwnd) override {
@@ -498,7 +535,12 @@ class GtkBackend : public Backend {
   }
 
   void Invalidate(HWND hwnd, const RECT& rc) override {
-    if (Native* native = NativeOf(hwnd)) gtk_widget_queue_draw_area(native->area, rc.left, rc.top, rc.Width(), rc.Height());
+    Native* native = NativeOf(hwnd);
+    if (!native) return;
+    const double s = ScaleOf(hwnd);
+    const int left = static_cast<int>(std::floor(rc.left * s)), top = static_cast<int>(std::floor(rc.top * s));
+    gtk_widget_queue_draw_area(native->area, left, top, static_cast<int>(std::ceil(rc.right * s)) - left,
+                               static_cast<int>(std::ceil(rc.bottom * s)) - top);
   }
 
   // A real pointer grab, as the capture of the desktop the programs were drawn for: every
@@ -584,6 +626,7 @@ class GtkBackend : public Backend {
   }
 
   MonitorInfo PrimaryMonitor() const override { return GtkPrimaryMonitor(); }
+  RECT WorkArea() const override { return GtkPrimaryWorkArea(); }
 
   ScreenSnapshot TakeSnapshot() override {
     const MonitorInfo monitor = GtkPrimaryMonitor();
@@ -646,7 +689,8 @@ class GtkBackend : public Backend {
     }
     gtk_widget_set_sensitive(w.outer, edit->IsEnabled());
     w.updating = false;
-    Style(w, edit);
+    const double s = ScaleOf(hwnd);
+    Style(w, edit, s);
     const RECT rc = edit->GetPos();
     const RECT pad = edit->GetTextPadding();
     RECT box{rc.left + pad.left + 1, rc.top + pad.top + 1, rc.right - pad.right - 1, rc.bottom - pad.bottom - 1};
@@ -654,8 +698,8 @@ class GtkBackend : public Backend {
       gtk_widget_hide(w.outer);
       return;
     }
-    gtk_fixed_move(GTK_FIXED(native->fixed), w.outer, box.left, box.top);
-    gtk_widget_set_size_request(w.outer, box.Width(), box.Height());
+    gtk_fixed_move(GTK_FIXED(native->fixed), w.outer, Px(box.left, s), Px(box.top, s));
+    gtk_widget_set_size_request(w.outer, std::max(Px(box.Width(), s), 1), std::max(Px(box.Height(), s), 1));
     gtk_widget_show_all(w.outer);
   }
 
@@ -671,13 +715,14 @@ class GtkBackend : public Backend {
     Native* native = NativeOf(hwnd);
     if (!native || !GTK_IS_WIDGET(handle)) return false;
     GtkWidget* widget = GTK_WIDGET(handle);
+    const double s = ScaleOf(hwnd);
     if (gtk_widget_get_parent(widget) != native->fixed) {
       if (gtk_widget_get_parent(widget)) return false;
-      gtk_fixed_put(GTK_FIXED(native->fixed), widget, rc.left, rc.top);
+      gtk_fixed_put(GTK_FIXED(native->fixed), widget, Px(rc.left, s), Px(rc.top, s));
     } else {
-      gtk_fixed_move(GTK_FIXED(native->fixed), widget, rc.left, rc.top);
+      gtk_fixed_move(GTK_FIXED(native->fixed), widget, Px(rc.left, s), Px(rc.top, s));
     }
-    gtk_widget_set_size_request(widget, std::max(rc.Width(), 1), std::max(rc.Height(), 1));
+    gtk_widget_set_size_request(widget, std::max(Px(rc.Width(), s), 1), std::max(Px(rc.Height(), s), 1));
     if (visible) gtk_widget_show_all(widget);
     else gtk_widget_hide(widget);
     return true;
@@ -757,14 +802,14 @@ class GtkBackend : public Backend {
     return w;
   }
 
-  static void Style(EditWidget& w, CEditUI* edit) {
+  static void Style(EditWidget& w, CEditUI* edit, double scale) {
     const TFontInfo* font = edit->GetManager() ? edit->GetManager()->GetFontInfo(edit->GetFont())
                                                : CPaintManagerUI::GetFallbackFont();
     const DWORD text = edit->GetTextColor() ? edit->GetTextColor() : 0xFF000000;
     const DWORD back = edit->GetBkColor() ? edit->GetBkColor() : 0xFFFFFFFF;
     const char* node = GTK_IS_ENTRY(w.inner) ? "entry" : "textview, textview text";
     const std::string css = std::string(node) + " { font-family: \"Noto Sans CJK SC\"; font-size: " +
-                            std::to_string(font->size) + "px; color: " + CssColor(text | 0xFF000000) +
+                            std::to_string(std::max(Px(font->size, scale), 1)) + "px; color: " + CssColor(text | 0xFF000000) +
                             "; background-color: " + CssColor(back) +
                             "; border: none; box-shadow: none; padding: 0; min-height: 0; }";
     gtk_css_provider_load_from_data(w.css, css.c_str(), -1, nullptr);

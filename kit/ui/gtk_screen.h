@@ -9,6 +9,8 @@
 namespace kitui {
 
 MonitorInfo GtkPrimaryMonitor();
+// The part of the primary monitor that panels and docks leave to windows.
+RECT GtkPrimaryWorkArea();
 // True while the X server shows the window (mapped and viewable), whatever GDK has been told.
 bool X11IsViewable(GdkWindow* window);
 // The monitor's part of the X root window.

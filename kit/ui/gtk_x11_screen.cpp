@@ -127,6 +127,19 @@ MonitorInfo GtkPrimaryMonitor() {
   return {{area.x, area.y, area.x + area.width, area.y + area.height}, scale};
 }
 
+RECT GtkPrimaryWorkArea() {
+  const RECT monitor = GtkPrimaryMonitor().rect;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* gdkMonitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!gdkMonitor && display) gdkMonitor = gdk_display_get_monitor(display, 0);
+  if (!gdkMonitor) return monitor;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdkMonitor, &area);
+  const RECT work{std::max<int>(area.x, monitor.left), std::max<int>(area.y, monitor.top),
+                  std::min<int>(area.x + area.width, monitor.right), std::min<int>(area.y + area.height, monitor.bottom)};
+  return work.IsEmpty() ? monitor : work;
+}
+
 bool X11IsViewable(GdkWindow* window) {
   Display* x = XDisplay();
   if (!x || !GDK_IS_X11_WINDOW(window)) return gdk_window_is_viewable(window);

@@ -1,12 +1,14 @@
 #include "kit/ui/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
 #include "kit/ui/backend.h"
 #include "kit/ui/render.h"
 #include "kit/ui/window_system.h"
+#include "kit/ui/work_area_fit.h"
 #include "kit/win/encoding.h"
 
 using namespace kitui;
@@ -27,14 +29,28 @@ bool Chain(HWND hwnd, bool (*test)(const WindowRecord&)) {
   return true;
 }
 
-POINT ClientOrigin(HWND hwnd) {
-  POINT origin;
-  for (WindowRecord* r = FindRecord(hwnd); r; r = r->IsChild() ? FindRecord(r->parent) : nullptr) {
-    origin.x += r->rect.left;
-    origin.y += r->rect.top;
-    if (!r->IsChild()) break;
+// The top-level window holding hwnd, with hwnd's client origin inside it in layout units.
+WindowRecord* TopLevelOf(HWND hwnd, POINT& offset) {
+  offset = {};
+  for (WindowRecord* r = FindRecord(hwnd); r; r = FindRecord(r->parent)) {
+    if (!r->IsChild()) return r;
+    offset.x += r->rect.left;
+    offset.y += r->rect.top;
   }
-  return origin;
+  return nullptr;
+}
+
+// Scaled windows and the full-screen overlay aside, top-level windows lie inside the work area.
+bool KeptInWorkArea(const WindowRecord& r) { return !r.IsChild() && !(r.exStyle & WS_EX_SCREENOVERLAY); }
+
+// The scale a top-level window of rect's size is drawn at, and rect moved inside the work area.
+void FitToWorkArea(WindowRecord& record, RECT& rect) {
+  if (!KeptInWorkArea(record)) return;
+  const RECT work = GetBackend().WorkArea();
+  const SIZE size{rect.Width(), rect.Height()};
+  record.scale = FitScale(size, work);
+  const POINT at = KeepInside({rect.left, rect.top}, Scaled(size, record.scale), work);
+  rect = {at.x, at.y, at.x + size.cx, at.y + size.cy};
 }
 
 // Only a move the program makes asks the desktop for the focus: the desktop reports its focus
@@ -92,6 +108,7 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* name, DWORD style, DWORD
   const int w = cx == CW_USEDEFAULT ? 0 : cx, h = cy == CW_USEDEFAULT ? 0 : cy;
   record->rect = {defaultPos ? 0 : x, defaultPos ? 0 : y, (defaultPos ? 0 : x) + w,
                   (defaultPos ? 0 : y) + h};
+  FitToWorkArea(*record, record->rect);
   GetBackend().CreateNative(self);
   if (SendMessage(self, WM_CREATE, 0, 0) == -1) {
     ::DestroyWindow(self);
@@ -99,11 +116,11 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* name, DWORD style, DWORD
   }
   if (!IsWindow(self)) return nullptr;
   if (defaultPos && !(style & WS_CHILD)) {
-    SIZE screen = GetBackend().ScreenSize();
+    const RECT work = GetBackend().WorkArea();
     RECT rc;
     GetWindowRect(self, &rc);
-    ::SetWindowPos(self, nullptr, (screen.cx - rc.Width()) / 2, (screen.cy - rc.Height()) / 2, 0,
-                   0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(self, nullptr, work.left + (work.Width() - rc.Width()) / 2, work.top + (work.Height() - rc.Height()) / 2,
+                   0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   if (style & WS_VISIBLE) ::ShowWindow(self, SW_SHOW);
   return self;
@@ -139,17 +156,15 @@ void CWindowWnd::CenterWindow() {
   RECT area;
   HWND around = record->IsChild() ? record->parent : record->owner;
   if (around && IsWindow(around)) {
-    GetClientRect(around, &area);
-    if (!record->IsChild()) {
-      POINT origin{0, 0};
-      ClientToScreen(around, &origin);
-      area = {origin.x, origin.y, origin.x + area.right, origin.y + area.bottom};
-    }
+    if (record->IsChild()) GetClientRect(around, &area);
+    else GetWindowRect(around, &area);
   } else {
-    SIZE screen = GetBackend().ScreenSize();
-    area = {0, 0, screen.cx, screen.cy};
+    area = GetBackend().WorkArea();
   }
-  const int w = record->rect.Width(), h = record->rect.Height();
+  // Top-level windows are centred as they are shown (scaled to fit the work area).
+  const SIZE shown = record->IsChild() ? SIZE{record->rect.Width(), record->rect.Height()}
+                                       : Scaled({record->rect.Width(), record->rect.Height()}, record->scale);
+  const int w = shown.cx, h = shown.cy;
   ::SetWindowPos(m_hWnd, nullptr, area.left + (area.Width() - w) / 2,
                  area.top + (area.Height() - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
@@ -287,6 +302,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   RECT rc = record->rect;
   if (!(flags & SWP_NOMOVE)) rc = {x, y, x + rc.Width(), y + rc.Height()};
   if (!(flags & SWP_NOSIZE)) rc.right = rc.left + std::max(cx, 0), rc.bottom = rc.top + std::max(cy, 0);
+  FitToWorkArea(*record, rc);
   const bool moved = rc.left != record->rect.left || rc.top != record->rect.top;
   const bool sized = rc.Width() != record->rect.Width() || rc.Height() != record->rect.Height();
   record->rect = rc;
@@ -301,8 +317,13 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 bool GetWindowRect(HWND hwnd, RECT* rect) {
   WindowRecord* record = FindRecord(hwnd);
   if (!record || !rect) return false;
-  POINT origin = ClientOrigin(hwnd);
-  *rect = {origin.x, origin.y, origin.x + record->rect.Width(), origin.y + record->rect.Height()};
+  POINT offset;
+  WindowRecord* top = TopLevelOf(hwnd, offset);
+  const double s = top ? top->scale : 1.0;
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const SIZE shown = Scaled({record->rect.Width(), record->rect.Height()}, s);
+  *rect = {origin.x, origin.y, origin.x + shown.cx, origin.y + shown.cy};
   return true;
 }
 
@@ -314,18 +335,20 @@ bool GetClientRect(HWND hwnd, RECT* rect) {
 }
 
 bool ClientToScreen(HWND hwnd, POINT* point) {
-  if (!FindRecord(hwnd) || !point) return false;
-  POINT origin = ClientOrigin(hwnd);
-  point->x += origin.x;
-  point->y += origin.y;
+  POINT offset;
+  WindowRecord* top = TopLevelOf(hwnd, offset);
+  if (!top || !point) return false;
+  point->x = top->rect.left + static_cast<int>(std::lround((offset.x + point->x) * top->scale));
+  point->y = top->rect.top + static_cast<int>(std::lround((offset.y + point->y) * top->scale));
   return true;
 }
 
 bool ScreenToClient(HWND hwnd, POINT* point) {
-  if (!FindRecord(hwnd) || !point) return false;
-  POINT origin = ClientOrigin(hwnd);
-  point->x -= origin.x;
-  point->y -= origin.y;
+  POINT offset;
+  WindowRecord* top = TopLevelOf(hwnd, offset);
+  if (!top || !point) return false;
+  point->x = static_cast<int>(std::floor((point->x - top->rect.left) / top->scale)) - offset.x;
+  point->y = static_cast<int>(std::floor((point->y - top->rect.top) / top->scale)) - offset.y;
   return true;
 }
 

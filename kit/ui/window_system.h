@@ -22,6 +22,9 @@ struct WindowRecord {
   DWORD style = 0;
   DWORD exStyle = 0;
   RECT rect;  // top-level: screen coordinates; child: the parent's client coordinates
+  // Top-level: the window is drawn at this factor (below 1 when the work area is smaller than it);
+  // its size and its children's rectangles stay in the layout's units.
+  double scale = 1.0;
   bool visible = false;
   bool enabled = true;
   bool minimized = false;

@@ -128,6 +128,32 @@ TEST(ServerLifecycleTest, SecondStartReusesCaAndAccountAndRepairsBrokenCertifica
   }
 }
 
+TEST(ServerLifecycleTest, RestartsWithoutAPortTakeTheKeptOneAndAGivenPortWins) {
+  TempFolder data;
+  int kept = 0;
+  {
+    LocalServer first(data.path(), {}, {}, ServerPort::kKept);
+    kept = first.port();
+    EXPECT_EQ(first.Stop(), 0);
+  }
+  {
+    LocalServer second(data.path(), {}, {}, ServerPort::kKept);
+    EXPECT_EQ(second.port(), kept);
+    EXPECT_EQ(SettingsValue(second.settingsFile(), "apiHost"), second.baseAddress());
+    EXPECT_FALSE(CloudClient(second).Token().empty());
+    // Taken while it runs: the next start on another folder's kept port chooses a free one.
+    std::ofstream(data / "port") << kept << "\n";
+    TempFolder other;
+    std::ofstream(other / "port") << kept << "\n";
+    LocalServer elsewhere(other.path(), {}, {}, ServerPort::kKept);
+    EXPECT_NE(elsewhere.port(), kept);
+    EXPECT_EQ(SettingsValue(elsewhere.settingsFile(), "apiHost"), elsewhere.baseAddress());
+  }
+  LocalServer given(data.path());  // --port 0
+  EXPECT_NE(given.port(), kept) << "--port wins";
+  EXPECT_EQ(ReadFileBytes(data / "port"), std::to_string(kept) + "\n") << "and is not kept";
+}
+
 // A secret or CA that clients depend on is never replaced: a damaged one stops the server with
 // a message naming the file, and the file stays as it was.
 TEST(ServerLifecycleTest, DamagedStateStopsTheStartNamingTheFile) {

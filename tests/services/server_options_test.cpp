@@ -19,7 +19,7 @@ TEST(ServerOptionsTest, ReadsEveryOption) {
 
   options = ParseServerOptions({"--data", "d"}, error);
   ASSERT_TRUE(options.has_value());
-  EXPECT_EQ(options->port, 0);
+  EXPECT_FALSE(options->port.has_value()) << "the kept port";
   EXPECT_EQ(options->tokenTtl, std::chrono::hours(24));
   EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(15));
   EXPECT_FALSE(options->allowPrivateUrls);

@@ -94,15 +94,15 @@ std::filesystem::path LocalServer::ProgramPath() {
 
 LocalServer::LocalServer(const std::filesystem::path& dataFolder,
                          const std::vector<std::string>& extraArgs,
-                         const std::filesystem::path& errorFile) {
+                         const std::filesystem::path& errorFile, ServerPort port) {
   if (dataFolder.empty()) {
     m_ownFolder = std::make_unique<TempFolder>("pelorn-server");
     m_dataFolder = m_ownFolder->path();
   } else {
     m_dataFolder = dataFolder;
   }
-  std::vector<std::string> args{ProgramPath().string(), "--data", m_dataFolder.string(), "--port",
-                                "0"};
+  std::vector<std::string> args{ProgramPath().string(), "--data", m_dataFolder.string()};
+  if (port == ServerPort::kAnyFree) args.insert(args.end(), {"--port", "0"});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
 
   int pipeFds[2];

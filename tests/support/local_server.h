@@ -17,6 +17,10 @@ struct LocalCloudAccount {
   std::string region;      // hwregion
 };
 
+// How the server's port is chosen: any free one ("--port 0"), or none given, so that the server
+// takes the port it kept in its data folder.
+enum class ServerPort { kAnyFree, kKept };
+
 class LocalServer {
  public:
   // Starts the server with a fresh data folder, or with dataFolder when given (to start again
@@ -25,7 +29,8 @@ class LocalServer {
   // the test's. Throws std::runtime_error when it does not start within a minute.
   explicit LocalServer(const std::filesystem::path& dataFolder = {},
                        const std::vector<std::string>& extraArgs = {},
-                       const std::filesystem::path& errorFile = {});
+                       const std::filesystem::path& errorFile = {},
+                       ServerPort port = ServerPort::kAnyFree);
   // Stops the server if it still runs.
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;

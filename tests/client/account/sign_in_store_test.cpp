@@ -123,11 +123,16 @@ TEST_F(SignInStore, UnusableFilesSendNothing) {
   EXPECT_EQ(g_autoLoginReply, L"before");
 }
 
-TEST_F(SignInStore, FailedRequestStillReportsAnEmptyReply) {
+TEST_F(SignInStore, UnreachableServiceReportsNothingAndAsksForAnotherTry) {
   ASSERT_EQ(SaveSignIn(L"u", L"t"), 0);
   g_autoLoginApiUrl = L"http://127.0.0.1:1/api";
-  EXPECT_TRUE(Load());
-  EXPECT_EQ(g_autoLoginReply, L"");
+  bool reported = false;
+  EXPECT_FALSE(LoadSignIn([&] { reported = true; }));
+  EXPECT_FALSE(reported);
+  EXPECT_EQ(g_autoLoginReply, L"before");
+  g_autoLoginApiUrl = server.Url("/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001");
+  EXPECT_TRUE(LoadSignIn([&] { reported = true; }));
+  EXPECT_TRUE(reported) << "once the service answers";
 }
 
 TEST_F(SignInStore, UnwritableFileIsReported) {

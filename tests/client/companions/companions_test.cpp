@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,8 +188,8 @@ class PdfOffer : public Companions {
     ASSERT_TRUE(server.Start());
     g_productInfoApiUrl = server.Url("/api/v3/soft/ocr/ver/1.0.3.2/channel/10001");
   }
-  void Offer(const std::string& md5) {
-    const std::wstring url = server.Url("/files/PelornPDFConverInst");
+  void Offer(const std::string& md5, std::wstring url = {}) {
+    if (url.empty()) url = server.Url("/files/PelornPDFConverInst");
     reply = R"({"code":"200","data":{"sp":"1.0","pdfname":"PDF","pdfparam":"/S /D=x",)"
             R"("pdfdlurl":")" + std::string(url.begin(), url.end()) + R"(","pdfmd5":")" + md5 +
             R"("}})";
@@ -241,4 +243,33 @@ TEST_F(PdfOffer, MissingDigestOrRejectedAnswerRunsNothingAndEndsTheOffer) {
   RunPdfOffer(rejected);
   EXPECT_TRUE(rejected.done);
   EXPECT_FALSE(fs::exists(g_pdfInstallerPath));
+}
+
+// A loopback port whose connections the kernel completes but nobody ever answers.
+class StalledPort {
+ public:
+  StalledPort() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_fd, 8);
+    socklen_t length = sizeof address;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~StalledPort() { close(m_fd); }
+  int port = 0;
+
+ private:
+  int m_fd;
+};
+
+TEST_F(PdfOffer, StalledInstallerDownloadGivesUpAndTheButtonComesBack) {
+  StalledPort stalled;
+  Offer("0123456789abcdef0123456789abcdef", L"http://127.0.0.1:" + std::to_wstring(stalled.port) + L"/installer");
+  auto listener = std::make_shared<RecordingListener>();
+  ASSERT_EQ(OfferPdfConverter(listener), PdfOfferOutcome::kOfferStarted);
+  EXPECT_TRUE(listener->WaitDone()) << "the offer ends with the download's stall time-out";
+  EXPECT_FALSE(fs::exists(folder / "installer-ran"));
 }

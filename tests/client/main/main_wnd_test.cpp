@@ -88,7 +88,8 @@ TEST_F(MainWindow, SignsInAtStartWithAvatarAndName) {
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"loginbtn"));
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"loginicobtn"));
   EXPECT_EQ(uitest::FindControl(*wnd, L"userhead")->GetBkImage(), g_avatarPath);
-  EXPECT_EQ(ReadFileBytes(WideToUtf8(g_avatarPath)).substr(1, 3), "PNG") << "the avatar was downloaded";
+  EXPECT_TRUE(uitest::WaitUntil([] { return ReadFileBytes(WideToUtf8(g_avatarPath)).substr(1, 3) == "PNG"; }, 10s))
+      << "the avatar was downloaded";
 }
 
 TEST_F(MainWindow, LongNicknameMovesTheAvatarAndItsTarget) {

@@ -1,0 +1,18 @@
+#include "client/main/avatar_download.h"
+
+#include <cstdio>
+
+#include "client/net/http.h"
+#include "kit/image/image.h"
+#include "kit/win/encoding.h"
+
+bool DownloadAvatar(const std::wstring& url, const std::wstring& avatarPath) {
+  const std::wstring partial = avatarPath + L".part";
+  const std::string partialPath = WideToAnsi(partial);
+  const HttpDownloadResult result = HttpDownload(url, partial);
+  Image picture;
+  const bool good = result.code == CURLE_OK && result.status == 200 && picture.Load(partialPath);
+  if (good && std::rename(partialPath.c_str(), WideToAnsi(avatarPath).c_str()) == 0) return true;
+  std::remove(partialPath.c_str());
+  return false;
+}

@@ -1,0 +1,154 @@
+// The real PelornOCR program on screens of other sizes and with services that do not answer:
+// the whole window inside the screen (drawn smaller where it does not fit) with clicks landing on
+// the controls drawn under them, and a window that shows and closes at once while the account
+// service hangs. Each case has an Xvfb and a desktop of its own; screenshots stay in the build
+// folder.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "client/account/sign_in_store.h"
+#include "client/app/app_globals.h"
+#include "kit/win/encoding.h"
+#include "tests/support/child_process.h"
+#include "tests/support/desktop_home.h"
+#include "tests/support/eventually.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/screen_shot.h"
+#include "tests/support/xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Layout size of the main window, and the controls the tests press, in its client units.
+constexpr int kWidth = 1120, kHeight = 720;
+constexpr POINT kMenu{1047, 18}, kClose{1093, 18}, kBatchOption{370, 47};
+
+// An X display of the given size with a desktop, a server and a saved sign-in of its demo user.
+class Desktop {
+ public:
+  explicit Desktop(const std::string& screen) : m_xvfb(StartXvfb(screen)) {
+    if (m_xvfb <= 0) return;
+    m_home = std::make_unique<DesktopHome>("client-screens-test", std::initializer_list<const char*>{"Desktop"},
+                                           std::initializer_list<const char*>{"PelornOCR"});
+    FormAppGlobals(Utf8ToWide(m_home->programs().string()) + L"/");
+    Json::Value demo;
+    std::istringstream(ReadFileBytes(m_home->server().dataFolder() / "demo-account.json")) >> demo;
+    m_signedIn = SaveSignIn(Utf8ToWide(demo["userid"].asString()), Utf8ToWide(demo["token"].asString())) == 0;
+    fs::create_directories(PELORN_SCREENSHOT_DIR);
+  }
+  ~Desktop() {
+    if (m_program > 0 && WaitForExit(m_program, 0ms) < 0) StopProgram(m_program);
+    m_home.reset();
+    if (m_xvfb > 0) {
+      kill(m_xvfb, SIGTERM);
+      WaitForExit(m_xvfb, 10s);
+    }
+  }
+  bool ready() const { return m_xvfb > 0 && m_home && m_signedIn; }
+  DesktopHome& home() { return *m_home; }
+
+  // Starts the program; true once its main window shows.
+  bool Start() {
+    m_program = SpawnProgram({(m_home->programs() / "PelornOCR").string()});
+    return m_program > 0 && Eventually([this] { return !(m_window = VisibleWindowId("^PelornOCR文字识别$")).empty(); }, 20s);
+  }
+  pid_t program() const { return m_program; }
+  WindowGeometry Geometry() const { return GetWindowGeometry(m_window); }
+
+ private:
+  pid_t m_xvfb;
+  std::unique_ptr<DesktopHome> m_home;
+  bool m_signedIn = false;
+  pid_t m_program = -1;
+  std::string m_window;
+};
+
+std::string Shot(const std::string& name) { return PELORN_SCREENSHOT_DIR "/" + name; }
+
+struct ScreenCase {
+  const char* name;
+  int width, height;
+};
+
+class SmallScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(SmallScreen, TheWholeWindowIsOnTheScreenAndClicksLandOnTheirControls) {
+  const ScreenCase& screen = GetParam();
+  Desktop desktop(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24");
+  ASSERT_TRUE(desktop.ready());
+  ASSERT_TRUE(desktop.Start()) << "the main window never showed";
+  std::this_thread::sleep_for(500ms);
+  const WindowGeometry window = desktop.Geometry();
+  EXPECT_GE(window.x, 0);
+  EXPECT_GE(window.y, 0);
+  EXPECT_LE(window.x + window.width, screen.width);
+  EXPECT_LE(window.y + window.height, screen.height);
+  // Drawn smaller only when it does not fit, keeping its proportions.
+  const double scale = std::min({1.0, screen.width / double(kWidth), screen.height / double(kHeight)});
+  EXPECT_NEAR(window.width, kWidth * scale, 2) << screen.name;
+  EXPECT_NEAR(window.height, kHeight * scale, 2) << screen.name;
+  ScreenShot(Shot("screens-" + std::string(screen.name) + "-1-start.png"));
+
+  auto at = [&](POINT p) {
+    return std::to_string(window.x + static_cast<int>(std::lround(p.x * scale))) + " " +
+           std::to_string(window.y + static_cast<int>(std::lround(p.y * scale)));
+  };
+  // The batch page's option: its page shows the batch list's empty picture in place of the single page's.
+  RunCommand("xdotool mousemove " + at(kBatchOption) + " click 1");
+  std::this_thread::sleep_for(500ms);
+  ScreenShot(Shot("screens-" + std::string(screen.name) + "-2-batch.png"));
+
+  RunCommand("xdotool mousemove " + at(kMenu) + " click 1");
+  std::string menu;
+  ASSERT_TRUE(Eventually([&] { return !(menu = VisibleWindowId("^MainMenuWnd$")).empty(); }, 5s)) << "the menu button was hit";
+  const WindowGeometry dropped = GetWindowGeometry(menu);
+  EXPECT_LE(dropped.x + dropped.width, screen.width) << "the menu stays on the screen";
+  EXPECT_LE(dropped.y + dropped.height, screen.height);
+  ScreenShot(Shot("screens-" + std::string(screen.name) + "-3-menu.png"));
+  RunCommand("xdotool key Escape");
+  RunCommand("xdotool mousemove " + at({120, 40}) + " click 1");
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId("^MainMenuWnd$").empty(); }, 5s));
+
+  RunCommand("xdotool mousemove " + at(kClose) + " click 1");
+  EXPECT_EQ(WaitForExit(desktop.program(), 10s), 0) << "the close button was hit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
+                         ::testing::Values(ScreenCase{"netbook", 1024, 600}, ScreenCase{"laptop", 1366, 768}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HangingServices, TheWindowShowsAndClosesWhileTheAccountServiceNeverAnswers) {
+  Desktop desktop("1280x1024x24");
+  ASSERT_TRUE(desktop.ready());
+  const pid_t server = desktop.home().server().pid();
+  // The service takes connections (the kernel completes them) and never answers.
+  ASSERT_EQ(kill(server, SIGSTOP), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool shown = desktop.Start();
+  const auto shownAfter = std::chrono::steady_clock::now() - start;
+  std::printf("the window showed after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shownAfter).count()));
+  ScreenShot(Shot("screens-hanging-service.png"));
+  if (shown) {
+    const WindowGeometry window = desktop.Geometry();
+    RunCommand("xdotool mousemove " + std::to_string(window.x + kClose.x) + " " + std::to_string(window.y + kClose.y) +
+               " click 1");
+    EXPECT_EQ(WaitForExit(desktop.program(), 5s), 0) << "closing does not wait for the sign-in request";
+  }
+  kill(server, SIGCONT);
+  ASSERT_TRUE(shown);
+}
+
+}  // namespace
