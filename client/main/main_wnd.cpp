@@ -111,7 +111,10 @@ void CMainWnd::InitWindow() {
   g_mainWnd = this;
   SetWindowIcon(m_hWnd, ProductIconPng());
   DragAcceptFiles(m_hWnd, true);
-  if (!RegisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE, MOD_CONTROL, '2')) ShowHotKeyTakenMessage(m_hWnd);
+  if (!RegisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE, MOD_CONTROL, '2')) {
+    if (DesktopOffersHotKeys()) ShowHotKeyTakenMessage(m_hWnd);
+    else ShowHotKeyNotOfferedMessage(m_hWnd);
+  }
 
   m_convertTab = m_PaintManager.FindControl<CTabLayoutUI>(L"ConvertTabModule");
   m_screenOpt = m_PaintManager.FindControl<COptionUI>(L"screenocropt");

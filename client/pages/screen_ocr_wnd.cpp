@@ -42,6 +42,12 @@ ScreenOCRWnd::~ScreenOCRWnd() {
 
 void ScreenOCRWnd::OnUpload() { CaptureScreen(); }
 
+void ScreenOCRWnd::OnClick(TNotifyUI& msg) {
+  // The empty page's picture captures too: the hot key may be taken or not offered by the desktop.
+  if (msg.pSender->GetName() == kScreenPage.emptyControl) CaptureScreen();
+  else PictureOcrPage::OnClick(msg);
+}
+
 void ScreenOCRWnd::ForgetPicture() { m_hasPicture = false; }
 
 std::wstring& ScreenOCRWnd::ResultPath() { return g_screenResultPath; }

@@ -1,5 +1,5 @@
 #pragma once
-// The screen-capture page: ctrl+2 or the upload button minimises the main window and runs a
+// The screen-capture page: ctrl+2, a click on the empty page's picture or the upload button hides the main window and runs a
 // capture of the screen; the region is shown in the picture view, where it can be moved, zoomed
 // and cut as on the single-picture page, and recognised into a .txt file named after the date
 // and time, on the Desktop or in the chosen folder.
@@ -23,6 +23,7 @@ class ScreenOCRWnd : public PictureOcrPage {
   void StartRecognition();
 
   bool IsCapturing() const { return m_capturing; }
+  void OnClick(TNotifyUI& msg) override;
 
  protected:
   void OnUpload() override;

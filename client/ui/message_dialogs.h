@@ -18,6 +18,8 @@ int ShowOpenFailedMessage(HWND owner);
 int ShowListDoneMessage(HWND owner);
 int ShowRecognitionFailedMessage(HWND owner);
 int ShowHotKeyTakenMessage(HWND owner);
+// This desktop lets no program register ctrl+2.
+int ShowHotKeyNotOfferedMessage(HWND owner);
 // The saved sign-in cannot reach the services; it is tried again by itself.
 int ShowServicesUnreachableMessage(HWND owner);
 int ShowTooManyFilesMessage(HWND owner);

@@ -57,6 +57,7 @@ class Backend {
   // Global hot keys, delivered as WM_HOTKEY; false when another program holds the key.
   virtual bool GrabHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) = 0;
   virtual void ReleaseHotKey(HWND hwnd, int id) = 0;
+  virtual bool OffersHotKeys() const { return true; }
   // Begins moving the top-level window with the mouse (caption drag); false if not possible.
   virtual bool BeginMoveDrag(HWND, POINT) { return false; }
   // Places, updates or removes the native widget standing in for an edit control.

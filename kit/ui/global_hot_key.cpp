@@ -7,6 +7,8 @@ bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
   return IsWindow(hwnd) && kitui::GetBackend().GrabHotKey(hwnd, id, modifiers, virtualKey);
 }
 
+bool DesktopOffersHotKeys() { return kitui::GetBackend().OffersHotKeys(); }
+
 bool UnregisterHotKey(HWND hwnd, int id) {
   kitui::GetBackend().ReleaseHotKey(hwnd, id);
   return true;

@@ -9,3 +9,6 @@
 // combination or the desktop offers no way to register it.
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
 bool UnregisterHotKey(HWND hwnd, int id);
+// Whether this desktop lets programs register hot keys at all (a Wayland desktop whose portal has
+// no global shortcuts does not), so a refusal can be told apart from another program's hold.
+bool DesktopOffersHotKeys();

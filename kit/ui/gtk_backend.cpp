@@ -645,6 +645,8 @@ class GtkBackend : public Backend {
                               : X11GrabHotKey(hwnd, id, modifiers, virtualKey);
   }
 
+  bool OffersHotKeys() const override { return !IsWaylandSession() || PortalOffersShortcuts(); }
+
   void ReleaseHotKey(HWND hwnd, int id) override {
     if (IsWaylandSession()) PortalReleaseShortcut(hwnd, id);
     else X11ReleaseHotKey(hwnd, id);

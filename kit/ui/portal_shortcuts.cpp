@@ -67,6 +67,8 @@ void CloseSession(const std::string& session) {
 
 }  // namespace
 
+bool PortalOffersShortcuts() { return PortalOffers(kInterface); }
+
 bool PortalBindShortcut(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
   PortalReleaseShortcut(hwnd, id);
   if (!PortalOffers(kInterface)) return false;

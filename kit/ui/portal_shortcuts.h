@@ -4,6 +4,8 @@
 // thread only.
 #include "kit/ui/types.h"
 
+// Whether the session's portal has the GlobalShortcuts interface.
+bool PortalOffersShortcuts();
 // False when the portal does not offer global shortcuts or the desktop refused the binding.
 bool PortalBindShortcut(HWND hwnd, int id, UINT modifiers, UINT virtualKey);
 void PortalReleaseShortcut(HWND hwnd, int id);

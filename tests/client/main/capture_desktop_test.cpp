@@ -34,6 +34,8 @@ constexpr POINT kStart{1007, 672};
 constexpr POINT kFinish{26 + 29, 12};
 // The message dialog's confirm button.
 constexpr POINT kConfirm{195, 141};
+// The screen page's option in the title bar, and the empty page's picture under it.
+constexpr POINT kScreenOption{520, 47}, kCapturePicture{301, 361};
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -188,6 +190,17 @@ TEST_F(CaptureDesktop, HotKeyHeldByAnotherProgramIsReportedAndTheProgramRunsOn) 
   RunCommand("xdotool key ctrl+2");
   std::this_thread::sleep_for(800ms);
   EXPECT_TRUE(VisibleWindow("ScreenShotWnd").empty());
+  // The screen page's picture says how to capture without the hot key, and a click on it does.
+  const POINT origin = WindowOrigin(MainWindow());
+  Mouse({origin.x + kScreenOption.x, origin.y + kScreenOption.y}, "click 1");
+  std::this_thread::sleep_for(500ms);
+  Shot("capture-6-screen-page.png");
+  Mouse({origin.x + kCapturePicture.x, origin.y + kCapturePicture.y}, "click 1");
+  EXPECT_TRUE(Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && MainWindow().empty(); }, 10s))
+      << "a click on the picture captures";
+  Shot("capture-7-clicked-overlay.png");
+  RunCommand("xdotool key Escape");
+  EXPECT_TRUE(Eventually([] { return VisibleWindow("ScreenShotWnd").empty() && !MainWindow().empty(); }, 10s));
   StopProgram(holder);
 }
 

@@ -176,6 +176,22 @@ TEST_F(ScreenPage, EscapeLeavesThePageAndThePreviousCaptureAsTheyWere) {
   EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
 }
 
+TEST_F(ScreenPage, AClickOnTheEmptyPagesPictureCapturesWithoutTheHotKey) {
+  wnd->ShowPage(2);
+  ASSERT_TRUE(uitest::IsVisible(*page, L"cutscreenocr"));
+  bool ran = false;
+  uitest::OnNextModal([&](HWND capture) {
+    ran = true;
+    uitest::PostDrag(capture, {textBox.left, textBox.top}, {textBox.right, textBox.bottom});
+    ASSERT_TRUE(uitest::Click(FindWindow(L"ScreenShotToolWnd", nullptr), L"sstfinishbtn"));
+  });
+  ASSERT_TRUE(uitest::Click(*page, L"cutscreenocr"));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return ran && !page->IsCapturing(); }, 10s));
+  EXPECT_FALSE(uitest::IsVisible(*page, L"cutscreenocr"));
+  EXPECT_EQ(page->View()->Canvas().State().pictureWidth, textBox.Width());
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
+}
+
 TEST_F(ScreenPage, UploadButtonCapturesAgainBackInMoveModeAndDeleteEmptiesThePage) {
   CaptureText();
   ASSERT_TRUE(uitest::Click(*page, L"cutbtn"));
@@ -223,7 +239,8 @@ TEST_F(ScreenPage, NoPictureOfTheScreenIsReportedAndNothingIsCaptured) {
 TEST(ScreenHotKey, TakenByAnotherProgramIsReportedAndTheWindowRunsOn) {
   uitest::HoldHotKeyElsewhere(MOD_CONTROL, '2', true);
   std::unique_ptr<TestMainWnd> wnd;
-  EXPECT_EQ(ConfirmDialogDuring([&] { wnd = OpenMainWindow(); }), L"ctrl + 2 被占用！");
+  EXPECT_EQ(ConfirmDialogDuring([&] { wnd = OpenMainWindow(); }),
+            L"ctrl + 2 被占用！可点击截图页图片截图");
   uitest::HoldHotKeyElsewhere(MOD_CONTROL, '2', false);
   ASSERT_TRUE(IsWindow(*wnd));
   EXPECT_FALSE(uitest::PressHotKey(MOD_CONTROL, '2'));

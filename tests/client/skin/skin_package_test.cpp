@@ -67,7 +67,7 @@ const PackageCase kClientCase = {
           {"screenconvertbtn", "Button"},     {"screenconverting", "Label"},
           {"screenconvertedbtn", "Button"}}},
         {"singleocrwnd.xml", PageControls({"singleselectpicbtn", "Button"})},
-        {"screenocrwnd.xml", PageControls({"cutscreenocr", "Control"})},
+        {"screenocrwnd.xml", PageControls({"cutscreenocr", "Button"})},
         {"batchocrwnd.xml",
          {{"addfilebtn", "Button"},
           {"addfolderbtn", "Button"},

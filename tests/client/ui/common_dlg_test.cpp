@@ -70,7 +70,9 @@ TEST_F(CommonDlgTest, EveryMessageShowsItsTextUnderTheLayoutTitleCentredAndModal
       {ShowOpenFailedMessage, L"打开失败，请尝试手动打开！"},
       {ShowListDoneMessage, L"当前列表已转换完成！"},
       {ShowRecognitionFailedMessage, L"识别失败！"},
-      {ShowHotKeyTakenMessage, L"ctrl + 2 被占用！"},
+      {ShowHotKeyTakenMessage, L"ctrl + 2 被占用！可点击截图页图片截图"},
+      {ShowHotKeyNotOfferedMessage, L"桌面不支持 ctrl + 2！可点击截图页图片截图"},
+      {ShowServicesUnreachableMessage, L"无法连接识别服务…"},
       {ShowTooManyFilesMessage, L"您添加的文件已超过上限，最多可添加100张！"},
       {ShowTaskRunningMessage, L"任务正在执行，请勿清空目录！"},
   };
