@@ -31,6 +31,12 @@ LRESULT CRegisterLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
   return CWebLoginWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
+// The loading picture gives way to the failure's message, and comes back with a retry.
+void CRegisterLoginWnd::ShowLoadFailure(bool failed) {
+  if (m_loading) m_loading->SetVisible(!failed);
+  CWebLoginWnd::ShowLoadFailure(failed);
+}
+
 CQQLoginWnd::CQQLoginWnd()
     : CWebLoginWnd({L"QQ登陆页面", L"qqloginwnd.xml", L"QQLoginWnd", kQQMargins, UM_QQ_LOGIN_CLOSED}) {}
 

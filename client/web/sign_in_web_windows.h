@@ -9,6 +9,9 @@ class CRegisterLoginWnd : public CWebLoginWnd {
   void InitWindow() override;
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
+ protected:
+  void ShowLoadFailure(bool failed) override;
+
  private:
   CGifAnimUI* m_loading = nullptr;
 };

@@ -38,8 +38,16 @@ class CWebLoginWnd : public WindowImplBase {
   int ShowCenteredModal();
   const WebViewHost& Host() const { return m_host; }
 
+ protected:
+  // The page could not be loaded: the message and "重试" stand where the page would be.
+  virtual void ShowLoadFailure(bool failed);
+
  private:
+  void MakeLoadFailurePanel();
   void Unregister();
+
+  CLabelUI* m_failureText = nullptr;
+  CButtonUI* m_retryButton = nullptr;
 
   WebWindowShape m_shape;
   WebViewHost m_host;

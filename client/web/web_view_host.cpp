@@ -19,6 +19,12 @@ void OnDocumentReady(WebView& view) {
   }
 }
 
+void OnLoadFailed(WebView& view) {
+  view.Show(false);
+  for (const WebViewRegistryEntry& entry : webViewRegistry)
+    if (entry.webView.get() == &view && IsWindow(entry.owner)) SendMessage(entry.owner, UM_WEB_LOAD_FAILED);
+}
+
 // A shell failure is ignored, as a page cannot do anything about it.
 void OnNewWindow(WebView& view, const std::wstring& target, const std::wstring& url) {
   switch (PlaceForNewWindow(target, url)) {
@@ -42,6 +48,7 @@ bool WebViewHost::Create(int x, int y, int width, int height, HWND parent) {
   const AppSettings& settings = GetAppSettings();
   WebViewEvents events{
       .documentReady = OnDocumentReady,
+      .loadFailed = OnLoadFailed,
       .titleChanged = [](WebView& view, const std::wstring& title) { view.SetTitle(title); },
       .newWindow = OnNewWindow,
       .scriptAction = OnScriptAction,

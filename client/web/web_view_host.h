@@ -11,6 +11,8 @@
 
 // Private message to a web window: its page has finished loading (wParam, lParam 0).
 constexpr UINT UM_WEB_DOCUMENT_READY = 2126;
+// Sent to the view's window when its page could not be loaded.
+constexpr UINT UM_WEB_LOAD_FAILED = 2127;
 
 // Who performs the bridge's actions (the main window); the value as the page passed it.
 using SignInActionHandler = std::function<void(SignInAction action, const std::wstring& value)>;

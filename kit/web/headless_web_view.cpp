@@ -55,6 +55,10 @@ void HeadlessWebView::RaiseDocumentReady() {
   if (m_events.documentReady) m_events.documentReady(*this);
 }
 
+void HeadlessWebView::RaiseLoadFailed() {
+  if (m_events.loadFailed) m_events.loadFailed(*this);
+}
+
 void HeadlessWebView::RaiseTitle(const std::wstring& title) {
   if (m_events.titleChanged) m_events.titleChanged(*this, title);
 }

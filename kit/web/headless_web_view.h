@@ -29,6 +29,7 @@ class HeadlessWebView : public WebView, public std::enable_shared_from_this<Head
   HWND Window() const { return m_window; }
   const RECT& Rect() const { return m_rect; }
   void RaiseDocumentReady();
+  void RaiseLoadFailed();
   void RaiseTitle(const std::wstring& title);
   void RequestNewWindow(const std::wstring& target, const std::wstring& url);
   // Runs script in the current page; its value as text, "undefined" for undefined, and

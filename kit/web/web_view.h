@@ -16,6 +16,9 @@ class WebView;
 struct WebViewEvents {
   // The page has finished loading.
   std::function<void(WebView& view)> documentReady;
+  // The page could not be loaded (no connection, an untrusted certificate, an error answer); the
+  // engine shows no error page of its own, the window says it in its words.
+  std::function<void(WebView& view)> loadFailed;
   std::function<void(WebView& view, const std::wstring& title)> titleChanged;
   // The page asks for a new window (window.open or a link with a target); no view is made for it.
   std::function<void(WebView& view, const std::wstring& target, const std::wstring& url)> newWindow;

@@ -97,16 +97,36 @@ void WebKitPageView::DetachBridge() {
                                       nullptr);
 }
 
-// A load that failed (a cancelled blank page included) is not ready, though WebKit still ends it.
-void WebKitPageView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+// A load that failed (a cancelled blank page included) is not ready, though WebKit still ends it;
+// nor is an error answer of the server.
+void WebKitPageView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer self) {
   auto* view = static_cast<WebKitPageView*>(self);
   if (event == WEBKIT_LOAD_STARTED) view->m_failed = false;
-  if (event == WEBKIT_LOAD_FINISHED && !view->m_failed && view->m_events.documentReady) view->m_events.documentReady(*view);
+  if (event != WEBKIT_LOAD_FINISHED || view->m_failed) return;
+  WebKitWebResource* page = webkit_web_view_get_main_resource(webView);
+  WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+  if (response && webkit_uri_response_get_status_code(response) >= 400) {
+    view->m_failed = true;
+    view->Later([](WebKitPageView& failed) {
+      if (failed.m_events.loadFailed) failed.m_events.loadFailed(failed);
+    });
+  } else if (view->m_events.documentReady) {
+    view->m_events.documentReady(*view);
+  }
 }
 
-gboolean WebKitPageView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self) {
-  static_cast<WebKitPageView*>(self)->m_failed = true;
-  return FALSE;
+// Cancelled loads (one replaced by the next) are no failure; the others are told, and WebKit's
+// own English error page is never shown.
+gboolean WebKitPageView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
+  auto* view = static_cast<WebKitPageView*>(self);
+  view->m_failed = true;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return FALSE;
+  view->Later([](WebKitPageView& failed) {
+    if (failed.m_events.loadFailed) failed.m_events.loadFailed(failed);
+  });
+  return TRUE;
 }
 
 // A certificate of the configured CA is accepted for its host, once, and the page loaded again.

@@ -179,6 +179,34 @@ TEST_F(SignIn, LoginWindowShowsItsPageWhenReadyAndClosesWithItsButton) {
   EXPECT_FALSE(g_userInfo.signedIn);
 }
 
+TEST_F(SignIn, APageThatCannotLoadSaysSoInTheWindowAndRetries) {
+  bool ran = false;
+  uitest::OnNextModal([&](HWND web) {
+    ran = true;
+    std::shared_ptr<HeadlessWebView> view = ViewOf(web);
+    ASSERT_NE(view, nullptr);
+    view->RaiseLoadFailed();
+    EXPECT_FALSE(view->IsShown());
+    EXPECT_FALSE(uitest::IsVisible(web, L"loading"));
+    EXPECT_EQ(uitest::GetText(web, L"webloadfailtext"), L"页面加载失败，请检查网络后重试");
+    EXPECT_TRUE(uitest::IsVisible(web, L"webloadfailtext"));
+    EXPECT_EQ(uitest::GetText(web, L"webretrybtn"), L"重试");
+    const std::size_t loads = view->Loads().size();
+    EXPECT_TRUE(uitest::Click(web, L"webretrybtn"));
+    ASSERT_EQ(view->Loads().size(), loads + 1);
+    EXPECT_EQ(view->Loads().back(), g_loginPageUrl);
+    EXPECT_FALSE(uitest::IsVisible(web, L"webretrybtn"));
+    EXPECT_TRUE(uitest::IsVisible(web, L"loading")) << "until the page is there";
+    view->RaiseDocumentReady();
+    EXPECT_TRUE(view->IsShown());
+    EXPECT_FALSE(uitest::IsVisible(web, L"loading"));
+    EXPECT_FALSE(uitest::IsVisible(web, L"webloadfailtext"));
+    EXPECT_TRUE(uitest::Click(web, L"closebtn"));
+  });
+  ASSERT_TRUE(uitest::Click(*wnd, L"loginbtn"));
+  EXPECT_TRUE(ran);
+}
+
 // Every row of the bridge, called from the login page: its answer, whether the login window goes,
 // and what it leaves behind.
 TEST_F(SignIn, EveryBridgeCallFromTheLoginPage) {
