@@ -22,7 +22,7 @@ namespace {
 constexpr PictureOcrPageKind kScreenPage{L"ScreenOCRWnd", L"screenocrwnd.xml", L"cutscreenocr",
                                          UM_SCREEN_STATE_NOPICTURE};
 // The main window must have left the screen before the snapshot: at least this long, and no
-// longer than the desktop may take to carry out the minimise.
+// longer than the desktop may take to take it off.
 constexpr auto kLeaveAtLeast = std::chrono::milliseconds(100);
 constexpr auto kLeaveAtMost = std::chrono::milliseconds(1500);
 
@@ -55,7 +55,8 @@ std::wstring& ScreenOCRWnd::ResultPath() { return g_screenResultPath; }
 void ScreenOCRWnd::CaptureScreen() {
   if (m_capturing) return;
   m_capturing = true;
-  SendMessage(m_mainWnd, WM_SYSCOMMAND, SC_MINIMIZE);
+  // Hidden, not minimised: some compositors leave a minimised window on the screen.
+  ::ShowWindow(m_mainWnd, SW_HIDE);
   WaitUntilOffScreen(m_mainWnd, kLeaveAtLeast, kLeaveAtMost);
   CScreenShotWnd capture(g_screenOcrFilePath);
   const bool captured = capture.RunCapture();

@@ -1,6 +1,6 @@
 #pragma once
-// The screen-capture page: ctrl+2, a click on the empty page's picture or the upload button hides the main window and runs a
-// capture of the screen; the region is shown in the picture view, where it can be moved, zoomed
+// The screen-capture page: ctrl+2, a click on the empty page's picture or the upload button hides
+// the main window and runs a capture of the screen; the region is shown in the picture view, where it can be moved, zoomed
 // and cut as on the single-picture page, and recognised into a .txt file named after the date
 // and time, on the Desktop or in the chosen folder.
 #include <functional>

@@ -72,6 +72,10 @@ bool PortalOffersShortcuts() { return PortalOffers(kInterface); }
 bool PortalBindShortcut(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
   PortalReleaseShortcut(hwnd, id);
   if (!PortalOffers(kInterface)) return false;
+  // The session belongs to the connection that makes it, and the portal closes it when that one
+  // goes: the process's session bus is held from here, so every call below goes over it.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
   const PortalAnswer created = CallPortal(
       kInterface, "CreateSession",
       [](const std::string& token) {
@@ -80,8 +84,10 @@ bool PortalBindShortcut(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
       kPortalTimeout);
   const gchar* session = nullptr;
   if (!created.answered || created.response != 0 || !created.results ||
-      !g_variant_lookup(created.results, "session_handle", "&s", &session))
+      !g_variant_lookup(created.results, "session_handle", "&s", &session)) {
+    g_object_unref(bus);
     return false;
+  }
   Binding binding{hwnd, id, modifiers, virtualKey, session, "hotkey-" + std::to_string(id)};
   const std::string trigger = Trigger(modifiers, virtualKey);
   const PortalAnswer bound = CallPortal(
@@ -98,16 +104,11 @@ bool PortalBindShortcut(HWND hwnd, int id, UINT modifiers, UINT virtualKey) {
                              TokenOnly("handle_token", token));
       },
       kPortalTimeout);
-  if (!bound.answered || bound.response != 0) {
-    CloseSession(binding.session);
-    return false;
-  }
   // Presses are taken from the portal's present owner alone, as its answers are.
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  const std::string owner = bus ? PortalOwner(bus) : "";
+  const std::string owner = bound.answered && bound.response == 0 ? PortalOwner(bus) : "";
   if (owner.empty()) {
-    if (bus) g_object_unref(bus);
     CloseSession(binding.session);
+    g_object_unref(bus);
     return false;
   }
   binding.bus = bus;

@@ -1,14 +1,17 @@
 // pelorn-portal-stand-in [--screenshot PICTURE] [--shortcuts]: the desktop portal for tests on a
 // private session bus. It owns org.freedesktop.portal.Desktop and offers, as asked, the
 // Screenshot interface (answers every request with a copy of PICTURE it writes, as the portal
-// does) and the GlobalShortcuts interface (sessions and bindings are accepted; the test's own
-// method org.pelorn.test.PortalStandIn.Press stands for the user pressing every bound shortcut).
+// does) and the GlobalShortcuts interface, held to the real portal's rules: a session belongs to
+// the connection that made it, takes bindings from that connection alone and closes when it goes;
+// Activated goes to the session's owner only. The test's own method
+// org.pelorn.test.PortalStandIn.Press stands for the user pressing every bound shortcut.
 // Prints "ready" once the name is owned.
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,8 +49,12 @@ const char kIntrospection[] = R"xml(
 std::string g_picture;
 bool g_shortcuts = false;
 int g_shots = 0;
-// Session and shortcut id of every binding.
-std::vector<std::pair<std::string, std::string>> g_bound;
+// The shortcut sessions by object path: the unique bus name that made each, its bound shortcut ids.
+struct ShortcutSession {
+  std::string owner;
+  std::vector<std::string> shortcuts;
+};
+std::map<std::string, ShortcutSession> g_sessions;
 
 std::string Sender(const gchar* sender) {
   std::string s = sender + (sender[0] == ':' ? 1 : 0);
@@ -115,24 +122,33 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
     const std::string path = Answer(bus, sender, Token(options, "handle_token"), 0,
                                     Vardict({{"session_handle", g_variant_new_string(session.c_str())}}));
     g_variant_unref(options);
+    g_sessions[session] = {sender, {}};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "BindShortcuts") == 0 && g_shortcuts) {
     const gchar* session = nullptr;
     GVariantIter* shortcuts = nullptr;
     g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, nullptr, nullptr);
+    const auto found = g_sessions.find(session);
+    if (found == g_sessions.end() || found->second.owner != sender) {
+      g_variant_iter_free(shortcuts);
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied", "Invalid session");
+      return;
+    }
     const gchar* id = nullptr;
-    while (g_variant_iter_loop(shortcuts, "(&s@a{sv})", &id, nullptr)) g_bound.emplace_back(session, id);
+    while (g_variant_iter_loop(shortcuts, "(&s@a{sv})", &id, nullptr)) found->second.shortcuts.emplace_back(id);
     g_variant_iter_free(shortcuts);
     GVariant* options = g_variant_get_child_value(parameters, 3);
     const std::string path = Answer(bus, sender, Token(options, "handle_token"), 0, Vardict({}));
     g_variant_unref(options);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "Press") == 0 && g_shortcuts) {
-    for (const auto& [session, id] : g_bound)
-      g_dbus_connection_emit_signal(bus, nullptr, kPath, "org.freedesktop.portal.GlobalShortcuts", "Activated",
-                                    g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(), g_get_monotonic_time() / 1000,
-                                                  Vardict({})),
-                                    nullptr);
+    for (const auto& [session, bound] : g_sessions)
+      for (const std::string& id : bound.shortcuts)
+        g_dbus_connection_emit_signal(bus, bound.owner.c_str(), kPath, "org.freedesktop.portal.GlobalShortcuts",
+                                      "Activated",
+                                      g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(),
+                                                    g_get_monotonic_time() / 1000, Vardict({})),
+                                      nullptr);
     g_dbus_method_invocation_return_value(invocation, nullptr);
   } else {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
@@ -150,8 +166,20 @@ GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* 
   return g_variant_new_uint32(1);
 }
 
+// A connection that goes closes its sessions, as the portal's do.
+void OnOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                    gpointer) {
+  const gchar *name = nullptr, *newOwner = nullptr;
+  g_variant_get(parameters, "(&s&s&s)", &name, nullptr, &newOwner);
+  if (name[0] != ':' || newOwner[0] != '\0') return;
+  std::erase_if(g_sessions, [name](const auto& entry) { return entry.second.owner == name; });
+}
+
 void OnBus(GDBusConnection* bus, const gchar*, gpointer) {
   static const GDBusInterfaceVTable vtable{OnCall, OnProperty, nullptr, {}};
+  g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                                     "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnOwnerChanged, nullptr,
+                                     nullptr);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   for (GDBusInterfaceInfo** info = node->interfaces; *info; ++info)
     g_dbus_connection_register_object(bus, kPath, *info, &vtable, nullptr, nullptr, nullptr);

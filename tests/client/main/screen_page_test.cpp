@@ -106,14 +106,14 @@ TEST_F(ScreenPage, HotKeyCapturesTheRegionAndRecognisesItOntoTheDesktop) {
   const fs::path desktop = WideToUtf8(g_desktopFolder);
   for (const fs::path& old : TextFiles(desktop)) fs::remove(old);
   ASSERT_EQ(wnd->PageIndex(), 0);
-  bool minimisedDuringCapture = false;
+  bool hiddenDuringCapture = false;
   CaptureWith([&](HWND capture) {
-    minimisedDuringCapture = IsIconic(*wnd);
+    hiddenDuringCapture = !IsWindowVisible(*wnd);
     uitest::PostDrag(capture, {textBox.left, textBox.top}, {textBox.right, textBox.bottom});
     ASSERT_TRUE(uitest::Click(FindWindow(L"ScreenShotToolWnd", nullptr), L"sstfinishbtn"));
   });
-  EXPECT_TRUE(minimisedDuringCapture);
-  EXPECT_FALSE(IsIconic(*wnd));
+  EXPECT_TRUE(hiddenDuringCapture) << "the capture never holds the client";
+  EXPECT_TRUE(IsWindowVisible(*wnd));
   EXPECT_EQ(wnd->PageIndex(), 2);
   EXPECT_TRUE(uitest::IsSelected(*wnd, L"screenocropt"));
   EXPECT_TRUE(IsWindowVisible(*page));
@@ -219,11 +219,11 @@ TEST_F(ScreenPage, UploadButtonCapturesAgainBackInMoveModeAndDeleteEmptiesThePag
 TEST_F(ScreenPage, NoPictureOfTheScreenIsReportedAndNothingIsCaptured) {
   uitest::FailScreenSnapshots("no screenshot portal");
   std::wstring shownTitle, message;
-  bool iconicUnderMessage = true;
+  bool hiddenUnderMessage = true;
   uitest::OnNextModal([&](HWND shown) {
     shownTitle = GetWindowText(shown);
     message = uitest::GetText(shown, L"msgtext");
-    iconicUnderMessage = IsIconic(*wnd);
+    hiddenUnderMessage = !IsWindowVisible(*wnd);
     uitest::Click(shown, L"msgconfirmbtn");
   });
   ASSERT_TRUE(uitest::PressHotKey(MOD_CONTROL, '2'));
@@ -231,7 +231,7 @@ TEST_F(ScreenPage, NoPictureOfTheScreenIsReportedAndNothingIsCaptured) {
   uitest::FailScreenSnapshots("");
   EXPECT_EQ(shownTitle, L"CommonDlg") << "a message, no overlay";
   EXPECT_EQ(message, L"截图失败，无法获取屏幕画面！");
-  EXPECT_FALSE(iconicUnderMessage) << "the main window is back under the message";
+  EXPECT_FALSE(hiddenUnderMessage) << "the main window is back under the message";
   EXPECT_FALSE(fs::exists(WideToUtf8(g_screenOcrFilePath)));
   EXPECT_EQ(wnd->PageIndex(), 0);
 }
