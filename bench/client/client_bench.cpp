@@ -1,6 +1,8 @@
 // Figures of the client program, each the median of several runs:
 //  1. start of PelornOCR to its first drawn frame on an X display of its own (Xvfb), against the
-//     start of a program that only opens the display and draws one window (xmessage);
+//     start of a program that only opens the display and draws one window (xmessage); then the
+//     same start signed in from a saved sign-in whose avatar host takes the connection and never
+//     answers;
 //  2. opening and showing a 12-megapixel picture on the single-picture page (picture check,
 //     decode, placing and drawing the view), against decoding the same file alone;
 //  3. one zoom animation frame of the picture view with that picture fitted to the view, against
@@ -8,6 +10,10 @@
 // Usage: client_bench [work folder]   (needs Xvfb and xmessage)
 #include <FreeImage.h>
 #include <cairo.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/account/sign_in_store.h"
 #include "client/app/app_globals.h"
 #include "client/main/main_wnd.h"
 #include "kit/image/image.h"
@@ -80,6 +87,61 @@ double TimeToFirstFrame(Display* display, const std::vector<std::string>& progra
   return ms;
 }
 
+// A loopback port whose connections the kernel completes and nobody ever answers.
+class StalledPort {
+ public:
+  StalledPort() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_fd, 64);
+    socklen_t length = sizeof address;
+    getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~StalledPort() { close(m_fd); }
+  int port = 0;
+
+ private:
+  int m_fd;
+};
+
+// An account service whose automatic sign-in answers at once with a user whose avatar lies on a
+// host that never answers; the client's settings point at it (no other service is reachable).
+class AccountWithHangingAvatar {
+ public:
+  explicit AccountWithHangingAvatar(const fs::path& work) {
+    const std::string avatar = "http://127.0.0.1:" + std::to_string(m_avatarHost.port) + "/avatar.png";
+    m_server.Get(R"(/api/v3/user/autologin/.*)", [avatar](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"code":"200","data":{"sp":"1.0","userid":"u1","nickname":"bench","mobile":"13800000000",)"
+                      R"("avatar":")" + avatar + R"(","hwusername":"hu","hwpassword":"hp","hwdomainname":"hd",)"
+                      R"("hwregion":"cn-north-4","token":"t1"}})",
+                      "application/json");
+    });
+    const int port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    const std::string host = "http://127.0.0.1:" + std::to_string(port);
+    const fs::path ini = work / "hanging-avatar.ini";
+    FILE* file = std::fopen(ini.c_str(), "w");
+    if (file) {
+      std::fprintf(file, "[Settings]\nhomeHost=%s\nwebSiteHost=%s\napiHost=%s\nproviderDomain=.localhost:1\n",
+                   host.c_str(), host.c_str(), host.c_str());
+      std::fclose(file);
+    }
+    setenv("PELORN_SETTINGS", ini.c_str(), 1);
+  }
+  ~AccountWithHangingAvatar() {
+    m_server.stop();
+    m_thread.join();
+  }
+
+ private:
+  StalledPort m_avatarHost;
+  httplib::Server m_server;
+  std::thread m_thread;
+};
+
 // A 4000 × 3000 JPEG of bands and stripes, so decoding does real work.
 bool WriteTwelveMegapixelPicture(const fs::path& path) {
   FIBITMAP* dib = FreeImage_Allocate(4000, 3000, 24);
@@ -125,10 +187,21 @@ int main(int argc, char** argv) {
     return TimeToFirstFrame(display, {"xmessage", "-center", "-bg", "white", "PelornOCR"}, 640, 512,
                             [](unsigned long p) { return p == 0xFFFFFF; });
   });
+  // Signed in from a saved sign-in (written by the client's own code) whose avatar never comes.
+  AccountWithHangingAvatar account(work);
+  FormAppGlobals(Utf8ToWide((work / "programs").string()) + L"/");
+  if (SaveSignIn(L"u1", L"t1") != 0) return 1;
+  const double hanging = MedianOf(kRuns, [&] {
+    return TimeToFirstFrame(display, {program.string()}, titleX, titleY,
+                            [](unsigned long p) { return p == kTitleBarColour; });
+  });
   XCloseDisplay(display);
   StopProgram(xvfb);
   std::printf("start to first drawn frame: %.1f ms (xmessage %.1f ms, ratio %.2f; target <= 300 ms)\n", start,
               reference, start / reference);
+  std::printf("start to first drawn frame, signed in, avatar host never answering: %.1f ms (ratio to xmessage %.2f; "
+              "target <= 300 ms)\n",
+              hanging, hanging / reference);
 
   // 2. and 3., in this process with the headless toolkit.
   const fs::path picture = work / "twelve-megapixel.jpg";
