@@ -48,16 +48,15 @@ void CommonDlg::SetYesNoMessage(const std::wstring& title, const std::wstring& t
 }
 
 void CommonDlg::CenterOverOwner() {
-  RECT client;
-  if (!IsWindow(m_owner) || !GetClientRect(m_owner, &client)) {
+  // The owner as it is shown (drawn smaller on a small screen).
+  RECT owner;
+  if (!IsWindow(m_owner) || !GetWindowRect(m_owner, &owner)) {
     CenterWindow();  // no owner to centre over: the middle of the screen
     return;
   }
-  POINT origin{0, 0};
-  ClientToScreen(m_owner, &origin);
   RECT self;
   GetWindowRect(m_hWnd, &self);
-  const int left = origin.x + (client.Width() - self.Width()) / 2;
-  const int top = origin.y + (client.Height() - self.Height()) / 2;
+  const int left = owner.left + (owner.Width() - self.Width()) / 2;
+  const int top = owner.top + (owner.Height() - self.Height()) / 2;
   SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
