@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 DesktopHome::DesktopHome(const std::string& name, std::initializer_list<const char*> folders,
-                         std::initializer_list<const char*> programs)
+                         std::initializer_list<const char*> programs, ServerPort port)
     : m_home(name) {
   UsePrivateHome(m_home.path());
   fs::create_directories(this->programs());
@@ -19,7 +19,8 @@ DesktopHome::DesktopHome(const std::string& name, std::initializer_list<const ch
   setenv("NO_AT_BRIDGE", "1", 1);
   m_windowManager = SpawnProgram({"/usr/bin/openbox"});
   EXPECT_GT(m_windowManager, 0) << "no window manager";
-  m_server = std::make_unique<LocalServer>();
+  m_server = std::make_unique<LocalServer>(std::filesystem::path(), std::vector<std::string>(),
+                                           std::filesystem::path(), port);
   setenv("PELORN_SETTINGS", m_server->settingsFile().c_str(), 1);
   for (const char* program : programs) fs::copy_file(fs::path(PELORN_BIN_DIR) / program, this->programs() / program);
 }

@@ -14,9 +14,10 @@
 
 class DesktopHome {
  public:
-  // Adds a test failure when the window manager does not start.
+  // Adds a test failure when the window manager does not start. port: how the server's port is
+  // chosen (local_server.h).
   DesktopHome(const std::string& name, std::initializer_list<const char*> folders,
-              std::initializer_list<const char*> programs);
+              std::initializer_list<const char*> programs, ServerPort port = ServerPort::kAnyFree);
   ~DesktopHome();
   DesktopHome(const DesktopHome&) = delete;
   DesktopHome& operator=(const DesktopHome&) = delete;

@@ -1,14 +1,17 @@
 // The real PelornOCR program on screens of other sizes and with services that do not answer:
 // the whole window inside the screen (drawn smaller where it does not fit) with clicks landing on
-// the controls drawn under them, and a window that shows and closes at once while the account
-// service hangs. Each case has an Xvfb and a desktop of its own; screenshots stay in the build
-// folder.
+// the controls drawn under them; a window that shows and closes at once while the account
+// service hangs; services that start after the client (it signs in by itself) and restart while
+// it runs (the next recognition succeeds). Each case has an Xvfb and a desktop of its own;
+// screenshots stay in the build folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,7 +26,9 @@
 #include "tests/support/desktop_home.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/local_server.h"
 #include "tests/support/screen_shot.h"
+#include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
@@ -33,15 +38,17 @@ namespace {
 
 // Layout size of the main window, and the controls the tests press, in its client units.
 constexpr int kWidth = 1120, kHeight = 720;
-constexpr POINT kMenu{1047, 18}, kClose{1093, 18}, kBatchOption{370, 47};
+constexpr POINT kMenu{1047, 18}, kClose{1093, 18}, kBatchOption{370, 47}, kStart{1007, 672};
+// The message dialog's confirm button.
+constexpr POINT kConfirm{195, 141};
 
 // An X display of the given size with a desktop, a server and a saved sign-in of its demo user.
 class Desktop {
  public:
-  explicit Desktop(const std::string& screen) : m_xvfb(StartXvfb(screen)) {
+  explicit Desktop(const std::string& screen, ServerPort port = ServerPort::kAnyFree) : m_xvfb(StartXvfb(screen)) {
     if (m_xvfb <= 0) return;
-    m_home = std::make_unique<DesktopHome>("client-screens-test", std::initializer_list<const char*>{"Desktop"},
-                                           std::initializer_list<const char*>{"PelornOCR"});
+    m_home = std::make_unique<DesktopHome>("client-usable-test", std::initializer_list<const char*>{"Desktop"},
+                                           std::initializer_list<const char*>{"PelornOCR"}, port);
     FormAppGlobals(Utf8ToWide(m_home->programs().string()) + L"/");
     Json::Value demo;
     std::istringstream(ReadFileBytes(m_home->server().dataFolder() / "demo-account.json")) >> demo;
@@ -65,6 +72,7 @@ class Desktop {
     return m_program > 0 && Eventually([this] { return !(m_window = VisibleWindowId("^PelornOCR文字识别$")).empty(); }, 20s);
   }
   pid_t program() const { return m_program; }
+  std::filesystem::path programPath() const { return m_home->programs() / "PelornOCR"; }
   WindowGeometry Geometry() const { return GetWindowGeometry(m_window); }
 
  private:
@@ -76,6 +84,21 @@ class Desktop {
 };
 
 std::string Shot(const std::string& name) { return PELORN_SCREENSHOT_DIR "/" + name; }
+
+bool Saturated(std::uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+}
+
+// Signed in: the coloured avatar in the title bar, where the grey sign-in icon was.
+bool ShowsSignedIn(const WindowGeometry& window, const std::string& shot) {
+  ScreenShot screen(Shot(shot));
+  return screen.Count({window.x + 850, window.y + 38, window.x + 1000, window.y + 82}, Saturated) > 300;
+}
+
+void ClickAt(const WindowGeometry& window, POINT p) {
+  RunCommand("xdotool mousemove " + std::to_string(window.x + p.x) + " " + std::to_string(window.y + p.y) + " click 1");
+}
 
 struct ScreenCase {
   const char* name;
@@ -149,6 +172,45 @@ TEST(HangingServices, TheWindowShowsAndClosesWhileTheAccountServiceNeverAnswers)
   }
   kill(server, SIGCONT);
   ASSERT_TRUE(shown);
+}
+
+TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyRestart) {
+  Desktop desktop("1280x1024x24", ServerPort::kKept);
+  ASSERT_TRUE(desktop.ready());
+  const fs::path data = desktop.home().server().dataFolder();
+  const int port = desktop.home().server().port();
+  ASSERT_EQ(desktop.home().server().Stop(), 0);
+
+  // Started before the services: it says so, in Chinese, and runs on signed out.
+  ASSERT_TRUE(desktop.Start());
+  std::string dialog;
+  ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindowId("^CommonDlg$")).empty(); }, 20s))
+      << "no word about the services out of reach";
+  std::this_thread::sleep_for(500ms);
+  ScreenShot(Shot("usable-services-1-unreachable.png"));
+  ClickAt(GetWindowGeometry(dialog), kConfirm);
+  const WindowGeometry window = desktop.Geometry();
+
+  // The services start the way the README's run command starts them: no --port, the kept one.
+  auto services = std::make_unique<LocalServer>(data, std::vector<std::string>{}, fs::path{}, ServerPort::kKept);
+  EXPECT_EQ(services->port(), port);
+  EXPECT_TRUE(Eventually([&] { return ShowsSignedIn(window, "usable-services-2-signed-in.png"); }, 20s))
+      << "it signs in by itself";
+
+  // Restarted while the client runs: the next recognition goes through.
+  ASSERT_EQ(services->Stop(), 0);
+  services = std::make_unique<LocalServer>(data, std::vector<std::string>{}, fs::path{}, ServerPort::kKept);
+  const fs::path picture = desktop.home().path() / "Desktop" / "restart.png";
+  ASSERT_TRUE(RenderTextPicture(picture, {"After The Restart"}));
+  EXPECT_EQ(WaitForExit(SpawnProgram({desktop.programPath().string(), picture.string()}), 10s), 0);
+  std::this_thread::sleep_for(1s);
+  ClickAt(window, kStart);
+  const fs::path result = desktop.home().path() / "Desktop" / "restart.txt";
+  EXPECT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
+  ScreenShot(Shot("usable-services-3-recognised.png"));
+  EXPECT_EQ(ReadFileBytes(result), "After The Restart\r\n");
+  ClickAt(window, kClose);
+  EXPECT_EQ(WaitForExit(desktop.program(), 10s), 0);
 }
 
 }  // namespace
