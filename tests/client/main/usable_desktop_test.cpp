@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
                          ::testing::Values(ScreenCase{"netbook", 1024, 600}, ScreenCase{"laptop", 1366, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HangingServices, TheWindowShowsAndClosesWhileTheAccountServiceNeverAnswers) {
+TEST(HangingServices, TheWindowShowsAtOnceSaysWhyItIsSignedOutAndClosesAtOnce) {
   Desktop desktop("1280x1024x24");
   ASSERT_TRUE(desktop.ready());
   const pid_t server = desktop.home().server().pid();
@@ -160,18 +160,21 @@ TEST(HangingServices, TheWindowShowsAndClosesWhileTheAccountServiceNeverAnswers)
   ASSERT_EQ(kill(server, SIGSTOP), 0);
   const auto start = std::chrono::steady_clock::now();
   const bool shown = desktop.Start();
-  const auto shownAfter = std::chrono::steady_clock::now() - start;
   std::printf("the window showed after %lld ms\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shownAfter).count()));
-  ScreenShot(Shot("screens-hanging-service.png"));
-  if (shown) {
-    const WindowGeometry window = desktop.Geometry();
-    RunCommand("xdotool mousemove " + std::to_string(window.x + kClose.x) + " " + std::to_string(window.y + kClose.y) +
-               " click 1");
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+  std::string dialog;
+  const bool told = shown && Eventually([&] { return !(dialog = VisibleWindowId("^CommonDlg$")).empty(); }, 20s);
+  ScreenShot(Shot("usable-hanging-service.png"));
+  if (told) {
+    ClickAt(GetWindowGeometry(dialog), kConfirm);
+    EXPECT_TRUE(Eventually([] { return VisibleWindowId("^CommonDlg$").empty(); }, 5s));
+    ClickAt(desktop.Geometry(), kClose);
     EXPECT_EQ(WaitForExit(desktop.program(), 5s), 0) << "closing does not wait for the sign-in request";
   }
   kill(server, SIGCONT);
   ASSERT_TRUE(shown);
+  EXPECT_TRUE(told) << "no word about the services out of reach";
 }
 
 TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyRestart) {
