@@ -108,8 +108,9 @@ std::unique_ptr<TestMainWnd> OpenMainWindow() {
   EXPECT_NE(wnd->Create(nullptr, L"PelornOCR文字识别", UI_WNDSTYLE_FRAME, WS_EX_WINDOWEDGE), nullptr);
   wnd->CenterWindow();
   // The saved sign-in takes effect once the account service has answered.
-  if (fs::exists(WideToUtf8(g_credentialPath)))
+  if (fs::exists(WideToUtf8(g_credentialPath))) {
     EXPECT_TRUE(uitest::WaitUntil([] { return g_userInfo.signedIn; }, std::chrono::seconds(10)));
+  }
   return wnd;
 }
 
