@@ -11,9 +11,6 @@
 #include <FreeImage.h>
 #include <cairo.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +31,7 @@
 #include "kit/win/encoding.h"
 #include "tests/support/child_process.h"
 #include "tests/support/private_home.h"
+#include "tests/support/silent_port.h"
 #include "tests/support/xvfb.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with the headers above.
@@ -87,26 +85,6 @@ double TimeToFirstFrame(Display* display, const std::vector<std::string>& progra
   return ms;
 }
 
-// A loopback port whose connections the kernel completes and nobody ever answers.
-class StalledPort {
- public:
-  StalledPort() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(m_fd, 64);
-    socklen_t length = sizeof address;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~StalledPort() { close(m_fd); }
-  int port = 0;
-
- private:
-  int m_fd;
-};
-
 // An account service whose automatic sign-in answers at once with a user whose avatar lies on a
 // host that never answers; the client's settings point at it (no other service is reachable).
 class AccountWithHangingAvatar {
@@ -137,7 +115,7 @@ class AccountWithHangingAvatar {
   }
 
  private:
-  StalledPort m_avatarHost;
+  SilentPort m_avatarHost;
   httplib::Server m_server;
   std::thread m_thread;
 };

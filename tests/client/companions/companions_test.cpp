@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "kit/win/registry.h"
 #include "tests/client/account/loopback_http.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/silent_port.h"
 
 namespace fs = std::filesystem;
 
@@ -245,28 +244,8 @@ TEST_F(PdfOffer, MissingDigestOrRejectedAnswerRunsNothingAndEndsTheOffer) {
   EXPECT_FALSE(fs::exists(g_pdfInstallerPath));
 }
 
-// A loopback port whose connections the kernel completes but nobody ever answers.
-class StalledPort {
- public:
-  StalledPort() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(m_fd, 8);
-    socklen_t length = sizeof address;
-    getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~StalledPort() { close(m_fd); }
-  int port = 0;
-
- private:
-  int m_fd;
-};
-
 TEST_F(PdfOffer, StalledInstallerDownloadGivesUpAndTheButtonComesBack) {
-  StalledPort stalled;
+  SilentPort stalled;
   Offer("0123456789abcdef0123456789abcdef", L"http://127.0.0.1:" + std::to_wstring(stalled.port) + L"/installer");
   auto listener = std::make_shared<RecordingListener>();
   ASSERT_EQ(OfferPdfConverter(listener), PdfOfferOutcome::kOfferStarted);

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +11,7 @@
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
 #include "tests/support/local_server.h"
+#include "tests/support/silent_port.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/file_bytes.h"
 
@@ -57,25 +55,6 @@ class TestHttpServer {
   std::atomic<int> requests{0};
   int port = 0;
   std::thread thread;
-};
-
-// A port that accepts connections (the kernel completes them) but never answers.
-class SilentPort {
- public:
-  SilentPort() {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 8);
-    socklen_t len = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-    port = ntohs(address.sin_port);
-  }
-  ~SilentPort() { close(fd); }
-  int fd = -1;
-  int port = 0;
 };
 
 const fs::path& Folder() {
