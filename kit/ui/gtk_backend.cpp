@@ -796,6 +796,8 @@ class GtkBackend : public Backend {
     } else {
       w.inner = w.outer = gtk_entry_new();
       gtk_entry_set_has_frame(GTK_ENTRY(w.inner), FALSE);
+      // As narrow as its control, also in a window drawn smaller.
+      gtk_entry_set_width_chars(GTK_ENTRY(w.inner), 1);
       g_signal_connect(w.inner, "changed", G_CALLBACK(OnEntryChanged), edit);
     }
     gtk_style_context_add_provider(gtk_widget_get_style_context(w.inner), GTK_STYLE_PROVIDER(w.css),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -135,9 +136,12 @@ class CaptureDesktop : public ::testing::Test {
     const fs::path desktop = g_home->path() / "Desktop";
     for (const fs::path& old : TextFiles(desktop)) fs::remove(old);
     std::this_thread::sleep_for(500ms);
-    const POINT origin = WindowOrigin(MainWindow());
+    // A monitor narrower than the window shows it smaller.
+    const WindowGeometry window = GetWindowGeometry(MainWindow());
+    const double scale = window.width / 1120.0;
     Shot(shotName + "-page.png");
-    Mouse({origin.x + kStart.x, origin.y + kStart.y}, "click 1");
+    Mouse({window.x + static_cast<int>(std::lround(kStart.x * scale)), window.y + static_cast<int>(std::lround(kStart.y * scale))},
+          "click 1");
     std::vector<fs::path> results;
     EXPECT_TRUE(Eventually([&] { return (results = TextFiles(desktop)).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
     std::this_thread::sleep_for(500ms);
