@@ -88,7 +88,7 @@ TEST_F(MainWindow, SignsInAtStartWithAvatarAndName) {
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"loginbtn"));
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"loginicobtn"));
   EXPECT_EQ(uitest::FindControl(*wnd, L"userhead")->GetBkImage(), g_avatarPath);
-  EXPECT_TRUE(uitest::WaitUntil([] { return ReadFileBytes(WideToUtf8(g_avatarPath)).substr(1, 3) == "PNG"; }, 10s))
+  EXPECT_TRUE(uitest::WaitUntil([] { return ReadFileBytes(WideToUtf8(g_avatarPath)).starts_with("\x89PNG"); }, 10s))
       << "the avatar was downloaded";
 }
 
