@@ -1,6 +1,7 @@
 #include "services/server_app.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstdio>
@@ -109,6 +110,12 @@ int RunServer(const ServerOptions& options) {
   // Answers go out in two writes (head, body); without this the second waits for a delayed ack.
   // Set before binding: accepted sockets inherit it from the listening one.
   server.set_tcp_nodelay(true);
+  // A restart takes its port again at once, but never shares it with a server already listening
+  // there (the library's default would let both listen).
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   StopOnSignal stop(server);
   constexpr char kLoopback[] = "127.0.0.1";
   // Without --port the port of the first start is taken again (another free one when it is taken).
