@@ -92,7 +92,6 @@ class BatchIntegrationTest : public ::testing::Test {
     item.id = NextBatchItemId();
     item.fullPath = Utf8ToWide(picture.string());
     item.fileName = Utf8ToWide(picture.filename().string());
-    batchSourceFolder = Utf8ToWide(picture.parent_path().string()) + L"/";
     mgr.AddTask(item);
     return item;
   }
