@@ -123,6 +123,8 @@ TEST_F(BatchDesktop, TwoFoldersAndTheUsersOwnFileThroughTheChoosers) {
   StopProgram(s_program);
   SetUpTestSuite();
   const fs::path a = g_home->path() / "folder-a", b = g_home->path() / "folder-b";
+  fs::create_directories(a);
+  fs::create_directories(b);
   ASSERT_TRUE(RenderTextPicture(a / "alpha.png", {"Alpha Page"}));
   ASSERT_TRUE(RenderTextPicture(b / "report.png", {"Report Page"}));
   ASSERT_TRUE(RenderTextPicture(b / "blank.png", {}, {.minWidth = 300, .minHeight = 200}));

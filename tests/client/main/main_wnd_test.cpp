@@ -225,7 +225,9 @@ TEST_F(MainWindow, TheUsersOwnFileStaysAndViewOpensTheFileWritten) {
   ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(result.string() + "\n") != std::string::npos; }, 5s));
   // Again: the client's own result is replaced, the user's file still not.
+  Open(picture);
   Recognise();
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
   EXPECT_EQ(g_singleResultPath, Wide(result));
   EXPECT_FALSE(fs::exists(picture.parent_path() / "mine.png (2).txt"));
   EXPECT_EQ(ReadFileBytes(picture.parent_path() / "mine.txt"), users);
@@ -289,7 +291,8 @@ TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
   WriteFileBytes(output / "custom.txt", "an earlier result");
   Open(picture);
   Recognise();
-  EXPECT_EQ(ReadFileBytes(output / "custom.txt"), "Custom Folder Result\r\n") << "replaced";
+  EXPECT_EQ(ReadFileBytes(output / "custom.png.txt"), "Custom Folder Result\r\n");
+  EXPECT_EQ(ReadFileBytes(output / "custom.txt"), "an earlier result") << "not the client's to replace";
   EXPECT_FALSE(fs::exists(picture.parent_path() / "custom.txt"));
 }
 
