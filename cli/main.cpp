@@ -11,9 +11,11 @@
 
 #include "cli/recognize_command.h"
 #include "cli/recognize_options.h"
+#include "kit/image/decoder_messages.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  SilenceDecoderMessages();
   // The recognition client writes diagnostic lines to standard output; they are dropped, so that
   // standard output holds only the lines of the pictures and standard error only reasons and
   // progress.

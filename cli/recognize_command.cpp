@@ -234,8 +234,7 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
       item.id = NextBatchItemId();
       item.fileName = FileNameOf(picture.path);
       item.fullPath = picture.path;
-      batchSourceFolder = FolderOf(picture.path);
-      const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : batchSourceFolder;
+      const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(picture.path);
       watch.Queue(item, picture.line, results.Claim(folder, item.fileName));
     }
     watch.WaitForAll();

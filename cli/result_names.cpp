@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "client/tasks/result_file.h"
+#include "client/tasks/result_names.h"
 #include "kit/win/encoding.h"
 
 bool ResultNames::Take(const std::wstring& path) {
@@ -12,9 +12,7 @@ bool ResultNames::Take(const std::wstring& path) {
 }
 
 ResultNames::Choice ResultNames::Claim(const std::wstring& folder, const std::wstring& fileName) {
-  const std::wstring usual = folder + ResultBaseName(fileName) + L".txt";
-  if (Take(usual)) return {usual, false};
-  std::wstring path = folder + fileName + L".txt";
-  for (int n = 2; !Take(path); ++n) path = folder + fileName + L" (" + std::to_wstring(n) + L").txt";
-  return {path, true};
+  int n = 0;
+  while (!Take(ResultNameCandidate(folder, fileName, n))) ++n;
+  return {ResultNameCandidate(folder, fileName, n), n > 0};
 }

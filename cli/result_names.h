@@ -10,8 +10,7 @@ class ResultNames {
     bool renamed = false;  // the usual name was taken by another picture of the run
   };
 
-  // folder + base name + ".txt"; when another picture of the run took that, the picture's whole
-  // name + ".txt" ("a.jpg.txt"), then "a.jpg (2).txt", "a.jpg (3).txt", ...
+  // The first name of ResultNameCandidate's order that no other picture of the run took.
   Choice Claim(const std::wstring& folder, const std::wstring& fileName);
 
  private:

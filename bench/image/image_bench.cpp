@@ -242,7 +242,6 @@ void BenchBatch(const fs::path& work) {
       item.id = NextBatchItemId();
       item.fullPath = Utf8ToWide(picture.string());
       item.fileName = Utf8ToWide(picture.filename().string());
-      batchSourceFolder = Utf8ToWide(work.string()) + L"/";
       mgr.AddTask(item);
     }
     std::unique_lock<std::mutex> wait(lock);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/app/private_files.h"
 #include "client/app/settings.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
@@ -77,8 +78,7 @@ void FormAppGlobals(const std::wstring& moduleFolder) {
   g_credentialPath = g_dataFolder + L"ud";
   g_pdfInstallerPath = g_dataFolder + L"PelornPDFConverInst";
 
-  std::error_code ignored;
-  std::filesystem::create_directories(WideToAnsi(g_dataFolder), ignored);
+  MakePrivateFolder(g_dataFolder);
   EnsureConfigFile();
   LoadChannelSetting();
 
@@ -97,10 +97,12 @@ void FormAppGlobals(const std::wstring& moduleFolder) {
 void EnsureConfigFile() {
   g_configPath = g_dataFolder + L"config.ini";
   std::string path = WideToAnsi(g_configPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return;
   close(fd);
   IniWriteString(g_configPath, kConfigSection, kConfigKey, kDefaultChannel);
+  // Written afresh, with the umask's mode.
+  MakePrivateFile(g_configPath);
 }
 
 std::wstring ReadChannel(const std::wstring& configPath) {

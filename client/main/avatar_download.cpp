@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/app/private_files.h"
 #include "client/net/http.h"
 #include "kit/image/image.h"
 #include "kit/win/encoding.h"
@@ -12,6 +13,7 @@ bool DownloadAvatar(const std::wstring& url, const std::wstring& avatarPath) {
   const HttpDownloadResult result = HttpDownload(url, partial);
   Image picture;
   const bool good = result.code == CURLE_OK && result.status == 200 && picture.Load(partialPath);
+  if (good) MakePrivateFile(partial);
   if (good && std::rename(partialPath.c_str(), WideToAnsi(avatarPath).c_str()) == 0) return true;
   std::remove(partialPath.c_str());
   return false;

@@ -17,6 +17,7 @@
 #include "client/pages/single_page_globals.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/main_messages.h"
+#include "kit/image/decoder_messages.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
@@ -52,6 +53,7 @@ std::string PictureArgument(const char* argument) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  SilenceDecoderMessages();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf("%s\n", kUsage);
     return 0;

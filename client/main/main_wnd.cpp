@@ -18,9 +18,11 @@
 #include "client/main/avatar_download.h"
 #include "client/main/open_request.h"
 #include "client/main/product_icon.h"
+#include "client/pages/picture_ocr_page.h"
 #include "client/pages/screen_page_globals.h"
 #include "client/web/web_view_host.h"
 #include "client/pages/single_page_globals.h"
+#include "client/tasks/convert_task_mgr.h"
 #include "client/ui/file_choosers.h"
 #include "client/ui/head_icon.h"
 #include "client/ui/main_messages.h"
@@ -185,7 +187,7 @@ void CMainWnd::ShowPage(int index) {
 void CMainWnd::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"closebtn") {
-    Close(IDOK);
+    if (MayQuit()) Close(IDOK);
   } else if (name == L"minibtn") {
     SendMessage(m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE);
   } else if (name == L"menubtn") {
@@ -227,13 +229,26 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   }
 }
 
-void CMainWnd::ChooseOutputFolder() {
+bool CMainWnd::ChooseOutputFolder() {
   std::wstring folder;
-  if (!ChooseFolder(m_hWnd, folder)) return;
+  if (!ChooseFolder(m_hWnd, folder)) return false;
   g_customOutputFolder = folder;
-  if (!IsFolder(folder)) return;
+  if (!IsFolder(folder)) return false;
   if (m_dirPath) m_dirPath->SetText(folder);
   if (m_customDirRadio) m_customDirRadio->Selected(true, false);
+  return true;
+}
+
+bool CMainWnd::ChooseCustomOutputFolder() {
+  if (!ChooseOutputFolder()) return false;
+  g_useCustomOutputFolder = true;
+  SetCustomFolderControlsEnabled(true);
+  return true;
+}
+
+bool CMainWnd::MayQuit() {
+  const bool working = g_pageRecognitionsRunning > 0 || (g_convertTaskMgr && g_convertTaskMgr->PendingCount() > 0);
+  return !working || ShowYesNoMessage(m_hWnd, L"", L"任务正在执行，确定退出？", L"取消", L"确定") == 0;
 }
 
 void CMainWnd::SetCustomFolderControlsEnabled(bool enabled) {
@@ -365,6 +380,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_AVATAR_READY:
       if (m_signIn.avatar) m_signIn.avatar->Invalidate();
       return 0;
+    case UM_CHOOSE_OUTPUT_FOLDER: return ChooseCustomOutputFolder() ? 1 : 0;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_DROPFILES: OnDrop(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_HOTKEY:
@@ -377,7 +393,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if ((wParam & 0xFFF0) == SC_CLOSE) {
-    PostQuitMessage(0);
+    if (MayQuit()) PostQuitMessage(0);
     return 0;
   }
   return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);

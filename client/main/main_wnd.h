@@ -63,7 +63,12 @@ class CMainWnd : public WindowImplBase {
   void OnWheel(WPARAM wParam, LPARAM lParam);
   void OnDrop(HDROP drop);
   void OnBatchDrop(HDROP drop, UINT count, const std::wstring& first);
-  void ChooseOutputFolder();
+  // The folder chooser for the custom output folder; true when a folder was chosen.
+  bool ChooseOutputFolder();
+  // The same, and the results go there from now on.
+  bool ChooseCustomOutputFolder();
+  // Nothing is running, or the user agrees to quit while it does.
+  bool MayQuit();
   void SetCustomFolderControlsEnabled(bool enabled);
   void SetOfferBusy(bool busy);
   HWND CreatePage(WindowImplBase& page, const wchar_t* name);

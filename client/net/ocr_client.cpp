@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,18 @@ HWOcrClientToken g_ocrClient;
 
 namespace {
 
-void Diag(const std::string& line) { std::printf("%s\n", line.c_str()); }
+// A line per request step, only when the environment's PELORN_DEBUG asks (set and not "0").
+bool DebugLines() {
+  static const bool on = [] {
+    const char* value = std::getenv("PELORN_DEBUG");
+    return value && *value && std::string_view(value) != "0";
+  }();
+  return on;
+}
+
+void Diag(const std::string& line) {
+  if (DebugLines()) std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 std::string ProviderDomain() {
   static const std::string domain = WideToAnsi(GetAppSettings().providerDomain);
@@ -194,14 +206,14 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       }
     }
     if (code != CURLE_OK) {
-      std::printf("curl_easy_perform() failed:%s\n", curl_easy_strerror(code));
+      Diag(std::string("curl_easy_perform() failed:") + curl_easy_strerror(code));
       wrapper = "{\"status\":" + std::to_string(status) + ",\"message\":\"ocr request failed\"}";
     } else {
       wrapper = "{\"status\":" + std::to_string(status) + ",\"response body\":" +
                 std::string(answer->data, answer->size) + "}";
     }
   } catch (const std::exception& e) {
-    std::printf("curl exception %s.\n", e.what());
+    Diag(std::string("curl exception ") + e.what() + ".");
     reply.code = CURLE_FAILED_INIT;
   }
   wrapper = Utf8ToAnsi(wrapper);

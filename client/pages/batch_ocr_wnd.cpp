@@ -6,6 +6,7 @@
 
 #include "client/app/file_utils.h"
 #include "client/pages/batch_items.h"
+#include "client/pages/failure_messages.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
 #include "client/ui/file_choosers.h"
@@ -19,11 +20,11 @@ namespace {
 
 // A job's notice, handed to the page with a blocking send (lParam: the ConvertNotice).
 constexpr UINT UM_BATCH_NOTICE = WM_USER + 0x104;
-
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
-}
+// Posted by the page to itself: the service failed several pictures in a row.
+constexpr UINT UM_BATCH_SERVICE_GONE = WM_USER + 0x106;
+// Service failures in a row after which the pictures still waiting are not tried.
+constexpr int kServiceFailuresToStop = 3;
+constexpr wchar_t kChooseOtherFolder[] = L"请选择其他文件夹后点击“重新识别”。";
 
 bool CanBeQueued(const BatchFileItem& item) { return item.status == NotStarted || item.status == Failed; }
 
@@ -68,8 +69,11 @@ void BatchOCRWnd::InitWindow() {
 LRESULT BatchOCRWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == UM_BATCH_NOTICE) {
     const auto* notice = reinterpret_cast<const ConvertNotice*>(lParam);
-    if (notice->status)
-      ApplyNotice(notice->code, notice->status->progress, notice->status->itemId, notice->status->rowHandle);
+    if (notice->status) ApplyNotice(notice->code, *notice->status);
+    return 0;
+  }
+  if (uMsg == UM_BATCH_SERVICE_GONE) {
+    TellServiceGone();
     return 0;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
@@ -108,7 +112,6 @@ void BatchOCRWnd::AddFiles(const std::vector<std::wstring>& paths) {
     const int id = item->id;
     batchItems.emplace(id, std::move(item));
   }
-  if (PathExists(paths.front())) batchSourceFolder = FolderOf(paths.front());
   ShowEmpty(false);
   SendMessage(m_mainWnd, UM_BATCH_START_ENABLE);
   BuildMissingRows();
@@ -142,6 +145,7 @@ void BatchOCRWnd::ClearList() {
 
 void BatchOCRWnd::StartAll() {
   if (batchItems.empty()) return;
+  m_serviceFailures = 0;
   bool allDone = true, anyToQueue = false;
   for (const auto& [id, item] : batchItems) {
     allDone = allDone && item->status == Done;
@@ -204,9 +208,9 @@ void BatchOCRWnd::OnConvertNotice(ConvertNotice& notice) {
   SendMessage(m_noticeWnd, UM_BATCH_NOTICE, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
-void BatchOCRWnd::ApplyNotice(ConvertState code, int progress, int itemId, RowHandle rowHandle) {
-  const auto found = batchItems.find(itemId);
-  if (found == batchItems.end() || found->second->rowHandle != rowHandle) return;
+void BatchOCRWnd::ApplyNotice(ConvertState code, const ConvertStatus& status) {
+  const auto found = batchItems.find(status.itemId);
+  if (found == batchItems.end() || found->second->rowHandle != status.rowHandle) return;
   BatchFileItem& item = *found->second;
   CListContainerElementUI* row = RowOfItem(item);
   if (!row) return;
@@ -216,16 +220,55 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, int progress, int itemId, RowHa
         SetRowMode(*row, RowRunning);
         runningRowShown = true;
       }
-      SetRowProgress(*row, progress);
+      SetRowProgress(*row, status.progress);
       break;
     case Done:
-    case Failed:
-      SetRowMode(*row, code == Done ? RowDone : RowFailed);
-      SetRowProgress(*row, code == Done ? 100 : 0);
+      // "打开文件" opens the file actually written, which may bear a free name.
+      item.outputPath = status.resultPath;
+      SetRowMode(*row, RowDone);
+      SetRowProgress(*row, 100);
       item.status = code;
       runningRowShown = false;
+      m_serviceFailures = 0;
+      break;
+    case Failed:
+      SetRowMode(*row, RowFailed);
+      SetRowFailure(*row, FailureShortText(status.failure),
+                    status.failure == FailureReason::kResultNotWritable
+                        ? SaveFailedMessage(FolderOf(item.outputPath), status.writeError) + kChooseOtherFolder
+                        : FailureMessage(status.failure));
+      SetRowProgress(*row, 0);
+      item.status = code;
+      runningRowShown = false;
+      CountServiceFailure(status.failure);
       break;
     default:
       break;
   }
+}
+
+void BatchOCRWnd::CountServiceFailure(FailureReason failure) {
+  if (!IsServiceFailure(failure)) {
+    m_serviceFailures = 0;
+    return;
+  }
+  if (++m_serviceFailures < kServiceFailuresToStop) return;
+  // The service is gone: the pictures still waiting are not tried, and the page says so once.
+  m_serviceFailures = 0;
+  m_untried = 0;
+  for (auto& [id, item] : batchItems) {
+    if (item->status != Waiting || !g_convertTaskMgr || !g_convertTaskMgr->CancelTask(item->taskId)) continue;
+    item->status = NotStarted;
+    if (CListContainerElementUI* row = RowOfItem(*item)) SetRowMode(*row, RowNotStarted);
+    ++m_untried;
+  }
+  m_serviceGone = failure;
+  PostMessage(m_hWnd, UM_BATCH_SERVICE_GONE);
+}
+
+void BatchOCRWnd::TellServiceGone() {
+  std::wstring text = FailureMessage(m_serviceGone);
+  if (m_untried > 0)
+    text += L"其余" + std::to_wstring(m_untried) + L"张图片未识别，问题解决后请点击“开始识别”继续。";
+  ShowMessage(m_mainWnd, L"", text);
 }

@@ -48,7 +48,10 @@ class BatchOCRWnd : public WindowImplBase {
   void ClearList();
   void BuildMissingRows();
   void ShowEmpty(bool empty);
-  void ApplyNotice(ConvertState code, int progress, int itemId, RowHandle rowHandle);
+  void ApplyNotice(ConvertState code, const ConvertStatus& status);
+  // After several service failures in a row, the waiting pictures go back to not started.
+  void CountServiceFailure(FailureReason failure);
+  void TellServiceGone();
   void Queue(BatchFileItem& item);
   CListContainerElementUI* RowOfItem(const BatchFileItem& item) const;
 
@@ -60,4 +63,7 @@ class BatchOCRWnd : public WindowImplBase {
   std::wstring m_rowTemplate;
   CButtonUI* m_selectPicBtn = nullptr;
   CListUI* m_list = nullptr;
+  int m_serviceFailures = 0;
+  int m_untried = 0;
+  FailureReason m_serviceGone = FailureReason::kNone;
 };

@@ -128,6 +128,15 @@ void SetRowMode(CListContainerElementUI& row, RowMode mode) {
   Show(row, L"file_open", look.openShown);
   Show(row, L"file_retry", look.retryShown);
   Enable(row, L"file_del", look.delOn);
+  if (mode != RowFailed) SetRowFailure(row, L"识别失败", L"");
+}
+
+void SetRowFailure(CListContainerElementUI& row, const std::wstring& shortText, const std::wstring& reason) {
+  CControlUI* state = Find(row, L"file_converfail");
+  if (!state) return;
+  state->SetText(shortText);
+  // The state option takes no mouse: its cell shows the tool-tip.
+  if (CControlUI* cell = state->GetParent()) cell->SetToolTip(reason);
 }
 
 void SetRowProgress(CListContainerElementUI& row, int value) {

@@ -15,6 +15,8 @@ enum RowMode { RowFailed = 0, RowNotStarted = 1, RowWaiting = 2, RowRunning = 3,
 CListContainerElementUI* AppendBatchRow(CListUI& list, const std::wstring& rowTemplate, const BatchFileItem& item,
                                         int number);
 void SetRowMode(CListContainerElementUI& row, RowMode mode);
+// The failed look's state text (a few words) and its cell's tool-tip (the whole reason).
+void SetRowFailure(CListContainerElementUI& row, const std::wstring& shortText, const std::wstring& reason);
 void SetRowProgress(CListContainerElementUI& row, int value);
 // The row a control lies in, or nullptr.
 CListContainerElementUI* RowOf(CControlUI* control);

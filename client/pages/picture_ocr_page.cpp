@@ -4,6 +4,11 @@
 #include <system_error>
 #include <thread>
 
+#include "client/app/app_globals.h"
+#include "client/app/private_files.h"
+#include "client/pages/failure_messages.h"
+#include "client/tasks/own_results.h"
+#include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
 #include "kit/win/encoding.h"
 
@@ -13,6 +18,10 @@ namespace {
 
 // The worker's outcome, handed to the page with a blocking send (lParam: the outcome).
 constexpr UINT UM_PAGE_OUTCOME = WM_USER + 0x102;
+// Posted by the page to itself: tell the failure of the latest outcome.
+constexpr UINT UM_PAGE_TELL_FAILURE = WM_USER + 0x105;
+
+constexpr wchar_t kKeptText[] = L"识别的文字仍在页面上，请选择其他文件夹保存。";
 
 constexpr RECT kViewRect{21, 23, 21 + 528, 23 + 451};
 constexpr int kZoomStep = 160;
@@ -63,6 +72,10 @@ LRESULT PictureOcrPage::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     m_recognising = false;
     if (message->generation == m_pictureGeneration) ApplyOutcome(message->outcome);
     else SetFloatButtonsEnabled(true);  // the outcome of an earlier picture is not shown
+    return 0;
+  }
+  if (uMsg == UM_PAGE_TELL_FAILURE) {
+    TellFailure();
     return 0;
   }
   if (uMsg == WM_SIZE && m_view && IsWindow(*m_view))
@@ -143,9 +156,12 @@ void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
   std::error_code error;
   std::filesystem::remove(WideToUtf8(cutPath), error);
   m_view->SaveSelection(cutPath);
+  MakePrivateFile(cutPath);
 }
 
-void PictureOcrPage::RunRecognition(std::function<SingleRecognitionOutcome()> recognise) {
+void PictureOcrPage::RunRecognition(const ResultTarget& target,
+                                    std::function<SingleRecognitionOutcome()> recognise) {
+  m_target = target;
   SetFloatButtonsEnabled(false);
   SetVisible(m_waitOcr, false);
   SetVisible(m_convertingGif, true);
@@ -160,15 +176,42 @@ void PictureOcrPage::RunRecognition(std::function<SingleRecognitionOutcome()> re
 }
 
 void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
-  if (!outcome.recognised) {
-    ResetPage();
-    ShowRecognitionFailedMessage(m_hWnd);
+  if (outcome.Recognised()) {
+    ResultPath() = outcome.resultPath;
+    ShowResult(outcome.text);
+  } else {
+    // Only the result area resets: the picture stays for another try.
+    ShowPicture(true);
+    SetFloatButtonsEnabled(true);
+  }
+  // A text that is not saved is never shown as saved.
+  NotifyState(outcome.failure == FailureReason::kNone ? 3 : 1);
+  if (outcome.failure == FailureReason::kNone) return;
+  // Told once the worker has gone on, so a dialog left open holds no recognition.
+  m_told = outcome;
+  PostMessage(m_hWnd, UM_PAGE_TELL_FAILURE);
+}
+
+void PictureOcrPage::TellFailure() {
+  const SingleRecognitionOutcome outcome = std::move(m_told);
+  m_told = {};
+  if (outcome.failure != FailureReason::kResultNotWritable) {
+    ShowMessage(m_hWnd, L"", FailureMessage(outcome.failure));
     return;
   }
-  // "查看文件" must not open whatever an unwritable result path held before.
-  if (!outcome.written) ResultPath().clear();
-  ShowResult(outcome.text);
-  NotifyState(3);
+  int error = outcome.writeError;
+  std::wstring folder = m_target.folder;
+  while (ShowYesNoMessage(m_hWnd, L"", SaveFailedMessage(folder, error) + kKeptText, L"取消", L"选择文件夹") == 0 &&
+         SendMessage(m_mainWnd, UM_CHOOSE_OUTPUT_FOLDER) != 0) {
+    folder = g_customOutputFolder;
+    const OwnResultWrite written = WriteOwnResult(folder, m_target.fileName, m_target.picture, outcome.fileText);
+    if (!written.path.empty()) {
+      ResultPath() = written.path;
+      NotifyState(3);
+      return;
+    }
+    error = written.error;
+  }
 }
 
 void PictureOcrPage::ShowResult(const std::wstring& text) {

@@ -52,13 +52,14 @@ class PictureOcrPage : public WindowImplBase {
   // After the view loaded a new picture: back to move mode and the Ready state.
   void ShowLoadedPicture();
   // Shows the page busy and runs the recognition on its own thread; its outcome comes back to
-  // the interface thread. The caller checks IsRecognising first.
-  void RunRecognition(std::function<SingleRecognitionOutcome()> recognise);
+  // the interface thread. The caller checks IsRecognising first. target is where recognise
+  // writes the text; a text it could not write is offered another folder under the same name.
+  void RunRecognition(const ResultTarget& target, std::function<SingleRecognitionOutcome()> recognise);
   // Writes the cut file afresh from the view's selection (removing an earlier one first).
   void SaveCut(const std::wstring& cutPath);
   // The page's state message: 0 NoPicture, 1 Ready, 2 Recognising, 3 Done.
   void NotifyState(int state) const;
-  // The page's result file ("查看文件" opens it); cleared when the text could not be written.
+  // The page's result file ("查看文件" opens it); empty while the text is not saved.
   virtual std::wstring& ResultPath() = 0;
 
   std::unique_ptr<SingleOCRView> m_view;
@@ -70,6 +71,8 @@ class PictureOcrPage : public WindowImplBase {
   void ShowPicture(bool hasPicture);
   void SetFloatButtonsEnabled(bool enabled);
   void ApplyOutcome(const SingleRecognitionOutcome& outcome);
+  // The failure's message; for a text that could not be written, the offer of another folder.
+  void TellFailure();
 
   HWND m_mainWnd;
   PictureOcrPageKind m_kind;
@@ -84,6 +87,8 @@ class PictureOcrPage : public WindowImplBase {
   std::unique_ptr<DeleteBtn> m_deleteBtn;
   bool m_cutMode = false;
   bool m_recognising = false;
+  ResultTarget m_target;
+  SingleRecognitionOutcome m_told;
   // Bumped by every picture change, so a late outcome for an earlier picture is not shown.
   std::uint64_t m_pictureGeneration = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "client/app/app_globals.h"
 #include "client/app/file_utils.h"
+#include "client/app/private_files.h"
 #include "client/capture/screen_shot_wnd.h"
 #include "client/pages/screen_page_globals.h"
 #include "client/ui/main_messages.h"
@@ -62,6 +63,7 @@ void ScreenOCRWnd::CaptureScreen() {
   const bool captured = capture.RunCapture();
   ::ShowWindow(m_mainWnd, SW_SHOWNORMAL);
   if (captured) {
+    MakePrivateFile(g_screenOcrFilePath);
     OpenCapturedPicture(g_screenOcrFilePath);
     if (m_showPage) m_showPage();
   } else if (!capture.Failure().empty()) {
@@ -79,9 +81,12 @@ void ScreenOCRWnd::OpenCapturedPicture(const std::wstring& path) {
 
 void ScreenOCRWnd::StartRecognition() {
   if (IsRecognising() || !m_hasPicture) return;
-  const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : g_desktopFolder;
-  g_screenResultPath = folder + MakeTimestampName() + L".txt";
+  // Each recognition is a result of its own, named after its time.
+  const std::wstring name = MakeTimestampName();
+  const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : g_desktopFolder, name,
+                            g_screenOcrFilePath + L"#" + name};
+  g_screenResultPath.clear();
   if (IsCutMode()) SaveCut(g_screenCutPicPath);
-  RunRecognition([formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
-                  resultPath = g_screenResultPath] { return RecognizeAndWrite(formatType, file, resultPath); });
+  RunRecognition(target, [formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
+                          target] { return RecognizeAndWrite(formatType, file, target); });
 }

@@ -10,6 +10,7 @@
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
 #include "kit/win/encoding.h"
+#include "kit/win/folders.h"
 
 SingleOCRWnd* g_singleOcrWnd = nullptr;
 std::wstring g_singlePicturePath;
@@ -69,10 +70,11 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
 
 void SingleOCRWnd::StartRecognition() {
   if (IsRecognising() || g_singlePicturePath.empty()) return;
-  const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : g_singlePictureFolder;
-  g_singleResultPath = SingleResultPath(g_singlePicturePath, folder);
+  const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : g_singlePictureFolder,
+                            FileNameOf(g_singlePicturePath), g_singlePicturePath};
+  g_singleResultPath.clear();
   SingleRecognitionJob job{g_singlePicturePath, g_singleOcrFilePath, g_singleCutPicPath, IsCutMode(), g_formatType,
-                           g_singleResultPath};
+                           target};
   if (IsCutMode()) SaveCut(g_singleCutPicPath);
-  RunRecognition([job = std::move(job)] { return RunSingleRecognition(job); });
+  RunRecognition(target, [job = std::move(job)] { return RunSingleRecognition(job); });
 }

@@ -1,31 +1,37 @@
 #include "client/pages/single_recognition.h"
 
+#include "client/app/private_files.h"
 #include "client/imaging/picture_prep.h"
 #include "client/net/ocr_client.h"
-#include "client/tasks/result_file.h"
+#include "client/tasks/convert_task.h"
+#include "client/tasks/own_results.h"
 #include "kit/win/encoding.h"
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job) {
-  SingleRecognitionOutcome outcome;
   // A picture that no longer converts must not send the prepared file of an earlier one.
-  if (!ConvertPictureToJpeg(100, job.picturePath, job.preparedPath) && !job.useCut) return outcome;
-  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.preparedPath, job.resultPath);
+  if (!ConvertPictureToJpeg(100, job.picturePath, job.preparedPath) && !job.useCut) {
+    SingleRecognitionOutcome outcome;
+    outcome.failure = UnconvertedPictureFailure(job.picturePath);
+    return outcome;
+  }
+  MakePrivateFile(job.preparedPath);
+  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.preparedPath, job.target);
 }
 
-SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const std::wstring& resultPath) {
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const ResultTarget& target) {
   SingleRecognitionOutcome outcome;
-  const std::string text = RecognizeImageFile(formatType, file);
-  if (text.empty()) return outcome;
-  outcome.recognised = true;
-  outcome.written = WriteResultFile(resultPath, ResultFileText(text));
+  const RecognitionOutcome recognised = RecognizePictureFile(formatType, file);
+  outcome.failure = recognised.failure;
+  if (outcome.failure != FailureReason::kNone) return outcome;
+  const std::string& text = recognised.text;
+  outcome.fileText = ResultFileText(text);
+  const OwnResultWrite written = WriteOwnResult(target.folder, target.fileName, target.picture, outcome.fileText);
+  outcome.resultPath = written.path;
+  outcome.writeError = written.error;
+  if (written.path.empty()) outcome.failure = FailureReason::kResultNotWritable;
   outcome.text = AnsiToWide(text.data(), text.size());
   if (!outcome.text.empty() && outcome.text.front() == L'\xFEFF') outcome.text.erase(0, 1);
   return outcome;
-}
-
-std::wstring SingleResultPath(const std::wstring& picturePath, const std::wstring& folder) {
-  const std::wstring fileName = picturePath.substr(picturePath.find_last_of(L'/') + 1);
-  return folder + ResultBaseName(fileName) + L".txt";
 }
 
 std::string ResultFileText(const std::string& text) {

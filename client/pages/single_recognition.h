@@ -1,8 +1,18 @@
 #pragma once
-// One recognition of the single-picture page, run on its own thread: the picture re-encoded as
-// JPEG, the whole of it or the saved cut sent to the cloud OCR client, the text written beside the
-// picture or into the chosen folder. Touches no window.
+// One recognition of the single-picture or screen-capture page, run on its own thread: the
+// picture re-encoded as JPEG, the whole of it or the saved cut sent to the cloud OCR client, the
+// text written beside the picture or into the chosen folder. Touches no window.
 #include <string>
+
+#include "client/net/failure_reason.h"
+
+// Where a page's text goes: the folder, the name it is made from (own_results.h) and the picture
+// it belongs to (a capture names itself).
+struct ResultTarget {
+  std::wstring folder;
+  std::wstring fileName;
+  std::wstring picture;
+};
 
 struct SingleRecognitionJob {
   std::wstring picturePath;
@@ -10,21 +20,23 @@ struct SingleRecognitionJob {
   std::wstring cutPath;       // the saved selection, sent instead when useCut is set
   bool useCut = false;
   int formatType = 0;
-  std::wstring resultPath;
+  ResultTarget target;
 };
 
 struct SingleRecognitionOutcome {
-  bool recognised = false;
-  bool written = false;  // the result file holds the text
-  std::wstring text;
+  // kResultNotWritable: recognised, but the text file could not be written.
+  FailureReason failure = FailureReason::kNone;
+  std::wstring text;          // the recognised text, also when it could not be written
+  std::string fileText;       // the text as the file holds it
+  std::wstring resultPath;    // the file written
+  int writeError = 0;         // errno of the failed write
+  bool Recognised() const { return failure == FailureReason::kNone || failure == FailureReason::kResultNotWritable; }
 };
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job);
-// Sends the file as it is and writes the text to resultPath: the part both pages share.
-SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const std::wstring& resultPath);
+// Sends the file as it is and writes the text for target: the part both pages share.
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const ResultTarget& target);
 
-// "<folder><name without its last extension>.txt" for the picture, the folder "/"-terminated.
-std::wstring SingleResultPath(const std::wstring& picturePath, const std::wstring& folder);
 // The text as a text file: every line ended by CR LF (line ends already CR LF stay single), and
 // one line end after the last line.
 std::string ResultFileText(const std::string& text);

@@ -1,6 +1,7 @@
 #pragma once
 // What a batch job reports, and the receiver of its reports.
 #include <atomic>
+#include <string>
 
 #include "client/net/failure_reason.h"
 #include "client/tasks/batch_file_item.h"
@@ -14,6 +15,9 @@ struct ConvertStatus {
   RowHandle rowHandle = nullptr;
   // Why the job failed; written before the state turns Failed.
   FailureReason failure = FailureReason::kNone;
+  // The text file written (written before the state turns Done), or errno of the failed write.
+  std::wstring resultPath;
+  int writeError = 0;
 };
 
 struct ConvertNotice {

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
+#include "client/app/private_files.h"
 #include "client/imaging/picture_prep.h"
 #include "client/net/ocr_client.h"
+#include "client/tasks/own_results.h"
 #include "client/tasks/result_file.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
@@ -13,18 +16,11 @@ namespace {
 
 constexpr int kRecognitionQuality = 100;
 
-// The private folder of temporary JPEGs: only the user may look into it.
-bool MakePrivateFolder(const std::wstring& folder) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path path = WideToAnsi(folder);
-  fs::create_directories(path, error);
-  if (error) return false;
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
-  return !error;
-}
-
 }  // namespace
+
+FailureReason UnconvertedPictureFailure(const std::wstring& path) {
+  return std::ifstream(WideToAnsi(path), std::ios::binary) ? FailureReason::kDamaged : FailureReason::kUnreadable;
+}
 
 ConvertTask::~ConvertTask() { Join(); }
 
@@ -59,13 +55,23 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
   if (!MakePrivateFolder(FolderOf(tempJpegPath)))
     outcome.failure = FailureReason::kTemporaryFolder;
   else if (!ConvertPictureToJpeg(kRecognitionQuality, source, tempJpegPath))
-    outcome.failure = FailureReason::kDamaged;
-  else
+    outcome.failure = UnconvertedPictureFailure(source);
+  else {
+    MakePrivateFile(tempJpegPath);
     outcome = RecognizePictureFile(formatType, tempJpegPath);
+  }
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
-  if (outcome.failure == FailureReason::kNone && !WriteResultFile(outputPath, outcome.text))
-    outcome.failure = FailureReason::kResultNotWritable;
+  if (outcome.failure == FailureReason::kNone) {
+    if (m_freeName) {
+      const OwnResultWrite written = WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, outcome.text);
+      status.resultPath = written.path;
+      status.writeError = written.error;
+    } else if (WriteResultFile(outputPath, outcome.text)) {
+      status.resultPath = outputPath;
+    }
+    if (status.resultPath.empty()) outcome.failure = FailureReason::kResultNotWritable;
+  }
   status.failure = outcome.failure;
   Finish(outcome.failure == FailureReason::kNone ? Done : Failed);
   return 1;

@@ -10,9 +10,14 @@
 #include "client/tasks/batch_file_item.h"
 #include "client/tasks/convert_notice.h"
 
+// Why a picture could not be converted for recognition: unreadable, or not decodable.
+FailureReason UnconvertedPictureFailure(const std::wstring& path);
+
 class ConvertTask {
  public:
-  explicit ConvertTask(BatchFileItem& item) : item(item) {}
+  // With freeName the text goes under the first name in the output path's folder that is free
+  // for this picture (own_results.h); without, to the output path as it is.
+  ConvertTask(BatchFileItem& item, bool freeName) : item(item), m_freeName(freeName) {}
   // Waits for both threads.
   ~ConvertTask();
   ConvertTask(const ConvertTask&) = delete;
@@ -35,6 +40,7 @@ class ConvertTask {
               int formatType);
   void Finish(ConvertState outcome);
 
+  bool m_freeName;
   std::mutex m_finishLock;
   std::condition_variable m_finishWake;
   std::thread m_ticker;

@@ -7,9 +7,9 @@
 
 #include "client/app/app_globals.h"
 #include "client/tasks/result_file.h"
+#include "kit/win/folders.h"
 
 ConvertTaskMgr* g_convertTaskMgr = nullptr;
-std::wstring batchSourceFolder;
 
 namespace {
 constexpr auto kPollPeriod = std::chrono::milliseconds(100);
@@ -20,9 +20,9 @@ std::wstring TempJpegPathFor(int itemId) {
          L".jpg";
 }
 
-std::wstring BatchResultPath(const std::wstring& fileName) {
-  return (g_useCustomOutputFolder ? g_customOutputFolder : batchSourceFolder) +
-         ResultBaseName(fileName) + L".txt";
+std::wstring BatchResultPath(const std::wstring& picturePath) {
+  return (g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(picturePath)) +
+         ResultBaseName(FileNameOf(picturePath)) + L".txt";
 }
 
 ConvertTaskMgr::ConvertTaskMgr(int workers) : m_controller(GetConverCtrl()) {
@@ -40,11 +40,15 @@ ConvertTaskMgr::~ConvertTaskMgr() {
 }
 
 int ConvertTaskMgr::AddTask(BatchFileItem& item) {
-  return AddTask(item, BatchResultPath(item.fileName));
+  return Queue(item, BatchResultPath(item.fullPath), true);
 }
 
 int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& outputPath) {
-  auto task = std::make_unique<ConvertTask>(item);
+  return Queue(item, outputPath, false);
+}
+
+int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, bool freeName) {
+  auto task = std::make_unique<ConvertTask>(item, freeName);
   task->status.itemId = item.id;
   task->status.rowHandle = item.rowHandle;
   task->status.state = Waiting;

@@ -24,9 +24,10 @@ class ConvertTaskMgr {
   ConvertTaskMgr& operator=(const ConvertTaskMgr&) = delete;
 
   // Prepares the item (layout, temporary and output paths from the current output options),
-  // queues a job for it and returns the job's id. Interface thread.
+  // queues a job for it and returns the job's id. Interface thread. The text goes under the first
+  // name free for the picture in the output folder (own_results.h).
   int AddTask(BatchFileItem& item);
-  // The same, with the text file's path chosen by the caller.
+  // The same, with the text file's path chosen by the caller and written as it is.
   int AddTask(BatchFileItem& item, const std::wstring& outputPath);
   // Cancels a queued job that has not started; false otherwise.
   bool CancelTask(int id);
@@ -34,6 +35,7 @@ class ConvertTaskMgr {
   int PendingCount();
 
  private:
+  int Queue(BatchFileItem& item, const std::wstring& outputPath, bool freeName);
   void WorkerLoop();
   void Process(ConvertTask& task);
 
@@ -50,12 +52,9 @@ class ConvertTaskMgr {
 // The one task manager of the client, made at start-up.
 extern ConvertTaskMgr* g_convertTaskMgr;
 
-// Output folder of batch results when they go beside their pictures: the folder of the first
-// path of the batch page's latest accepted addition, with its trailing "/".
-extern std::wstring batchSourceFolder;
-
-// Where a job's text goes under the current output options: the picture's base name with ".txt".
-std::wstring BatchResultPath(const std::wstring& fileName);
+// Where a picture's text goes under the current output options: the chosen folder, or the
+// picture's own folder, and the picture's base name with ".txt".
+std::wstring BatchResultPath(const std::wstring& picturePath);
 
 // Where the temporary JPEG of an item goes: a private folder of the data folder, under a name
 // made of this process and the item's number, so it is never a picture the user chose.

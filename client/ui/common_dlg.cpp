@@ -6,8 +6,31 @@ namespace {
 
 constexpr int kOneButtonPage = 0;
 constexpr int kTwoButtonPage = 1;
+// The room right of the icon, and the width a longer text wraps at (with a right margin).
+constexpr int kTextRoom = 400 - 108;
+constexpr int kTextWidth = kTextRoom - 20;
 
 }  // namespace
+
+void CommonDlg::FitText(CLabelUI* label) {
+  CPaintManagerUI* pm = label->GetManager();
+  const std::wstring text = label->GetText();
+  if (!pm) return;
+  const SIZE line = CRenderEngine::GetTextSize(pm, text, label->GetFont(), DT_SINGLELINE);
+  if (line.cx <= kTextRoom) return;
+  // A message that tells why and what to do runs over several lines: the text and the dialog grow.
+  label->SetAttribute(L"wordbreak", L"true");
+  const int height = CRenderEngine::GetTextSize(pm, text, label->GetFont(), DT_WORDBREAK, kTextWidth).cy;
+  const int grow = height - line.cy;
+  if (grow <= 0) return;
+  label->SetFixedWidth(kTextWidth);
+  label->SetFixedHeight(height);
+  if (CControlUI* row = label->GetParent() ? label->GetParent()->GetParent() : nullptr)
+    row->SetFixedHeight(row->GetFixedHeight() + grow);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  ResizeClient(client.Width(), client.Height() + grow);
+}
 
 void CommonDlg::InitWindow() {
   // A message box gets no task-bar entry of its own.
@@ -34,14 +57,20 @@ void CommonDlg::OnClick(TNotifyUI& msg) {
 
 void CommonDlg::SetMessage(const std::wstring& title, const std::wstring& text) {
   if (m_title && !title.empty()) m_title->SetText(title);
-  if (m_text) m_text->SetText(text);
+  if (m_text) {
+    m_text->SetText(text);
+    FitText(m_text);
+  }
   if (m_tabModule) m_tabModule->SelectItem(kOneButtonPage);
 }
 
 void CommonDlg::SetYesNoMessage(const std::wstring& title, const std::wstring& text, const std::wstring& cancelText,
                                 const std::wstring& confirmText) {
   if (m_ynTitle && !title.empty()) m_ynTitle->SetText(title);
-  if (m_ynText) m_ynText->SetText(text);
+  if (m_ynText) {
+    m_ynText->SetText(text);
+    FitText(m_ynText);
+  }
   if (m_ynCancelBtn) m_ynCancelBtn->SetText(cancelText);
   if (m_ynConfirmBtn) m_ynConfirmBtn->SetText(confirmText);
   if (m_tabModule) m_tabModule->SelectItem(kTwoButtonPage);

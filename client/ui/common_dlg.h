@@ -30,6 +30,9 @@ class CommonDlg : public WindowImplBase {
   void CenterOverOwner();
 
  private:
+  // A text wider than the dialog wraps, and the dialog grows to hold its lines.
+  void FitText(CLabelUI* label);
+
   HWND m_owner = nullptr;
   CTabLayoutUI* m_tabModule = nullptr;
   CLabelUI* m_title = nullptr;

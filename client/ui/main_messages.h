@@ -22,6 +22,9 @@ constexpr UINT UM_BIND_PHONE_CLOSED = 2150;
 constexpr UINT UM_SIGNED_OUT = 2152;
 constexpr UINT UM_AUTO_LOGIN = 2153;
 constexpr UINT UM_PDF_OFFER_DONE = 2154;
+// A page whose text could not be written asks for another output folder: the folder chooser,
+// and the chosen folder becomes the custom output folder. Returns 1 when one was chosen.
+constexpr UINT UM_CHOOSE_OUTPUT_FOLDER = 2155;
 
 // The convert buttons of the single and screen pages.
 enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3 };

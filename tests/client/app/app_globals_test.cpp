@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "client/app/app_globals.h"
+#include "client/app/private_files.h"
+#include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 #include "tests/support/file_bytes.h"
 
@@ -53,6 +56,24 @@ TEST_F(AppGlobalsTest, FirstRunCreatesTheDataFolderAndDefaultChannel) {
             L"https://api.pelornocr.com/api/v3/soft/ocr/ver/1.0.3.2/channel/10001");
   EXPECT_EQ(g_aboutPageUrl, L"https://www.pelornocr.com/about");
   EXPECT_EQ(g_blankPageUrl, L"https://web.pelornocr.com/index/index/blank");
+}
+
+TEST_F(AppGlobalsTest, TheDataFolderAndItsFilesArePrivateWhateverTheUmask) {
+  const mode_t old = umask(0);
+  FormAppGlobals(ProgramFolder());
+  std::ofstream(WideToUtf8(g_singleOcrFilePath)) << "prepared picture";
+  MakePrivateFile(g_singleOcrFilePath);
+  MakePrivateFolder(g_dataFolder + L"batch/");
+  umask(old);
+  const auto mode = [](const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000u;
+  };
+  const fs::path data = root_ / "data" / "PelornOCR";
+  EXPECT_EQ(mode(data), 0700u);
+  EXPECT_EQ(mode(data / "batch"), 0700u);
+  EXPECT_EQ(mode(ConfigFile()), 0600u);
+  EXPECT_EQ(mode(data / "singleocrfile.jpg"), 0600u);
 }
 
 TEST_F(AppGlobalsTest, FoldersEndWithOneSlashAndFilesSitInTheDataFolder) {

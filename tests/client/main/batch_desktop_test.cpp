@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ namespace {
 
 // The main window's client points the test uses: the batch option, the page's big add button,
 // the start button, and the list's first row and its state column.
-constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kStart{1007, 672};
+constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kAddFiles{76, 121}, kStart{1007, 672};
 constexpr int kFirstRowTop = 188, kRowHeight = 40, kStateLeft = 731, kStateRight = 901;
 constexpr char kMainTitle[] = "^PelornOCR文字识别$", kChooserTitle[] = "选择文件";
 
@@ -113,6 +114,52 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
         return true;
       },
       10s));
+}
+
+// Two additions from two folders, one picture beside a text file of the user's own and one without
+// any text: each result lands beside its picture, the user's file stays, and the row that failed
+// says why.
+TEST_F(BatchDesktop, TwoFoldersAndTheUsersOwnFileThroughTheChoosers) {
+  StopProgram(s_program);
+  SetUpTestSuite();
+  const fs::path a = g_home->path() / "folder-a", b = g_home->path() / "folder-b";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  ASSERT_TRUE(RenderTextPicture(a / "alpha.png", {"Alpha Page"}));
+  ASSERT_TRUE(RenderTextPicture(b / "report.png", {"Report Page"}));
+  ASSERT_TRUE(RenderTextPicture(b / "blank.png", {}, {.minWidth = 300, .minHeight = 200}));
+  const std::string users = "the user's own report\r\n";
+  std::ofstream(b / "report.txt", std::ios::binary) << users;
+
+  At(kBatchOption, "click 1");
+  At(kSelectPictures, "click 1");
+  ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, a.string()));
+  RunCommand("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
+  At(kAddFiles, "click 1");
+  ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, b.string()));
+  std::this_thread::sleep_for(300ms);
+  ScreenShot(Shot("batch-results-1-second-folder.png"));
+  RunCommand("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
+  std::this_thread::sleep_for(500ms);
+
+  At(kStart, "click 1");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(a / "alpha.txt") && fs::exists(b / "report.png.txt"); }, 120s));
+  EXPECT_EQ(ReadFileBytes(a / "alpha.txt"), "Alpha Page");
+  EXPECT_EQ(ReadFileBytes(b / "report.png.txt"), "Report Page");
+  EXPECT_EQ(ReadFileBytes(b / "report.txt"), users);
+  EXPECT_FALSE(fs::exists(b / "alpha.txt"));
+  EXPECT_FALSE(fs::exists(b / "blank.txt"));
+  // Two rows done, the blank picture's row failed with its reason.
+  ASSERT_TRUE(Eventually(
+      [&] {
+        ScreenShot done(Shot("batch-results-2-done.png"));
+        int green = 0;
+        for (int row = 0; row < 3; ++row) green += done.Count(StateCell(row), DoneGreen) >= 50 ? 1 : 0;
+        return green == 2;
+      },
+      60s));
 }
 
 }  // namespace

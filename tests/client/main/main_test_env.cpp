@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "client/account/account_records.h"
 #include "client/account/sign_in_store.h"
@@ -28,6 +29,7 @@ namespace {
 
 std::unique_ptr<TempFolder> g_root;
 std::unique_ptr<LocalServer> g_server;
+std::vector<std::unique_ptr<LocalServer>> g_stopped;
 int g_folders = 0;
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -74,6 +76,7 @@ class MainWindowEnvironment : public ::testing::Environment {
   void TearDown() override {
     delete std::exchange(g_convertTaskMgr, nullptr);
     g_server.reset();
+    g_stopped.clear();
     g_root.reset();
   }
 };
@@ -83,6 +86,16 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new MainWin
 }  // namespace
 
 LocalServer& Server() { return *g_server; }
+
+ServerDownScope::ServerDownScope() { g_server->Stop(); }
+
+ServerDownScope::~ServerDownScope() {
+  const fs::path data = g_server->dataFolder();
+  const int port = g_server->port();
+  // The stopped server keeps its data folder for the new one.
+  g_stopped.push_back(std::move(g_server));
+  g_server = std::make_unique<LocalServer>(data, std::vector<std::string>{"--port", std::to_string(port)});
+}
 
 fs::path NewFolder(const std::string& name) {
   const fs::path folder = g_root->path() / "work" / (std::to_string(++g_folders) + "-" + name);
@@ -132,6 +145,17 @@ std::wstring ConfirmDialogDuring(const std::function<void()>& act) {
   });
   act();
   uitest::WaitUntil([&] { return text->has_value(); }, std::chrono::milliseconds(500));
+  return text->value_or(L"");
+}
+
+std::wstring AnswerYesNoDuring(const std::function<void()>& act, bool confirm) {
+  auto text = std::make_shared<std::optional<std::wstring>>();
+  uitest::OnNextModal([text, confirm](HWND dlg) {
+    *text = uitest::GetText(dlg, L"msgyntext");
+    uitest::Click(dlg, confirm ? L"msgynconfirmbtn" : L"msgyncancelbtn");
+  });
+  act();
+  uitest::WaitUntil([&] { return text->has_value(); }, std::chrono::seconds(2));
   return text->value_or(L"");
 }
 

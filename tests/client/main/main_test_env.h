@@ -14,6 +14,13 @@
 namespace maintest {
 
 LocalServer& Server();
+// While a ServerDownScope lives the server does not run; it starts again on the same port and
+// files afterwards.
+class ServerDownScope {
+ public:
+  ServerDownScope();
+  ~ServerDownScope();
+};
 // A fresh folder for a test's pictures and results.
 std::filesystem::path NewFolder(const std::string& name);
 // What the default application was asked to open, one per line, in order.
@@ -42,5 +49,9 @@ void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd);
 // Runs act; the next message dialog that shows is read and confirmed. Returns its text, empty
 // when none showed.
 std::wstring ConfirmDialogDuring(const std::function<void()>& act);
+
+// Runs act; the next yes/no dialog that shows is read and answered with its confirm or cancel
+// button. Returns its text, empty when none showed.
+std::wstring AnswerYesNoDuring(const std::function<void()>& act, bool confirm);
 
 }  // namespace maintest

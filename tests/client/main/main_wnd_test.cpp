@@ -3,18 +3,23 @@
 // wheel zoom and drops.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "client/account/account_records.h"
 #include "client/app/app_globals.h"
+#include "client/pages/failure_messages.h"
 #include "client/pages/single_page_globals.h"
 #include "client/ui/main_messages.h"
 #include "kit/ui/test_driver.h"
 #include "kit/win/encoding.h"
 #include "tests/client/main/main_test_env.h"
 #include "tests/support/file_bytes.h"
+#include "tests/kit/image/picture_fixtures.h"
 #include "tests/support/text_picture.h"
 
 namespace fs = std::filesystem;
@@ -148,21 +153,51 @@ TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   EXPECT_TRUE(g_singlePicturePath.empty());
 }
 
-TEST_F(MainWindow, FailedRecognitionEmptiesThePage) {
+TEST_F(MainWindow, FailuresKeepThePictureAndSayWhy) {
   TextPictureOptions blank;
   blank.minWidth = 320;
   blank.minHeight = 200;
   const fs::path picture = TextPicture("blank", {}, blank);
   Open(picture);
-  const std::wstring message = ConfirmDialogDuring([&] {
-    ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
-    uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s);
-  });
-  EXPECT_EQ(message, L"识别失败！");
-  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kNoText));
+  // Only the result area resets; the picture stays for another try.
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+  EXPECT_EQ(g_singlePicturePath, Wide(picture));
   EXPECT_FALSE(fs::exists(picture.parent_path() / "blank.txt"));
+
+  {
+    ServerDownScope down;
+    const fs::path text = TextPicture("down", {"Service Down"});
+    Open(text);
+    EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kUnreachable));
+    EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  }
+
+  // More than the service takes: noise that JPEG cannot squeeze under 10 MB.
+  const fs::path large = NewFolder("large") / "large.png";
+  ASSERT_TRUE(fixtures::SaveRgb(large.string(), FIF_PNG, 2600, 2200, [](int x, int y) {
+    std::uint32_t v = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 2246822519u;
+    v ^= v >> 13;
+    return (v * 0x9E3779B1u) & 0xFFFFFFu;
+  }));
+  Open(large);
+  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kTooLarge));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+}
+
+TEST_F(MainWindow, AServiceThatDoesNotAnswerIsATimeOut) {
+  const fs::path picture = TextPicture("stalled", {"No Answer"});
+  Open(picture);
+  kill(Server().pid(), SIGSTOP);
+  const std::wstring told = ConfirmDialogDuring([&] { Recognise(); });
+  kill(Server().pid(), SIGCONT);
+  EXPECT_EQ(told, FailureMessage(FailureReason::kTimeout));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
 }
 
 TEST_F(MainWindow, PictureGoneBeforeTheStartFailsWithoutSendingAnEarlierOne) {
@@ -172,21 +207,59 @@ TEST_F(MainWindow, PictureGoneBeforeTheStartFailsWithoutSendingAnEarlierOne) {
   const fs::path gone = TextPicture("gone", {"Gone Away"});
   Open(gone);
   fs::remove(gone);
-  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), L"识别失败！");
-  EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
+  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kUnreadable));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
   EXPECT_FALSE(fs::exists(gone.parent_path() / "gone.txt"));
 }
 
-TEST_F(MainWindow, UnwritableResultShowsTheTextAndOpensNothing) {
-  const fs::path picture = TextPicture("blocked", {"Signed In Recognition"});
-  fs::create_directory(picture.parent_path() / "blocked.txt");  // no file can take its place
+TEST_F(MainWindow, TheUsersOwnFileStaysAndViewOpensTheFileWritten) {
+  const fs::path picture = TextPicture("mine", {"Signed In Recognition"});
+  const std::string users = "written by the user\n";
+  std::ofstream(picture.parent_path() / "mine.txt", std::ios::binary) << users;
   Open(picture);
   Recognise();
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
-  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
+  const fs::path result = picture.parent_path() / "mine.png.txt";
+  EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\n");
+  EXPECT_EQ(ReadFileBytes(picture.parent_path() / "mine.txt"), users);
+  EXPECT_EQ(g_singleResultPath, Wide(result));
   ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
-  uitest::WaitUntil([] { return false; }, 300ms);
-  EXPECT_EQ(OpenedTargets().find("blocked.txt"), std::string::npos);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(result.string() + "\n") != std::string::npos; }, 5s));
+  // Again: the client's own result is replaced, the user's file still not.
+  Open(picture);
+  Recognise();
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
+  EXPECT_EQ(g_singleResultPath, Wide(result));
+  EXPECT_FALSE(fs::exists(picture.parent_path() / "mine.png (2).txt"));
+  EXPECT_EQ(ReadFileBytes(picture.parent_path() / "mine.txt"), users);
+}
+
+TEST_F(MainWindow, UnwritableResultKeepsTheTextSaysWhereAndWhyAndOffersAnotherFolder) {
+  const fs::path picture = TextPicture("blocked", {"Signed In Recognition"});
+  const fs::path blocked = picture.parent_path() / "file";
+  std::ofstream(blocked) << "a file where the folder should be";
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Wide(blocked / "out") + L"/";
+  Open(picture);
+  // Refused first: the text stays, nothing is shown as saved.
+  const std::wstring told = AnswerYesNoDuring([&] { Recognise(); }, false);
+  EXPECT_NE(told.find(Wide(blocked / "out")), std::wstring::npos) << WideToUtf8(told);
+  EXPECT_NE(told.find(L"无法创建"), std::wstring::npos) << WideToUtf8(told);
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
+  EXPECT_TRUE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  EXPECT_TRUE(g_singleResultPath.empty());
+
+  // Accepted the second time: the chooser's folder takes the text and becomes the output folder.
+  const fs::path chosen = NewFolder("chosen");
+  uitest::AnswerNextChooser({Wide(chosen)});
+  AnswerYesNoDuring([&] { Recognise(); }, true);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return SingleButtons(*wnd) == Buttons::Done; }, 5s));
+  EXPECT_EQ(ReadFileBytes(chosen / "blocked.txt"), "Signed In Recognition\r\n");
+  EXPECT_EQ(g_singleResultPath, Wide(chosen / "blocked.txt"));
+  EXPECT_EQ(g_customOutputFolder, Wide(chosen) + L"/");
+  EXPECT_TRUE(g_useCustomOutputFolder);
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), g_customOutputFolder);
 }
 
 TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
@@ -219,7 +292,8 @@ TEST_F(MainWindow, CustomFolderIsChosenKeptAndUsed) {
   WriteFileBytes(output / "custom.txt", "an earlier result");
   Open(picture);
   Recognise();
-  EXPECT_EQ(ReadFileBytes(output / "custom.txt"), "Custom Folder Result\r\n") << "replaced";
+  EXPECT_EQ(ReadFileBytes(output / "custom.png.txt"), "Custom Folder Result\r\n");
+  EXPECT_EQ(ReadFileBytes(output / "custom.txt"), "an earlier result") << "not the client's to replace";
   EXPECT_FALSE(fs::exists(picture.parent_path() / "custom.txt"));
 }
 

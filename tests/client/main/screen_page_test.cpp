@@ -3,8 +3,10 @@
 // main window leaving the screen and coming back, cancelling, the hot key taken by another
 // program, and ctrl+2 during a capture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -135,6 +137,38 @@ TEST_F(ScreenPage, HotKeyCapturesTheRegionAndRecognisesItOntoTheDesktop) {
   EXPECT_EQ(g_screenResultPath, Utf8ToWide(results[0].string()));
   ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(results[0].string()) != std::string::npos; }, 5s));
+}
+
+TEST_F(ScreenPage, AMissingDesktopIsMadeAndTheCaptureIsPrivate) {
+  const fs::path desktop = WideToUtf8(g_desktopFolder);
+  fs::remove_all(desktop);
+  CaptureText();
+  struct stat capture {};
+  ASSERT_EQ(stat(WideToUtf8(g_screenOcrFilePath).c_str(), &capture), 0);
+  EXPECT_EQ(capture.st_mode & 0777, 0600u);
+  ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return ScreenButtons(*wnd) == Buttons::Done; }, 60s));
+  const std::vector<fs::path> results = TextFiles(desktop);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(results[0]), "Captured From Screen\r\n");
+}
+
+TEST_F(ScreenPage, AFolderThatCannotTakeTheTextKeepsItOnThePage) {
+  const fs::path blocked = NewFolder("capture-blocked") / "file";
+  std::ofstream(blocked) << "a file where the folder should be";
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Utf8ToWide((blocked / "out").string()) + L"/";
+  CaptureText();
+  const std::wstring told = AnswerYesNoDuring(
+      [&] {
+        ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
+        uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s);
+      },
+      false);
+  EXPECT_NE(told.find(Utf8ToWide((blocked / "out").string())), std::wstring::npos) << WideToUtf8(told);
+  EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"Captured From Screen");
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
+  EXPECT_TRUE(g_screenResultPath.empty());
 }
 
 TEST_F(ScreenPage, CustomFolderTakesTheResultAndDoubleClickTakesTheWholeScreen) {

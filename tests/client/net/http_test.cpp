@@ -110,10 +110,10 @@ TEST(OcrClient, UnreachableIdentityServiceGivesThreeFailureLines) {
   // This program's settings point the provider at a closed port.
   HWOcrClientToken client;
   client.set_credentials("user", "secret-password", "domain", "cn-north-4");
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   client.get_token();
-  std::fflush(stdout);
-  std::string output = ::testing::internal::GetCapturedStdout();
+  std::fflush(stderr);
+  std::string output = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(client.token(), "");
   std::size_t failures = 0;
   for (std::size_t at = output.find(" get_token curl_easy_perform() failed:7,");
@@ -128,8 +128,8 @@ TEST(OcrClient, UnreachableIdentityServiceGivesThreeFailureLines) {
 TEST(OcrClient, FailedRecognitionGivesEmptyText) {
   fs::path picture = Folder() / "picture.jpg";
   std::ofstream(picture) << "not really a picture";
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(RecognizeImageFile(kFormatLines, picture.wstring()), "");
-  std::string output = ::testing::internal::GetCapturedStdout();
+  std::string output = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(output.find("curl_easy_perform() failed:"), std::string::npos) << output;
 }

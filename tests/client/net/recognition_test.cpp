@@ -17,10 +17,10 @@ auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnviron
 const LocalCloudAccount& Account() { return ServerEnvironment::server->cloudAccount(); }
 
 std::string CapturedRun(const std::function<void()>& run) {
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   run();
-  std::fflush(stdout);
-  return ::testing::internal::GetCapturedStdout();
+  std::fflush(stderr);
+  return ::testing::internal::GetCapturedStderr();
 }
 
 class RecognitionTest : public ::testing::Test {

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "client/account/account_records.h"
+#include "client/app/app_globals.h"
 #include "client/app/file_utils.h"
 #include "client/imaging/picture_prep.h"
 #include "client/pages/batch_items.h"
+#include "client/pages/failure_messages.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/message_dialogs.h"
 #include "kit/ui/test_driver.h"
@@ -417,7 +419,10 @@ TEST_F(BatchPage, FailedFilesFailAloneAndCanBeRetried) {
   Click(L"batchconvertbtn");
   ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
   EXPECT_EQ(Looks(), (std::vector<std::string>{"done", "failed", "done", "failed"}));
-  EXPECT_EQ(InRow(1, L"file_converfail")->GetText(), L"识别失败");
+  // Each failed row says why in a few words, and wholly in its state cell's tool-tip.
+  EXPECT_EQ(InRow(1, L"file_converfail")->GetText(), L"没有文字");
+  EXPECT_EQ(InRow(1, L"file_converfail")->GetParent()->GetToolTip(), FailureMessage(FailureReason::kNoText));
+  EXPECT_EQ(InRow(3, L"file_converfail")->GetText(), L"无法读取");
   EXPECT_EQ(Progress(1), 0);
   EXPECT_EQ(ReadFileBytes(folder / "first.txt"), "First Page");
   EXPECT_EQ(ReadFileBytes(folder / "third.txt"), "Third Page");
@@ -469,15 +474,117 @@ TEST_F(BatchPage, RunningRowStaysWaitingRowIsCancelledAndClearingWaits) {
   EXPECT_TRUE(EmptyState());
 }
 
-TEST_F(BatchPage, ResultsBesideThePicturesGoToTheFolderOfTheLatestAddition) {
-  const fs::path first = NewFolder("first"), second = NewFolder("second");
-  Choose({TextPicture(first, "early", {"Early Page"})});
-  Choose({TextPicture(second, "late", {"Late Page"})});
+TEST_F(BatchPage, ResultsLandBesideTheirOwnPicturesAndReplaceNoOtherFile) {
+  const fs::path a = NewFolder("A"), b = NewFolder("B");
+  fs::create_directories(a / "ch1");
+  fs::create_directories(a / "ch2");
+  TextPicture(a / "ch1", "page1", {"Chapter One"});
+  TextPicture(a / "ch2", "page1", {"Chapter Two"});
+  const fs::path early = TextPicture(a, "early", {"Early Page"});
+  const fs::path report = TextPicture(b, "report", {"Report Page"});
+  const fs::path png = TextPicture(b, "a", {"Picture A"});
+  const fs::path jpg = b / "a.jpg";
+  fs::copy_file(TextPicture(NewFolder("other"), "a", {"Picture J"}), jpg);
+  const std::string users = "the user's own report\r\n";
+  std::ofstream(b / "report.txt", std::ios::binary) << users;
+
+  uitest::AnswerNextChooser({Wide(a)});
+  EXPECT_TRUE(Click(L"addfolderbtn").empty());
+  Choose({report, png, jpg});
+  EXPECT_EQ(Rows(), 6);
+  Click(L"batchconvertbtn");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 180s));
+  EXPECT_EQ(Looks(), std::vector<std::string>(6, "done"));
+  EXPECT_EQ(ReadFileBytes(a / "early.txt"), "Early Page");
+  EXPECT_EQ(ReadFileBytes(a / "ch1" / "page1.txt"), "Chapter One");
+  EXPECT_EQ(ReadFileBytes(a / "ch2" / "page1.txt"), "Chapter Two");
+  EXPECT_FALSE(fs::exists(a / "page1.txt"));
+  EXPECT_EQ(ReadFileBytes(b / "a.txt"), "Picture A");
+  EXPECT_EQ(ReadFileBytes(b / "a.jpg.txt"), "Picture J");
+  EXPECT_EQ(ReadFileBytes(b / "report.txt"), users);
+  EXPECT_EQ(ReadFileBytes(b / "report.png.txt"), "Report Page");
+
+  // "打开文件" opens the file written.
+  const std::vector<std::wstring> names = Column(L"file_name");
+  const int reportRow = static_cast<int>(std::find(names.begin(), names.end(), L"report.png") - names.begin());
+  EXPECT_TRUE(ClickInRow(reportRow, L"file_open").empty());
+  EXPECT_TRUE(uitest::WaitUntil(
+      [&] { return OpenedTargets().find((b / "report.png.txt").string() + "\n") != std::string::npos; }));
+
+  // The same picture again replaces its own result and nothing else.
+  ASSERT_TRUE(RenderTextPicture(report, {"Report Again"}, {.minWidth = 200, .minHeight = 120}));
+  Choose({report});
+  EXPECT_TRUE(ClickInRow(6, L"file_start").empty());
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+  EXPECT_EQ(ReadFileBytes(b / "report.png.txt"), "Report Again");
+  EXPECT_EQ(ReadFileBytes(b / "report.txt"), users);
+  EXPECT_FALSE(fs::exists(b / "report.png (2).txt"));
+}
+
+TEST_F(BatchPage, TwoPicturesOfOneNameIntoTheChosenFolderKeepBothResults) {
+  const fs::path out = NewFolder("out");
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Wide(out) + L"/";
+  const fs::path one = NewFolder("one"), two = NewFolder("two");
+  Choose({TextPicture(one, "page1", {"First One"}), TextPicture(two, "page1", {"Second One"})});
   Click(L"batchconvertbtn");
   ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
-  EXPECT_EQ(ReadFileBytes(second / "early.txt"), "Early Page");
-  EXPECT_EQ(ReadFileBytes(second / "late.txt"), "Late Page");
-  EXPECT_FALSE(fs::exists(first / "early.txt"));
+  g_useCustomOutputFolder = false;
+  EXPECT_EQ(ReadFileBytes(out / "page1.txt"), "First One");
+  EXPECT_EQ(ReadFileBytes(out / "page1.png.txt"), "Second One");
+}
+
+TEST_F(BatchPage, AResultThatCannotBeWrittenReadsAsSuch) {
+  const fs::path blocked = NewFolder("blocked");
+  std::ofstream(blocked / "file") << "a file where the folder should be";
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Wide(blocked / "file" / "results") + L"/";
+  Choose({TextPicture(folder, "kept", {"Kept Page"})});
+  Click(L"batchconvertbtn");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+  g_useCustomOutputFolder = false;
+  EXPECT_EQ(Look(0), "failed");
+  EXPECT_EQ(InRow(0, L"file_converfail")->GetText(), L"保存失败");
+  const std::wstring tip = InRow(0, L"file_converfail")->GetParent()->GetToolTip();
+  EXPECT_NE(tip.find(Wide(blocked / "file" / "results")), std::wstring::npos) << WideToUtf8(tip);
+  EXPECT_NE(tip.find(L"无法创建"), std::wstring::npos) << WideToUtf8(tip);
+}
+
+TEST_F(BatchPage, AServiceThatIsGoneIsToldOnceAndTheRestWait) {
+  std::vector<fs::path> pictures;
+  for (const char* name : {"s1", "s2", "s3", "s4", "s5"}) pictures.push_back(TextPicture(folder, name, {"Some Text"}));
+  Choose(pictures);
+  std::vector<std::wstring> told;
+  {
+    ServerDownScope down;
+    told = DialogsDuring(
+        [&] {
+          EXPECT_TRUE(uitest::Click(*wnd, L"batchconvertbtn"));
+          EXPECT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+          uitest::WaitUntil([] { return false; }, 500ms);
+        },
+        *wnd);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(L"无法连接识别服务"), std::wstring::npos) << WideToUtf8(told[0]);
+  EXPECT_NE(told[0].find(L"其余2张图片未识别"), std::wstring::npos) << WideToUtf8(told[0]);
+  EXPECT_EQ(Looks(), (std::vector<std::string>{"failed", "failed", "failed", "new", "new"}));
+  EXPECT_EQ(InRow(0, L"file_converfail")->GetText(), L"无法连接服务");
+
+  // Once the service is back the same list finishes.
+  Click(L"batchconvertbtn");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+  EXPECT_EQ(Looks(), std::vector<std::string>(5, "done"));
+}
+
+TEST_F(BatchPage, ClosingWhileABatchRunsAsksFirst) {
+  std::vector<fs::path> pictures;
+  for (const char* name : {"c1", "c2", "c3"}) pictures.push_back(LongPicture(folder, name));
+  Choose(pictures);
+  Click(L"batchconvertbtn");
+  EXPECT_EQ(AnswerYesNoDuring([&] { EXPECT_TRUE(uitest::Click(*wnd, L"closebtn")); }, false),
+            L"任务正在执行，确定退出？");
+  EXPECT_TRUE(IsWindow(*wnd)) << "cancelled: the window stays";
 }
 
 TEST_F(BatchPage, SignedOutStartsNothingAndAsksForTheSignIn) {

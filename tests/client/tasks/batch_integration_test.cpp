@@ -92,7 +92,6 @@ class BatchIntegrationTest : public ::testing::Test {
     item.id = NextBatchItemId();
     item.fullPath = Utf8ToWide(picture.string());
     item.fileName = Utf8ToWide(picture.filename().string());
-    batchSourceFolder = Utf8ToWide(picture.parent_path().string()) + L"/";
     mgr.AddTask(item);
     return item;
   }
@@ -147,15 +146,21 @@ TEST_F(BatchIntegrationTest, OutputFolderIsFixedWhenQueuedAndUnwritableResultsFa
   const fs::path copy = folder_->path() / "again.png";
   fs::copy_file(picture, copy);
   BatchFileItem& late = Queue(mgr, copy);
-  g_customOutputFolder = Utf8ToWide((folder_->path() / "gone").string()) + L"/";
+  // A missing folder is made; one that cannot be, since a file has its name, fails the job.
+  g_customOutputFolder = Utf8ToWide((folder_->path() / "made" / "deep").string()) + L"/";
+  BatchFileItem& made = Queue(mgr, picture);
+  std::ofstream(folder_->path() / "file") << "in the way";
+  g_customOutputFolder = Utf8ToWide((folder_->path() / "file" / "results").string()) + L"/";
   BatchFileItem& lost = Queue(mgr, picture);
-  ASSERT_TRUE(outcomes_.WaitFor(3));
+  ASSERT_TRUE(outcomes_.WaitFor(4));
 
   EXPECT_EQ(outcomes_.Final(early.id), Done);
   EXPECT_EQ(ReadFileBytes(first / "hello.txt"), "Hello World");
   EXPECT_EQ(outcomes_.Final(late.id), Done);
   EXPECT_TRUE(fs::exists(second / "again.txt"));
   EXPECT_FALSE(fs::exists(second / "hello.txt"));
+  EXPECT_EQ(outcomes_.Final(made.id), Done);
+  EXPECT_EQ(ReadFileBytes(folder_->path() / "made" / "deep" / "hello.txt"), "Hello World");
   EXPECT_EQ(outcomes_.Final(lost.id), Failed);
 }
 

@@ -83,7 +83,7 @@ class ConvertTaskMgrTest : public ::testing::Test {
     g_dataFolder = Utf8ToWide(dir_ + "/data/");
     g_formatType = 0;
     g_useCustomOutputFolder = false;
-    batchSourceFolder = Utf8ToWide(dir_ + "/");
+    source_ = Utf8ToWide(dir_ + "/");
     ASSERT_TRUE(fixtures::SaveRgb(dir_ + "/pic.png", FIF_PNG, 64, 64,
                                   [](int x, int) { return x < 32 ? 0u : 0xFFFFFFu; }));
   }
@@ -97,11 +97,12 @@ class ConvertTaskMgrTest : public ::testing::Test {
     BatchFileItem& item = items_.emplace_back();
     item.id = NextBatchItemId();
     item.fileName = fileName;
-    item.fullPath = batchSourceFolder + fileName;
+    item.fullPath = source_ + fileName;
     return item;
   }
 
   std::string dir_;
+  std::wstring source_;
   std::list<BatchFileItem> items_;
 };
 
@@ -227,7 +228,7 @@ TEST_F(ConvertTaskMgrTest, CancelsWaitingJobsButNotStartedOnes) {
 
 TEST_F(ConvertTaskMgrTest, PathsAndLayoutAreFixedWhenQueued) {
   ConvertTaskMgr mgr;
-  const std::wstring source = batchSourceFolder;
+  const std::wstring source = source_;
   g_formatType = 1;
   BatchFileItem& old = Item(L"scan.old.png");
   BatchFileItem& bare = Item(L"README");

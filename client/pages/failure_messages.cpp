@@ -1,0 +1,66 @@
+#include "client/pages/failure_messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "kit/win/encoding.h"
+
+namespace {
+
+std::wstring WriteErrorCause(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return L"没有写入该文件夹的权限";
+    case EROFS: return L"该文件夹所在的磁盘只读";
+    case ENOSPC:
+    case EDQUOT: return L"磁盘空间不足";
+    case ENOENT:
+    case ENOTDIR: return L"该文件夹不存在，也无法创建";
+    case ENAMETOOLONG: return L"文件路径过长";
+    case EILSEQ: return L"文件夹名含有当前系统语言无法保存的字符";
+    case EEXIST: return L"该文件夹中已没有可用的文件名";
+    default: return L"系统错误：" + Utf8ToWide(std::strerror(error));
+  }
+}
+
+}  // namespace
+
+std::wstring FailureMessage(FailureReason reason) {
+  switch (reason) {
+    case FailureReason::kNone: return L"";
+    case FailureReason::kNoText: return L"识别失败：图片中没有找到文字。请换一张文字清晰的图片，或框选文字所在的区域再试。";
+    case FailureReason::kTooLarge: return L"识别失败：图片太大，识别服务只接受10MB以内的图片。请框选部分区域或缩小图片后再试。";
+    case FailureReason::kUnreachable: return L"识别失败：无法连接识别服务。请检查网络，或确认识别服务正在运行，然后再试。";
+    case FailureReason::kCredentialsRefused: return L"识别失败：登录已过期，识别服务拒绝了请求。请重新登录后再试。";
+    case FailureReason::kTlsUntrusted: return L"识别失败：识别服务的证书不受信任，连接已中止。请检查网络设置后再试。";
+    case FailureReason::kTimeout: return L"识别失败：识别服务长时间没有响应。请稍后再试。";
+    case FailureReason::kServiceRefused: return L"识别失败：识别服务无法处理这张图片。请稍后再试，或换一张图片。";
+    case FailureReason::kDamaged: return L"识别失败：图片无法解码，文件可能已损坏。请换一张图片。";
+    case FailureReason::kUnreadable: return L"识别失败：无法读取图片文件。请确认文件存在并且有读取权限。";
+    case FailureReason::kTemporaryFolder: return L"识别失败：无法写入本程序的数据文件夹。请检查磁盘空间和文件夹权限。";
+    case FailureReason::kResultNotWritable: return L"识别完成，但结果无法保存。";
+  }
+  return L"识别失败！";
+}
+
+std::wstring FailureShortText(FailureReason reason) {
+  switch (reason) {
+    case FailureReason::kNoText: return L"没有文字";
+    case FailureReason::kTooLarge: return L"图片过大";
+    case FailureReason::kUnreachable: return L"无法连接服务";
+    case FailureReason::kCredentialsRefused: return L"登录已过期";
+    case FailureReason::kTlsUntrusted: return L"证书不受信任";
+    case FailureReason::kTimeout: return L"服务超时";
+    case FailureReason::kServiceRefused: return L"服务拒绝";
+    case FailureReason::kDamaged: return L"图片已损坏";
+    case FailureReason::kUnreadable: return L"无法读取";
+    case FailureReason::kTemporaryFolder: return L"数据文件夹不可写";
+    case FailureReason::kResultNotWritable: return L"保存失败";
+    case FailureReason::kNone: break;
+  }
+  return L"识别失败";
+}
+
+std::wstring SaveFailedMessage(const std::wstring& folder, int error) {
+  return L"识别完成，但结果无法保存到“" + folder + L"”：" + WriteErrorCause(error) + L"。";
+}
