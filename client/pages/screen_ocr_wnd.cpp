@@ -28,7 +28,7 @@ constexpr auto kLeaveAtMost = std::chrono::milliseconds(1500);
 
 bool PathExists(const std::wstring& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
+  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
 }
 
 }  // namespace
@@ -76,5 +76,8 @@ void ScreenOCRWnd::StartRecognition() {
   g_screenResultPath = folder + MakeTimestampName() + L".txt";
   if (IsCutMode()) SaveCut(g_screenCutPicPath);
   RunRecognition([formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
-                  resultPath = g_screenResultPath] { return RecognizeAndWrite(formatType, file, resultPath); });
+                  resultPath = g_screenResultPath] {
+    // Prepared beside the capture, which stays for the next recognition.
+    return RecognizeAndWrite(formatType, file, file + L"-upload.jpg", resultPath);
+  });
 }

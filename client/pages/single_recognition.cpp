@@ -1,20 +1,20 @@
 #include "client/pages/single_recognition.h"
 
-#include "client/imaging/picture_prep.h"
-#include "client/net/ocr_client.h"
+#include "client/tasks/picture_recognition.h"
 #include "client/tasks/result_file.h"
 #include "kit/win/encoding.h"
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job) {
-  SingleRecognitionOutcome outcome;
-  // A picture that no longer converts must not send the prepared file of an earlier one.
-  if (!ConvertPictureToJpeg(100, job.picturePath, job.preparedPath) && !job.useCut) return outcome;
-  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.preparedPath, job.resultPath);
+  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.picturePath, job.preparedPath,
+                           job.resultPath);
 }
 
-SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const std::wstring& resultPath) {
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
+                                           const std::wstring& resultPath) {
   SingleRecognitionOutcome outcome;
-  const std::string text = RecognizeImageFile(formatType, file);
+  const RecognitionOutcome recognition = RecognizePicture(formatType, picture, preparedPath);
+  outcome.failure = recognition.failure;
+  const std::string& text = recognition.text;
   if (text.empty()) return outcome;
   outcome.recognised = true;
   outcome.written = WriteResultFile(resultPath, ResultFileText(text));

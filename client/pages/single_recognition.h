@@ -4,6 +4,8 @@
 // picture or into the chosen folder. Touches no window.
 #include <string>
 
+#include "client/net/failure_reason.h"
+
 struct SingleRecognitionJob {
   std::wstring picturePath;
   std::wstring preparedPath;  // the re-encoded whole picture
@@ -14,14 +16,17 @@ struct SingleRecognitionJob {
 };
 
 struct SingleRecognitionOutcome {
+  FailureReason failure = FailureReason::kNone;
   bool recognised = false;
   bool written = false;  // the result file holds the text
   std::wstring text;
 };
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job);
-// Sends the file as it is and writes the text to resultPath: the part both pages share.
-SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const std::wstring& resultPath);
+// Prepares the picture into preparedPath, recognises it and writes the text to resultPath: the part
+// both pages share.
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
+                                           const std::wstring& resultPath);
 
 // "<folder><name without its last extension>.txt" for the picture, the folder "/"-terminated.
 std::wstring SingleResultPath(const std::wstring& picturePath, const std::wstring& folder);

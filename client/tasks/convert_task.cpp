@@ -3,15 +3,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "client/imaging/picture_prep.h"
-#include "client/net/ocr_client.h"
+#include "client/tasks/picture_recognition.h"
 #include "client/tasks/result_file.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
 namespace {
-
-constexpr int kRecognitionQuality = 100;
 
 // The private folder of temporary JPEGs: only the user may look into it.
 bool MakePrivateFolder(const std::wstring& folder) {
@@ -58,12 +55,8 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
   RecognitionOutcome outcome;
   if (!MakePrivateFolder(FolderOf(tempJpegPath)))
     outcome.failure = FailureReason::kTemporaryFolder;
-  else if (!ConvertPictureToJpeg(kRecognitionQuality, source, tempJpegPath))
-    outcome.failure = FailureReason::kDamaged;
   else
-    outcome = RecognizePictureFile(formatType, tempJpegPath);
-  std::error_code ignored;
-  std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
+    outcome = RecognizePicture(formatType, source, tempJpegPath);
   if (outcome.failure == FailureReason::kNone && !WriteResultFile(outputPath, outcome.text))
     outcome.failure = FailureReason::kResultNotWritable;
   status.failure = outcome.failure;
