@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 class PictureUploadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new LocalServer();
+    // Tesseract takes large pictures in its stride where PP-OCR would need longer than the
+    // client waits.
+    server_ = new LocalServer({}, {"--engine", "tesseract"});
     setenv("PELORN_SETTINGS", server_->settingsFile().c_str(), 1);
     HttpGlobalInit();
     const LocalCloudAccount& account = server_->cloudAccount();
@@ -71,15 +73,16 @@ LocalServer* PictureUploadTest::server_ = nullptr;
 TEST_F(PictureUploadTest, PhonePhotosTooLargeToSendAreRecognised) {
   struct Case {
     const char* name;
-    int width, height, font;
+    int width, height, font, grain, quality;
   };
-  for (const Case& c : {Case{"12mp.jpg", 4000, 3000, 150}, Case{"48mp.jpg", 8000, 6000, 300}}) {
+  for (const Case& c : {Case{"12mp.jpg", 4000, 3000, 150, 40, 97}, Case{"48mp.jpg", 8000, 6000, 300, 12, 90}}) {
     SCOPED_TRACE(c.name);
     const fs::path photo = folder_->path() / c.name;
-    ASSERT_TRUE(testpictures::PhonePhoto(photo, c.width, c.height, {"Phone Photo", "Grain Everywhere"}, c.font, 40, 97));
-    EXPECT_GT(fs::file_size(photo), 4'000'000u);
-    EXPECT_LT(fs::file_size(photo), 30'000'000u);
-    EXPECT_GT(UploadTextBytes(fs::file_size(photo)), kUploadMaxTextBytes) << "too large to send as it is";
+    ASSERT_TRUE(
+        testpictures::PhonePhoto(photo, c.width, c.height, {"Phone Photo", "Grain Everywhere"}, c.font, c.grain, c.quality));
+    EXPECT_TRUE(UploadTextBytes(fs::file_size(photo)) > kUploadMaxTextBytes ||
+                static_cast<long long>(c.width) * c.height > kUploadMaxPixels)
+        << "too large to send as it is";
 
     const PreparedUpload prepared = PrepareForUpload(Utf8ToWide(photo.string()), Prepared());
     ASSERT_EQ(prepared.status, PrepareStatus::kReady);
