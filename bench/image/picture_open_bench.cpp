@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
   const double nowMb = PeakMegabytes(Utf8ToWide(huge.string()), true, now);
   const double beforeMb = PeakMegabytes(Utf8ToWide(huge.string()), false, before);
   std::printf("20000x20000 PNG open: longest interface stall %.1f ms (whole decode on the interface thread: %.1f ms), "
-              "peak memory %.0f MB (whole decode: %.0f MB)\n",
-              now.longestStallMs, before.longestStallMs, nowMb, beforeMb);
+              "peak memory %.0f MB (whole decode: %.0f MB), first frame after %.0f ms (whole decode: %.0f ms)\n",
+              now.longestStallMs, before.longestStallMs, nowMb, beforeMb, now.firstFrameMs, before.firstFrameMs);
 
   OpenFigures photoNow, photoBefore;
   PeakMegabytes(Utf8ToWide(photo12.string()), true, photoNow);

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The copy that is drawn: a 4K screen's pixels, and far within Cairo's 32767-pixel sides.
-constexpr DecodeLimits kViewDecode{3840 * 2160, 8192, kMaxDecodedPixels, kMaxWholeDecodedPixels};
+// The copy that is drawn: a large screen's pixels, far within Cairo's 32767-pixel sides.
+constexpr DecodeLimits kViewDecode{2560 * 1600, 8192, kMaxDecodedPixels, kMaxWholeDecodedPixels, true};
 
 // One animation step: the single-precision 0.01 the zoom has always moved by.
 constexpr double kZoomStep = static_cast<double>(0.01f);

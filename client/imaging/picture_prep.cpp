@@ -30,9 +30,9 @@ constexpr DecodeLimits kUploadDecode{kUploadMaxPixels, kUploadMaxSide, kMaxDecod
 constexpr int kQualities[] = {95, 90, 85, 80, 75, 70, 60, 50, 40};
 // Estimates from a sample may be a little short.
 constexpr double kEstimateMargin = 0.9;
-// Rows of the sample: one band of 16 (a JPEG block row) out of every 8.
+// Rows of the sample: one band of 16 (a JPEG block row) out of every 32.
 constexpr int kBandRows = 16;
-constexpr int kBandEvery = 8;
+constexpr int kBandEvery = 32;
 
 bool Fits(std::size_t fileBytes) { return UploadTextBytes(fileBytes) <= kUploadMaxTextBytes; }
 
@@ -52,18 +52,23 @@ Image Sample(const Image& image) {
   return sample;
 }
 
-// The first quality whose file, guessed from the sample, fits.
+// The first quality whose file, guessed from the sample, fits (halving the qualities left).
 std::size_t FirstLikelyQuality(const Image& image) {
   Image sample = Sample(image);
   if (!sample.IsValid()) return 0;
   const double scale = static_cast<double>(image.Height()) / sample.Height();
   std::string bytes;
-  for (std::size_t i = 0; i < std::size(kQualities); ++i) {
+  auto fits = [&](std::size_t i) {
     sample.SetJpegQuality(kQualities[i]);
-    if (!sample.EncodeJpeg(bytes)) return 0;
-    if (Fits(static_cast<std::size_t>(bytes.size() * scale / kEstimateMargin))) return i;
+    return sample.EncodeJpeg(bytes) && Fits(static_cast<std::size_t>(bytes.size() * scale / kEstimateMargin));
+  };
+  std::size_t low = 0, high = std::size(kQualities) - 1;
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (fits(middle)) high = middle;
+    else low = middle + 1;
   }
-  return std::size(kQualities) - 1;
+  return low;
 }
 
 // The JPEG file of the picture at the highest quality that fits, scaled down further while even

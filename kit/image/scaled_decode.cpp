@@ -89,6 +89,10 @@ FIBITMAP* DecodeJpeg(std::FILE* file, const DecodeLimits& limits, int& width, in
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
   info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  if (limits.fast) {
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+  }
   info.scale_denom = 8;
   for (info.scale_num = 8; info.scale_num > 1; --info.scale_num) {
     jpeg_calc_output_dimensions(&info);
