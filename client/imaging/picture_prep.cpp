@@ -25,7 +25,8 @@ bool LoadPicture(const std::wstring& path, Image& image) {
 
 namespace fs = std::filesystem;
 
-constexpr DecodeLimits kUploadDecode{kUploadMaxPixels, kUploadMaxSide, kMaxDecodedPixels, kMaxWholeDecodedPixels};
+constexpr DecodeLimits kUploadDecode{kUploadMaxPixels, kUploadMaxSide, kMaxDecodedPixels, kMaxWholeDecodedPixels,
+                                     true};
 // Tried from the first down; the last one that still fits is kept.
 constexpr int kQualities[] = {95, 90, 85, 80, 75, 70, 60, 50, 40};
 // Estimates from a sample may be a little short.

@@ -12,7 +12,7 @@ struct DecodeLimits {
   int maxSide = 0;          // of the copy
   long long streamedPixels = 0;  // largest source that JPEG and PNG decode row by row
   long long wholePixels = 0;     // largest source of the formats decoded whole
-  bool fast = false;  // a copy only to look at: JPEG's faster, less exact decoding
+  bool fast = false;  // JPEG's faster decoding, a level or two off: enough to look at and read
 };
 
 enum class DecodeStatus { kOk, kDamaged, kTooLarge };
