@@ -1,6 +1,8 @@
 #include "client/app/file_utils.h"
 
+#include <algorithm>
 #include <array>
+#include <cwctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,26 +18,57 @@ namespace fs = std::filesystem;
 constexpr std::array<std::wstring_view, 7> kPictureExtensions = {
     L".png", L".jpg", L".jpeg", L".bmp", L".gif", L".tif", L".tiff"};
 
-bool IsPictureName(const std::wstring& name) {
-  const std::size_t dot = name.rfind(L'.');
-  if (dot == std::wstring::npos) return false;
-  const std::wstring_view extension = std::wstring_view(name).substr(dot);
-  for (std::wstring_view picture : kPictureExtensions)
-    if (extension == picture) return true;
-  return false;
+// A scan of a whole disk stops counting here.
+constexpr std::size_t kMostPicturesCounted = 1'000'000;
+
+std::wstring Lowered(std::wstring_view text) {
+  std::wstring out(text);
+  for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+  return out;
+}
+
+// Compares two runs of digits by value (leading zeros ignored), shorter-valued first.
+int CompareNumbers(std::wstring_view a, std::wstring_view b) {
+  const auto strip = [](std::wstring_view s) {
+    const std::size_t first = s.find_first_not_of(L'0');
+    return first == std::wstring_view::npos ? std::wstring_view() : s.substr(first);
+  };
+  const std::wstring_view x = strip(a), y = strip(b);
+  if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+  return x.compare(y);
+}
+
+int CompareNatural(std::wstring_view a, std::wstring_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (std::iswdigit(a[i]) && std::iswdigit(b[j])) {
+      std::size_t iEnd = i, jEnd = j;
+      while (iEnd < a.size() && std::iswdigit(a[iEnd])) ++iEnd;
+      while (jEnd < b.size() && std::iswdigit(b[jEnd])) ++jEnd;
+      if (const int order = CompareNumbers(a.substr(i, iEnd - i), b.substr(j, jEnd - j))) return order;
+      i = iEnd;
+      j = jEnd;
+      continue;
+    }
+    const wchar_t x = static_cast<wchar_t>(std::towlower(a[i])), y = static_cast<wchar_t>(std::towlower(b[j]));
+    if (x != y) return x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return 0;
 }
 
 struct Scan {
   std::vector<std::wstring>& paths;
   std::size_t limit;
-  std::size_t count = 0;
-  bool found = false;
-  bool full = false;
+  std::size_t found = 0;
 
   void Folder(const std::wstring& folder) {
     std::error_code error;
     fs::directory_iterator entries(WideToAnsi(folder), error);
     const std::wstring prefix = folder.ends_with(L'/') ? folder : folder + L"/";
+    std::vector<std::pair<std::wstring, bool>> names;  // the name, and whether it is a folder
     // A read error in the middle ends this folder's listing, never the scan.
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
       const fs::directory_entry& entry = *entries;
@@ -43,27 +76,40 @@ struct Scan {
       std::error_code typeError;
       const fs::file_status status = entry.symlink_status(typeError);
       if (typeError) continue;
-      if (fs::is_directory(status)) {
+      if (fs::is_directory(status)) names.emplace_back(name, true);
+      else if (IsPictureName(name) && fs::is_regular_file(entry.status(typeError))) names.emplace_back(name, false);
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
+    for (const auto& [name, isFolder] : names) {
+      if (found >= kMostPicturesCounted) return;
+      if (isFolder) {
         Folder(prefix + name);
-        if (count == limit) full = true;
-        if (full) return;
-      } else if (IsPictureName(name) && fs::is_regular_file(entry.status(typeError))) {
-        found = true;
-        if (count == limit) {
-          full = true;
-          return;
-        }
-        paths.push_back(prefix + name);
-        ++count;
+        continue;
       }
+      if (found < limit) paths.push_back(prefix + name);
+      ++found;
     }
   }
 };
 
 }  // namespace
 
-bool ScanFolderForPictures(const std::wstring& folder, std::vector<std::wstring>& paths,
-                           std::size_t limit) {
+bool IsPictureName(const std::wstring& name) {
+  const std::size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos) return false;
+  const std::wstring extension = Lowered(std::wstring_view(name).substr(dot));
+  for (std::wstring_view picture : kPictureExtensions)
+    if (extension == picture) return true;
+  return false;
+}
+
+bool NaturalLess(const std::wstring& a, const std::wstring& b) {
+  const int order = CompareNatural(a, b);
+  return order != 0 ? order < 0 : a < b;
+}
+
+std::size_t ScanFolderForPictures(const std::wstring& folder, std::vector<std::wstring>& paths,
+                                  std::size_t limit) {
   Scan scan{paths, limit};
   scan.Folder(folder);
   return scan.found;

@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "client/imaging/upload_limits.h"
 #include "kit/image/image.h"
 #include "kit/win/encoding.h"
 
 namespace {
+
+// The copy that is drawn: a large screen's pixels, far within Cairo's 32767-pixel sides.
+constexpr DecodeLimits kViewDecode{2560 * 1600, 8192, kMaxDecodedPixels, kMaxWholeDecodedPixels, true};
 
 // One animation step: the single-precision 0.01 the zoom has always moved by.
 constexpr double kZoomStep = static_cast<double>(0.01f);
@@ -70,6 +74,24 @@ cairo_surface_t* MakePictureSurface(Image& image, bool withAlpha) {
 
 }  // namespace
 
+ViewPicture DecodeForView(const std::wstring& path) {
+  ViewPicture picture;
+  const std::string file = WideToAnsi(path);
+  if (file.empty()) return picture;
+  const FREE_IMAGE_FORMAT format = DetectImageFormat(file);
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return picture;
+  picture.kind = format == FIF_ICO ? kPictureIco : format == FIF_PNG ? kPicturePng : kPicturePlain;
+  DecodedPicture decoded = DecodeScaled(file, kViewDecode);
+  picture.status = decoded.status;
+  picture.width = decoded.sourceWidth;
+  picture.height = decoded.sourceHeight;
+  picture.animated = decoded.animated;
+  if (decoded.status != DecodeStatus::kOk) return picture;
+  picture.surface.reset(MakePictureSurface(decoded.image, picture.kind != kPicturePlain));
+  if (!picture.surface) picture.status = DecodeStatus::kDamaged;
+  return picture;
+}
+
 PictureCanvas::PictureCanvas(FrameRequest requestFrame) : m_requestFrame(std::move(requestFrame)) {}
 
 PictureCanvas::~PictureCanvas() {
@@ -80,29 +102,18 @@ PictureCanvas::~PictureCanvas() {
   JoinAnimation();
 }
 
-bool PictureCanvas::Load(const std::wstring& path) {
-  m_picture.reset();
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_state.pictureWidth = m_state.pictureHeight = 0;
-    m_state.shownWidth = m_state.shownHeight = 0;
-  }
-  const std::string file = WideToAnsi(path);
-  if (file.empty()) return false;
-  const FREE_IMAGE_FORMAT format = DetectImageFormat(file);
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return false;
-  const PictureKind kind =
-      format == FIF_ICO ? kPictureIco : format == FIF_PNG ? kPicturePng : kPicturePlain;
-  Image image;
-  if (!image.Load(file)) return false;
-  SurfacePtr surface(MakePictureSurface(image, kind != kPicturePlain));
-  if (!surface) return false;
-  m_picture = std::move(surface);
+bool PictureCanvas::Load(const std::wstring& path) { return SetPicture(DecodeForView(path)); }
 
+bool PictureCanvas::SetPicture(ViewPicture picture) {
+  m_picture.reset();
   std::lock_guard<std::mutex> guard(m_lock);
-  m_state.kind = kind;
-  m_state.pictureWidth = m_state.shownWidth = image.Width();
-  m_state.pictureHeight = m_state.shownHeight = image.Height();
+  m_state.pictureWidth = m_state.pictureHeight = 0;
+  m_state.shownWidth = m_state.shownHeight = 0;
+  if (picture.status != DecodeStatus::kOk || !picture.surface) return false;
+  m_picture = std::move(picture.surface);
+  m_state.kind = picture.kind;
+  m_state.pictureWidth = m_state.shownWidth = picture.width;
+  m_state.pictureHeight = m_state.shownHeight = picture.height;
   m_state.offsetX = m_state.offsetY = 0;
   m_state.targetZoom = m_state.currentZoom = 1.0;
   return true;
@@ -221,12 +232,13 @@ void PictureCanvas::DrawFrame(cairo_t* cr) const {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   if (m_picture && s.shownWidth > 0 && s.shownHeight > 0) {
+    const int copyWidth = cairo_image_surface_get_width(m_picture.get());
+    const int copyHeight = cairo_image_surface_get_height(m_picture.get());
     cairo_translate(cr, s.offsetX, s.offsetY);
-    cairo_scale(cr, static_cast<double>(s.shownWidth) / s.pictureWidth,
-                static_cast<double>(s.shownHeight) / s.pictureHeight);
+    cairo_scale(cr, static_cast<double>(s.shownWidth) / copyWidth, static_cast<double>(s.shownHeight) / copyHeight);
     cairo_set_source_surface(cr, m_picture.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_rectangle(cr, 0, 0, s.pictureWidth, s.pictureHeight);
+    cairo_rectangle(cr, 0, 0, copyWidth, copyHeight);
     cairo_fill(cr);
   }
   cairo_restore(cr);

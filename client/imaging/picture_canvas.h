@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "kit/image/scaled_decode.h"
+
 // How the picture is drawn: plain pictures opaque, PNG and ICO pictures with their transparency.
 enum PictureKind { kPicturePlain = 0, kPicturePng = 2, kPictureIco = 3 };
 
@@ -32,6 +34,25 @@ struct CanvasState {
   bool animating = false;
 };
 
+struct SurfaceFree {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+
+// A picture decoded for showing: a copy no larger than a screen needs (the whole picture is read
+// only for recognition), with the size of the picture itself.
+struct ViewPicture {
+  DecodeStatus status = DecodeStatus::kDamaged;
+  SurfacePtr surface;
+  int width = 0;
+  int height = 0;
+  PictureKind kind = kPicturePlain;
+  bool animated = false;  // a GIF of several frames, shown by its first
+};
+
+// Decodes on any thread.
+ViewPicture DecodeForView(const std::wstring& path);
+
 inline constexpr double kMinZoom = 0.05;
 inline constexpr double kMaxZoom = 10.0;
 
@@ -50,6 +71,7 @@ class PictureCanvas {
 
   // Replaces the picture; false leaves the canvas empty.
   bool Load(const std::wstring& path);
+  bool SetPicture(ViewPicture picture);
   bool HasPicture() const;
   void SetViewSize(int width, int height);
 
@@ -70,18 +92,13 @@ class PictureCanvas {
 
   // Draws the current state: the view cleared to white, the picture at its offset and size.
   void DrawFrame(cairo_t* cr) const;
-  // The loaded picture (for cutting regions out of it); null when empty.
+  // The copy of the picture that is drawn; null when empty.
   cairo_surface_t* PictureSurface() const { return m_picture.get(); }
   CanvasState State() const;
   // Returns when no animation runs.
   void WaitForAnimation();
 
  private:
-  struct SurfaceFree {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-  };
-  using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceFree>;
-
   void Animate(bool zoomIn);
   void RequestFrame() const;
   void JoinAnimation();

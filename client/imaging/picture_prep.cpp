@@ -1,8 +1,16 @@
 #include "client/imaging/picture_prep.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 #include "client/imaging/picture_format.h"
+#include "client/imaging/upload_limits.h"
 #include "kit/image/header_size.h"
 #include "kit/image/image.h"
+#include "kit/image/scaled_decode.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -15,13 +23,149 @@ bool LoadPicture(const std::wstring& path, Image& image) {
   return image.Load(WideToAnsi(path), ImageFormatFromExtension(path));
 }
 
+namespace fs = std::filesystem;
+
+constexpr DecodeLimits kUploadDecode{kUploadMaxPixels, kUploadMaxSide, kMaxDecodedPixels, kMaxWholeDecodedPixels,
+                                     true};
+// Tried from the first down; the last one that still fits is kept.
+constexpr int kQualities[] = {95, 90, 85, 80, 75, 70, 60, 50, 40};
+// Estimates from a sample may be a little short.
+constexpr double kEstimateMargin = 0.9;
+// Rows of the sample: one band of 16 (a JPEG block row) out of every 32.
+constexpr int kBandRows = 16;
+constexpr int kBandEvery = 32;
+
+bool Fits(std::size_t fileBytes) { return UploadTextBytes(fileBytes) <= kUploadMaxTextBytes; }
+
+// Bands of the picture spread over its height, for guessing the size of its JPEG file cheaply.
+Image Sample(const Image& image) {
+  const int bands = image.Height() / (kBandRows * kBandEvery);
+  if (bands < 2) return Image();
+  FIBITMAP* source = image.Bitmap();
+  Image sample(FreeImage_Allocate(image.Width(), bands * kBandRows, image.Bpp()));
+  if (!sample.IsValid()) return sample;
+  if (image.Bpp() == 8) std::memcpy(FreeImage_GetPalette(sample.Bitmap()), FreeImage_GetPalette(source), 256 * sizeof(RGBQUAD));
+  const unsigned pitch = std::min(FreeImage_GetPitch(source), FreeImage_GetPitch(sample.Bitmap()));
+  for (int band = 0; band < bands; ++band)
+    for (int row = 0; row < kBandRows; ++row)
+      std::memcpy(FreeImage_GetScanLine(sample.Bitmap(), band * kBandRows + row),
+                  FreeImage_GetScanLine(source, band * kBandRows * kBandEvery + row), pitch);
+  return sample;
+}
+
+// The first quality whose file, guessed from the sample, fits (halving the qualities left).
+std::size_t FirstLikelyQuality(const Image& image) {
+  Image sample = Sample(image);
+  if (!sample.IsValid()) return 0;
+  const double scale = static_cast<double>(image.Height()) / sample.Height();
+  std::string bytes;
+  auto fits = [&](std::size_t i) {
+    sample.SetJpegQuality(kQualities[i]);
+    return sample.EncodeJpeg(bytes) && Fits(static_cast<std::size_t>(bytes.size() * scale / kEstimateMargin));
+  };
+  std::size_t low = 0, high = std::size(kQualities) - 1;
+  while (low < high) {
+    const std::size_t middle = (low + high) / 2;
+    if (fits(middle)) high = middle;
+    else low = middle + 1;
+  }
+  return low;
+}
+
+// The JPEG file of the picture at the highest quality that fits, scaled down further while even
+// the lowest quality does not.
+bool EncodeToFit(Image& image, std::string& bytes) {
+  image.SetJpegChroma(kRecognitionChroma);
+  for (int round = 0; round < 6; ++round) {
+    for (std::size_t i = FirstLikelyQuality(image); i < std::size(kQualities); ++i) {
+      image.SetJpegQuality(kQualities[i]);
+      if (!image.EncodeJpeg(bytes)) return false;
+      if (Fits(bytes.size())) return true;
+    }
+    const double shrink = std::sqrt(static_cast<double>(kUploadMaxTextBytes) / UploadTextBytes(bytes.size())) * 0.95;
+    const int width = std::max(1, static_cast<int>(image.Width() * shrink));
+    const int height = std::max(1, static_cast<int>(image.Height() * shrink));
+    image = Image(FreeImage_Rescale(image.Bitmap(), width, height, FILTER_BOX));
+    if (!image.IsValid()) return false;
+  }
+  return false;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  std::ofstream out(WideToAnsi(path), std::ios::binary | std::ios::trunc);
+  return out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush();
+}
+
+std::wstring PagePath(const std::wstring& target, int page) {
+  if (page == 0) return target;
+  const std::size_t slash = target.rfind(L'/');
+  std::size_t dot = target.rfind(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) dot = target.size();
+  return target.substr(0, dot) + L"-" + std::to_wstring(page + 1) + target.substr(dot);
+}
+
+// A JPEG file the service takes as it is.
+bool FitsAsItIs(const std::string& path) {
+  const std::optional<JpegHeader> header = ReadJpegHeader(path);
+  if (!header || header->cmyk) return false;
+  if (static_cast<long long>(header->width) * header->height > kUploadMaxPixels) return false;
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return !error && Fits(size);
+}
+
 }  // namespace
 
 std::wstring GetPictureSizeText(const std::wstring& path) {
   if (path.empty()) return {};
+  // The header alone where it tells, so a list of large pictures fills quickly.
+  if (const std::optional<PixelSize> size = ReadHeaderSize(WideToAnsi(path), ImageFormatFromExtension(path)))
+    return std::to_wstring(size->width) + L"*" + std::to_wstring(size->height);
   Image image;
   if (!LoadPicture(path, image)) return {};
   return std::to_wstring(image.Width()) + L"*" + std::to_wstring(image.Height());
+}
+
+PreparedUpload PrepareForUpload(const std::wstring& source, const std::wstring& target) {
+  PreparedUpload prepared;
+  const std::string path = WideToAnsi(source);
+  if (FitsAsItIs(path)) {
+    std::error_code error;
+    fs::copy_file(path, WideToAnsi(target), fs::copy_options::overwrite_existing, error);
+    if (error) return prepared;
+    prepared.status = PrepareStatus::kReady;
+    prepared.files.push_back(target);
+    return prepared;
+  }
+  for (int page = 0;; ++page) {
+    DecodedPicture decoded = DecodeScaled(path, kUploadDecode, page);
+    if (decoded.status != DecodeStatus::kOk) {
+      prepared.status = decoded.status == DecodeStatus::kTooLarge ? PrepareStatus::kTooLarge : PrepareStatus::kDamaged;
+      break;
+    }
+    prepared.firstFrameOnly = decoded.animated;
+    Image& image = decoded.image;
+    std::string bytes;
+    const std::wstring file = PagePath(target, page);
+    if (!(image.IsGrayScale() ? image.ConvertToGray8() : image.IncreaseBpp24()) || !EncodeToFit(image, bytes) ||
+        !WriteBytes(file, bytes)) {
+      prepared.status = PrepareStatus::kDamaged;
+      break;
+    }
+    prepared.files.push_back(file);
+    if (page + 1 >= decoded.pages) {
+      prepared.status = PrepareStatus::kReady;
+      return prepared;
+    }
+  }
+  RemovePreparedFiles(prepared);
+  prepared.files.clear();
+  return prepared;
+}
+
+void RemovePreparedFiles(const PreparedUpload& prepared) {
+  std::error_code ignored;
+  for (const std::wstring& file : prepared.files) fs::remove(WideToAnsi(file), ignored);
 }
 
 bool ConvertPictureToJpeg(int quality, const std::wstring& source, const std::wstring& target) {

@@ -3,9 +3,27 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 // "width*height" of a picture file; empty when the path is empty or the file does not decode.
 std::wstring GetPictureSizeText(const std::wstring& path);
+
+enum class PrepareStatus { kReady, kDamaged, kTooLarge };
+
+struct PreparedUpload {
+  PrepareStatus status = PrepareStatus::kDamaged;
+  std::vector<std::wstring> files;  // one a page, in order
+  bool firstFrameOnly = false;      // an animated GIF: only its first frame is sent
+};
+
+// Writes what the recognition service takes for a picture: a JPEG file within the service's
+// limits as it is; anything else page by page re-encoded as baseline JPEG (grey-scale pictures
+// as grey, transparent pixels laid on white), scaled down past the pixel limit and at the highest
+// quality whose file fits. Page 1 goes to target, page n to target with "-n" before its
+// extension. kTooLarge: the picture is more than the decoder holds.
+PreparedUpload PrepareForUpload(const std::wstring& source, const std::wstring& target);
+// Removes the pages' files.
+void RemovePreparedFiles(const PreparedUpload& prepared);
 
 // Re-encodes a picture as a baseline JPEG of the same pixel size: grey-scale pictures as 8-bit
 // grey, all others as 24-bit colour (transparent pixels laid on white). The target is replaced.

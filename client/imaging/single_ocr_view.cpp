@@ -135,8 +135,10 @@ void SingleOCRView::PaintOverlay(cairo_t* cr) const {
   m_tracker.Draw(cr);
 }
 
-bool SingleOCRView::LoadPicture(const std::wstring& path) {
-  if (!m_canvas.Load(path)) return false;
+bool SingleOCRView::LoadPicture(const std::wstring& path) { return SetPicture(DecodeForView(path)); }
+
+bool SingleOCRView::SetPicture(ViewPicture picture) {
+  if (!m_canvas.SetPicture(std::move(picture))) return false;
   ::ShowWindow(m_hWnd, SW_SHOW);
   Redraw();
   return true;

@@ -35,6 +35,8 @@ class SingleOCRView : public WindowImplBase {
   // Loads the picture into the canvas, then shows and redraws the view; false (and an empty
   // canvas) when it did not load.
   bool LoadPicture(const std::wstring& path);
+  // The same with a picture decoded already (DecodeForView).
+  bool SetPicture(ViewPicture picture);
   // Places the picture (centred until it has been moved) and draws the view again.
   void Redraw();
   void SetMoveMode();

@@ -37,8 +37,8 @@ bool HeadlessAsked() {
   return backend && std::strcmp(backend, "headless") == 0;
 }
 
-// The picture of the command line as a full path in UTF-8 (another process with another working
-// folder opens it); empty when none was given or it is not there.
+// The picture of the command line as a full path, its bytes as the file system has them (another
+// process with another working folder opens it); empty when none was given or it is not there.
 std::string PictureArgument(const char* argument) {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(argument, error);
@@ -46,7 +46,7 @@ std::string PictureArgument(const char* argument) {
     std::fprintf(stderr, "PelornOCR: no such picture: %s\n", argument);
     return {};
   }
-  return WideToUtf8(AnsiToWide(path.c_str()));
+  return path.string();
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   // was given one; the listener takes nothing else from whoever connects.
   const auto instance = SingleInstance::Acquire(kInstanceName, [](std::uint32_t message, const std::string& text) {
     if (message != UM_ACTIVATE_INSTANCE) return;
-    if (!text.empty()) RequestPictureOpen(Utf8ToWide(text));
+    if (!text.empty()) RequestPictureOpen(AnsiToWide(text.c_str()));
     PostMessage(g_mainHwnd.load(), UM_ACTIVATE_INSTANCE);
   });
   if (!instance) {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   g_mainHwnd = mainWnd->GetHWND();
   mainWnd->CenterWindow();
   // Also a picture that a later start sent before the window was there.
-  if (!picture.empty()) RequestPictureOpen(Utf8ToWide(picture));
+  if (!picture.empty()) RequestPictureOpen(AnsiToWide(picture.c_str()));
   if (PictureOpenRequested()) PostMessage(mainWnd->GetHWND(), UM_ACTIVATE_INSTANCE);
   mainWnd->ShowModal();
   g_mainHwnd = nullptr;

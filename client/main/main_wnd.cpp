@@ -56,12 +56,12 @@ constexpr POINT kMenuAnchor{961, 35};
 
 bool PathExists(const std::wstring& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
+  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
 }
 
 bool IsFolder(const std::wstring& path) {
   std::error_code error;
-  return std::filesystem::is_directory(WideToUtf8(path), error);
+  return std::filesystem::is_directory(WideToAnsi(path), error);
 }
 
 bool IsWebAddress(const std::wstring& address) {
@@ -338,12 +338,12 @@ void CMainWnd::OnDrop(HDROP drop) {
 
 void CMainWnd::OnBatchDrop(HDROP drop, UINT count, const std::wstring& first) {
   // A folder first: only its pictures; otherwise every item, and the page decides.
-  std::vector<std::wstring> paths;
   if (IsFolder(first)) {
-    if (!ScanFolderForPictures(first, paths)) return;
-  } else {
-    for (UINT i = 0; i < count; ++i) paths.push_back(DragQueryFile(drop, i));
+    m_batchPage->AddFolder(first);
+    return;
   }
+  std::vector<std::wstring> paths;
+  for (UINT i = 0; i < count; ++i) paths.push_back(DragQueryFile(drop, i));
   m_batchPage->AddFiles(paths);
 }
 

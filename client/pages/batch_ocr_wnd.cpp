@@ -12,6 +12,7 @@
 #include "client/ui/file_choosers.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
+#include "client/ui/picture_messages.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 #include "kit/win/spawn.h"
@@ -25,6 +26,11 @@ constexpr UINT UM_BATCH_SERVICE_GONE = WM_USER + 0x106;
 // Service failures in a row after which the pictures still waiting are not tried.
 constexpr int kServiceFailuresToStop = 3;
 constexpr wchar_t kChooseOtherFolder[] = L"请选择其他文件夹后点击“重新识别”。";
+
+bool PathExists(const std::wstring& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
+}
 
 bool CanBeQueued(const BatchFileItem& item) { return item.status == NotStarted || item.status == Failed; }
 
@@ -87,35 +93,54 @@ void BatchOCRWnd::OnClick(TNotifyUI& msg) {
   } else if (name == L"addfolderbtn") {
     std::wstring folder;
     std::vector<std::wstring> paths;
-    if (ChooseFolder(m_hWnd, folder) && ScanFolderForPictures(folder, paths)) AddFiles(paths);
+    if (ChooseFolder(m_hWnd, folder)) AddFolder(folder);
   } else if (name == L"clearlistbtn") {
     if (g_convertTaskMgr && g_convertTaskMgr->PendingCount() != 0) ShowTaskRunningMessage(m_mainWnd);
     else ClearList();
   }
 }
 
-void BatchOCRWnd::AddFiles(const std::vector<std::wstring>& paths) {
+void BatchOCRWnd::AddFiles(const std::vector<std::wstring>& paths) { AddPictures(paths, 0); }
+
+void BatchOCRWnd::AddFolder(const std::wstring& folder) {
+  std::vector<std::wstring> paths;
+  const std::size_t found = ScanFolderForPictures(folder, paths, kMaxBatchItems);
+  if (found == 0) ShowNoPicturesInFolderMessage(m_hWnd);
+  else AddPictures(paths, found);
+}
+
+std::size_t BatchOCRWnd::AddPictures(const std::vector<std::wstring>& paths, std::size_t folderPictures) {
   std::vector<std::unique_ptr<BatchFileItem>> kept;
+  std::vector<RejectedFile> rejected;
   for (const std::wstring& path : paths) {
     const int check = CheckPictureFile(path);
-    if (check == PictureUnsupported) ShowUnsupportedFormatMessage(m_hWnd);
-    else if (check != PictureOk) ShowDamagedFileMessage(m_hWnd);
-    else kept.push_back(MakeBatchFileItem(path));
+    if (check == PictureOk) kept.push_back(MakeBatchFileItem(path));
+    else rejected.push_back({FileNameOf(path), check});
   }
-  if (kept.empty()) return;
+  ShowRejectedFilesMessage(m_hWnd, rejected);
+  if (kept.empty()) return 0;
   if (batchItems.size() >= kMaxBatchItems) {
     ShowTooManyFilesMessage(m_mainWnd);
-    return;
+    return 0;
   }
+  std::size_t added = 0;
+  std::wstring firstAdded, lastAdded;
   for (std::unique_ptr<BatchFileItem>& item : kept) {
     if (batchItems.size() >= kMaxBatchItems) break;
+    if (added++ == 0) firstAdded = item->fileName;
+    lastAdded = item->fileName;
     const int id = item->id;
     batchItems.emplace(id, std::move(item));
   }
   ShowEmpty(false);
   SendMessage(m_mainWnd, UM_BATCH_START_ENABLE);
   BuildMissingRows();
-  if (batchItems.size() >= kMaxBatchItems) ShowTooManyFilesMessage(m_mainWnd);
+  // A folder cut short says how many pictures it held and which were added.
+  if (folderPictures > 0 && (folderPictures > paths.size() || added < kept.size()))
+    ShowFolderCutMessage(m_mainWnd, folderPictures, added, firstAdded, lastAdded);
+  else if (batchItems.size() >= kMaxBatchItems)
+    ShowTooManyFilesMessage(m_mainWnd);
+  return added;
 }
 
 void BatchOCRWnd::BuildMissingRows() {

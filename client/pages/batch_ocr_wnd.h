@@ -30,6 +30,8 @@ class BatchOCRWnd : public WindowImplBase {
 
   // Takes the pictures among paths, in order, up to 100 in the list.
   void AddFiles(const std::vector<std::wstring>& paths);
+  // The pictures of a folder and its sub-folders, in name order, as far as the list takes them.
+  void AddFolder(const std::wstring& folder);
   // Queues every item not recognised yet, in list order.
   void StartAll();
   // Worker thread: hands the notice to the interface thread and returns once it is applied.
@@ -45,6 +47,9 @@ class BatchOCRWnd : public WindowImplBase {
   CListUI* List() const { return m_list; }
 
  private:
+  // AddFiles; folderPictures: the pictures of the folder paths came from (0: not a folder). The
+  // number of items added.
+  std::size_t AddPictures(const std::vector<std::wstring>& paths, std::size_t folderPictures);
   void ClearList();
   void BuildMissingRows();
   void ShowEmpty(bool empty);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "client/ui/picture_messages.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::wstring FailureMessage(FailureReason reason) {
   switch (reason) {
     case FailureReason::kNone: return L"";
     case FailureReason::kNoText: return L"识别失败：图片中没有找到文字。请换一张文字清晰的图片，或框选文字所在的区域再试。";
-    case FailureReason::kTooLarge: return L"识别失败：图片太大，识别服务只接受10MB以内的图片。请框选部分区域或缩小图片后再试。";
+    case FailureReason::kTooLarge: return L"识别失败：" + PictureTooLargeText() + L"请框选部分区域或缩小图片后再试。";
     case FailureReason::kUnreachable: return L"识别失败：无法连接识别服务。请检查网络，或确认识别服务正在运行，然后再试。";
     case FailureReason::kCredentialsRefused: return L"识别失败：登录已过期，识别服务拒绝了请求。请重新登录后再试。";
     case FailureReason::kTlsUntrusted: return L"识别失败：识别服务的证书不受信任，连接已中止。请检查网络设置后再试。";

@@ -1,5 +1,6 @@
 #include "client/pages/picture_ocr_page.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "client/tasks/own_results.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
+#include "client/ui/picture_messages.h"
 #include "kit/win/encoding.h"
 
 std::atomic<int> g_pageRecognitionsRunning{0};
@@ -154,7 +156,7 @@ void PictureOcrPage::ResetPage() {
 void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
   // Never an earlier cut: the file is written afresh from this picture or the job fails.
   std::error_code error;
-  std::filesystem::remove(WideToUtf8(cutPath), error);
+  std::filesystem::remove(WideToAnsi(cutPath), error);
   m_view->SaveSelection(cutPath);
   MakePrivateFile(cutPath);
 }
@@ -173,6 +175,34 @@ void PictureOcrPage::RunRecognition(const ResultTarget& target,
     SendMessage(page, UM_PAGE_OUTCOME, 0, reinterpret_cast<LPARAM>(&message));
     --g_pageRecognitionsRunning;
   }).detach();
+}
+
+ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
+  struct Decoding {
+    std::atomic<bool> done{false};
+    ViewPicture picture;
+  };
+  auto decoding = std::make_shared<Decoding>();
+  const bool waitShown = m_waitOcr && m_waitOcr->IsVisible();
+  const bool gifShown = m_convertingGif && m_convertingGif->IsVisible();
+  m_loading = true;
+  SetVisible(m_waitOcr, false);
+  SetVisible(m_convertingGif, true);
+  SetEnabled(m_emptyControl, false);
+  SetFloatButtonsEnabled(false);
+  ++g_pageRecognitionsRunning;
+  std::thread([decoding, path] {
+    decoding->picture = DecodeForView(path);
+    decoding->done = true;
+    --g_pageRecognitionsRunning;
+  }).detach();
+  WaitServingMessages([&decoding] { return decoding->done.load(); }, std::chrono::hours(1));
+  SetVisible(m_waitOcr, waitShown);
+  SetVisible(m_convertingGif, gifShown);
+  SetEnabled(m_emptyControl, true);
+  SetFloatButtonsEnabled(!m_recognising);
+  m_loading = false;
+  return std::move(decoding->picture);
 }
 
 void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {

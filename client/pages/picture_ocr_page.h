@@ -43,12 +43,17 @@ class PictureOcrPage : public WindowImplBase {
   SingleOCRView* View() const { return m_view.get(); }
   bool IsCutMode() const { return m_cutMode; }
   bool IsRecognising() const { return m_recognising; }
+  // A picture is being decoded (DecodeWhileBusy).
+  bool IsLoading() const { return m_loading; }
 
  protected:
   // The floating upload button.
   virtual void OnUpload() = 0;
   // The page's picture is gone (ResetPage).
   virtual void ForgetPicture() = 0;
+  // Decodes a picture for the view on a thread of its own; meanwhile the page shows itself busy
+  // and the interface thread keeps serving the windows.
+  ViewPicture DecodeWhileBusy(const std::wstring& path);
   // After the view loaded a new picture: back to move mode and the Ready state.
   void ShowLoadedPicture();
   // Shows the page busy and runs the recognition on its own thread; its outcome comes back to
@@ -89,6 +94,7 @@ class PictureOcrPage : public WindowImplBase {
   bool m_recognising = false;
   ResultTarget m_target;
   SingleRecognitionOutcome m_told;
+  bool m_loading = false;
   // Bumped by every picture change, so a late outcome for an earlier picture is not shown.
   std::uint64_t m_pictureGeneration = 0;
 };

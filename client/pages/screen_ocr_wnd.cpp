@@ -29,7 +29,7 @@ constexpr auto kLeaveAtMost = std::chrono::milliseconds(1500);
 
 bool PathExists(const std::wstring& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
+  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
 }
 
 }  // namespace
@@ -88,5 +88,8 @@ void ScreenOCRWnd::StartRecognition() {
   g_screenResultPath.clear();
   if (IsCutMode()) SaveCut(g_screenCutPicPath);
   RunRecognition(target, [formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
-                          target] { return RecognizeAndWrite(formatType, file, target); });
+                          target] {
+    // Prepared beside the capture, which stays for the next recognition.
+    return RecognizeAndWrite(formatType, file, file + L"-upload.jpg", target);
+  });
 }

@@ -9,6 +9,7 @@
 #include "client/ui/file_choosers.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
+#include "client/ui/picture_messages.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
@@ -24,7 +25,7 @@ constexpr PictureOcrPageKind kSinglePage{L"SingleOCRWnd", L"singleocrwnd.xml", L
 
 bool PathExists(const std::wstring& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToUtf8(path), error);
+  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
 }
 
 }  // namespace
@@ -57,19 +58,27 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
     ShowDamagedFileMessage(m_hWnd);
     return;
   }
-  if (!m_view->LoadPicture(path)) {
-    // Its signature said picture, but it does not decode: the page keeps its picture.
-    if (!g_singlePicturePath.empty()) m_view->LoadPicture(g_singlePicturePath);
+  if (IsLoading()) return;
+  ViewPicture picture = DecodeWhileBusy(path);
+  // A picture that does not decode leaves the page's picture as it was.
+  if (picture.status == DecodeStatus::kTooLarge) {
+    ShowPictureTooLargeMessage(m_hWnd);
+    return;
+  }
+  if (picture.status != DecodeStatus::kOk) {
     ShowDamagedFileMessage(m_hWnd);
     return;
   }
+  const bool animated = picture.animated;
+  m_view->SetPicture(std::move(picture));
   g_singlePicturePath = path;
   g_singlePictureFolder = path.substr(0, path.find_last_of(L'/') + 1);
   ShowLoadedPicture();
+  if (animated) ShowFirstFrameMessage(m_hWnd);
 }
 
 void SingleOCRWnd::StartRecognition() {
-  if (IsRecognising() || g_singlePicturePath.empty()) return;
+  if (IsRecognising() || IsLoading() || g_singlePicturePath.empty()) return;
   const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : g_singlePictureFolder,
                             FileNameOf(g_singlePicturePath), g_singlePicturePath};
   g_singleResultPath.clear();

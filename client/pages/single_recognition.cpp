@@ -1,26 +1,17 @@
 #include "client/pages/single_recognition.h"
 
-#include "client/app/private_files.h"
-#include "client/imaging/picture_prep.h"
-#include "client/net/ocr_client.h"
-#include "client/tasks/convert_task.h"
 #include "client/tasks/own_results.h"
+#include "client/tasks/picture_recognition.h"
 #include "kit/win/encoding.h"
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job) {
-  // A picture that no longer converts must not send the prepared file of an earlier one.
-  if (!ConvertPictureToJpeg(100, job.picturePath, job.preparedPath) && !job.useCut) {
-    SingleRecognitionOutcome outcome;
-    outcome.failure = UnconvertedPictureFailure(job.picturePath);
-    return outcome;
-  }
-  MakePrivateFile(job.preparedPath);
-  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.preparedPath, job.target);
+  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.picturePath, job.preparedPath, job.target);
 }
 
-SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const ResultTarget& target) {
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
+                                           const ResultTarget& target) {
   SingleRecognitionOutcome outcome;
-  const RecognitionOutcome recognised = RecognizePictureFile(formatType, file);
+  const RecognitionOutcome recognised = RecognizePicture(formatType, picture, preparedPath);
   outcome.failure = recognised.failure;
   if (outcome.failure != FailureReason::kNone) return outcome;
   const std::string& text = recognised.text;

@@ -34,8 +34,10 @@ struct SingleRecognitionOutcome {
 };
 
 SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job);
-// Sends the file as it is and writes the text for target: the part both pages share.
-SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& file, const ResultTarget& target);
+// Prepares the picture into preparedPath, recognises it and writes the text for target: the part
+// both pages share.
+SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
+                                           const ResultTarget& target);
 
 // The text as a text file: every line ended by CR LF (line ends already CR LF stay single), and
 // one line end after the last line.

@@ -2,25 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "client/app/private_files.h"
-#include "client/imaging/picture_prep.h"
-#include "client/net/ocr_client.h"
 #include "client/tasks/own_results.h"
+#include "client/tasks/picture_recognition.h"
 #include "client/tasks/result_file.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
-
-namespace {
-
-constexpr int kRecognitionQuality = 100;
-
-}  // namespace
-
-FailureReason UnconvertedPictureFailure(const std::wstring& path) {
-  return std::ifstream(WideToAnsi(path), std::ios::binary) ? FailureReason::kDamaged : FailureReason::kUnreadable;
-}
 
 ConvertTask::~ConvertTask() { Join(); }
 
@@ -54,12 +42,8 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
   RecognitionOutcome outcome;
   if (!MakePrivateFolder(FolderOf(tempJpegPath)))
     outcome.failure = FailureReason::kTemporaryFolder;
-  else if (!ConvertPictureToJpeg(kRecognitionQuality, source, tempJpegPath))
-    outcome.failure = UnconvertedPictureFailure(source);
-  else {
-    MakePrivateFile(tempJpegPath);
-    outcome = RecognizePictureFile(formatType, tempJpegPath);
-  }
+  else
+    outcome = RecognizePicture(formatType, source, tempJpegPath);
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
   if (outcome.failure == FailureReason::kNone) {

@@ -10,8 +10,6 @@
 #include "client/tasks/batch_file_item.h"
 #include "client/tasks/convert_notice.h"
 
-// Why a picture could not be converted for recognition: unreadable, or not decodable.
-FailureReason UnconvertedPictureFailure(const std::wstring& path);
 
 class ConvertTask {
  public:

@@ -211,10 +211,31 @@ bool Image::Crop(int left, int top, int right, int bottom) {
 
 void Image::SetJpegQuality(int quality) { m_jpegQuality = std::clamp(quality, 1, 100); }
 
-bool Image::SaveJpeg(const std::string& path) const {
-  if (!m_dib || path.empty() || FreeImage_GetImageType(m_dib) != FIT_BITMAP) return false;
+bool Image::CanSaveJpeg() const {
+  if (!m_dib || FreeImage_GetImageType(m_dib) != FIT_BITMAP) return false;
   const unsigned bpp = FreeImage_GetBPP(m_dib);
-  if (bpp != 24 && !(bpp == 8 && FreeImage_GetColorType(m_dib) == FIC_MINISBLACK)) return false;
+  return bpp == 24 || (bpp == 8 && FreeImage_GetColorType(m_dib) == FIC_MINISBLACK);
+}
+
+int Image::JpegFlags() const {
   const int chroma = m_jpegChroma == JpegChroma::k444 ? JPEG_SUBSAMPLING_444 : JPEG_SUBSAMPLING_420;
-  return FreeImage_Save(FIF_JPEG, m_dib, path.c_str(), m_jpegQuality | chroma | JPEG_BASELINE);
+  return m_jpegQuality | chroma | JPEG_BASELINE;
+}
+
+bool Image::SaveJpeg(const std::string& path) const {
+  if (path.empty() || !CanSaveJpeg()) return false;
+  return FreeImage_Save(FIF_JPEG, m_dib, path.c_str(), JpegFlags());
+}
+
+bool Image::EncodeJpeg(std::string& out) const {
+  if (!CanSaveJpeg()) return false;
+  FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
+  if (!memory) return false;
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  const bool saved = FreeImage_SaveToMemory(FIF_JPEG, m_dib, memory, JpegFlags()) &&
+                     FreeImage_AcquireMemory(memory, &data, &size);
+  if (saved) out.assign(reinterpret_cast<const char*>(data), size);
+  FreeImage_CloseMemory(memory);
+  return saved;
 }

@@ -85,6 +85,8 @@ class Image {
   void SetJpegChroma(JpegChroma chroma) { m_jpegChroma = chroma; }
   // Baseline JPEG of an 8-bit grey or 24-bit picture (narrow path, replaced).
   bool SaveJpeg(const std::string& path) const;
+  // The same JPEG file's bytes into out.
+  bool EncodeJpeg(std::string& out) const;
 
   FIBITMAP* Bitmap() const { return m_dib; }
 
@@ -92,6 +94,8 @@ class Image {
   void Reset(FIBITMAP* dib);
   bool LoadWith(const std::string& path, int formatId, int flags);
   bool LayOnWhite();
+  bool CanSaveJpeg() const;
+  int JpegFlags() const;
 
   FIBITMAP* m_dib = nullptr;
   int m_jpegQuality = kDefaultJpegQuality;

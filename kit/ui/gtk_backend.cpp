@@ -1,3 +1,4 @@
+#include <fnmatch.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -298,7 +299,7 @@ void OnDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelec
   if (gchar** uris = gtk_selection_data_get_uris(data)) {
     for (gchar** uri = uris; *uri; ++uri)
       if (gchar* file = g_filename_from_uri(*uri, nullptr, nullptr)) {
-        paths.push_back(Utf8ToWide(file));
+        paths.push_back(AnsiToWide(file));
         g_free(file);
       }
     g_strfreev(uris);
@@ -307,19 +308,27 @@ void OnDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelec
   if (!paths.empty() && TakesInput(hwnd)) DeliverDroppedFiles(hwnd, paths);
 }
 
-std::string CaseFreePattern(const std::wstring& pattern) {
-  std::string out;
-  for (char c : WideToUtf8(pattern)) {
-    if (g_ascii_isalpha(c)) {
-      out += '[';
-      out += g_ascii_tolower(c);
-      out += g_ascii_toupper(c);
-      out += ']';
-    } else {
-      out += c;
-    }
+// Name patterns ("*.png") matched without case against a file's own name bytes: the display name
+// of a name that is not UTF-8 carries a note, so a plain pattern would never match it.
+gboolean MatchesCaseFree(const GtkFileFilterInfo* info, gpointer data) {
+  if (!info->filename) return FALSE;
+  std::string name = info->filename;
+  name.erase(0, name.find_last_of('/') + 1);
+  for (char& c : name) c = g_ascii_tolower(c);
+  for (const std::string& pattern : *static_cast<const std::vector<std::string>*>(data))
+    if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) return TRUE;
+  return FALSE;
+}
+
+void AddCaseFreePatterns(GtkFileFilter* filter, const std::vector<std::wstring>& patterns) {
+  auto* lowered = new std::vector<std::string>();
+  for (const std::wstring& pattern : patterns) {
+    std::string narrow = WideToAnsi(pattern);
+    for (char& c : narrow) c = g_ascii_tolower(c);
+    lowered->push_back(std::move(narrow));
   }
-  return out;
+  gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, MatchesCaseFree, lowered,
+                             [](gpointer data) { delete static_cast<std::vector<std::string>*>(data); });
 }
 
 std::string CssColor(DWORD argb) {
@@ -752,14 +761,14 @@ class GtkBackend : public Backend {
     for (const FileFilter& f : request.filters) {
       GtkFileFilter* filter = gtk_file_filter_new();
       gtk_file_filter_set_name(filter, WideToUtf8(f.name).c_str());
-      for (const std::wstring& pattern : f.patterns) gtk_file_filter_add_pattern(filter, CaseFreePattern(pattern).c_str());
+      AddCaseFreePatterns(filter, f.patterns);
       gtk_file_chooser_add_filter(chooser, filter);
     }
     const bool accepted = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
     if (accepted) {
       GSList* files = gtk_file_chooser_get_filenames(chooser);
       for (GSList* f = files; f; f = f->next) {
-        std::wstring path = Utf8ToWide(static_cast<const char*>(f->data));
+        std::wstring path = AnsiToWide(static_cast<const char*>(f->data));
         if (folder && (path.empty() || path.back() != L'/')) path += L'/';
         chosen.push_back(path);
         g_free(f->data);

@@ -21,10 +21,18 @@ std::string LocaleCodeset() {
   return set;
 }
 
-// Converts with iconv; an input sequence the target cannot hold becomes replacement and is skipped
-// by unit (one wide character, or one byte of narrow input).
+// A byte that is not valid in the narrow set stands in wide text for itself as a lone surrogate,
+// so a file name of any bytes comes back to the same bytes.
+constexpr wchar_t kEscapeFirst = 0xDC80;
+constexpr wchar_t kEscapeLast = 0xDCFF;
+
+bool IsEscape(wchar_t c) { return c >= kEscapeFirst && c <= kEscapeLast; }
+
+// Converts with iconv; an input unit (one wide character, or one byte of narrow input) the
+// conversion cannot take is replaced by what replace gives for it, and skipped.
+template <typename Replace>
 std::string Convert(const char* to, const char* from, const char* in, std::size_t inLen,
-                    std::size_t unit, std::string_view replacement) {
+                    std::size_t unit, Replace replace) {
   std::string out;
   if (inLen == 0) return out;
   iconv_t cd = iconv_open(to, from);
@@ -40,10 +48,10 @@ std::string Convert(const char* to, const char* from, const char* in, std::size_
     if (rc != static_cast<std::size_t>(-1)) continue;
     if (errno == E2BIG) continue;
     // EILSEQ or EINVAL: replace one unit and go on.
-    std::size_t skip = left < unit ? left : unit;
+    const std::size_t skip = left < unit ? left : unit;
+    out.append(replace(src, skip));
     src += skip;
     left -= skip;
-    out.append(replacement);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   char* dst = buffer;
@@ -60,14 +68,34 @@ std::wstring ToWide(const std::string& bytes) {
   return w;
 }
 
-std::string WideReplacement(const char* to) {
-  const wchar_t q = L'?';
-  return Convert(to, kWide, reinterpret_cast<const char*>(&q), sizeof q, sizeof q, "?");
+std::string WideChar(wchar_t c) { return std::string(reinterpret_cast<const char*>(&c), sizeof c); }
+
+wchar_t WideAt(const char* unit) {
+  wchar_t c;
+  std::memcpy(&c, unit, sizeof c);
+  return c;
 }
 
-std::string NarrowReplacementWide() {
-  const wchar_t r = 0xFFFD;
-  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+// Bytes from 0x80 up become their escape; others (only a broken set would refuse them) U+FFFD.
+std::string EscapeByte(const char* byte, std::size_t) {
+  const auto b = static_cast<unsigned char>(*byte);
+  return WideChar(b >= 0x80 ? static_cast<wchar_t>(0xDC00 + b) : L'\xFFFD');
+}
+
+std::string ToNarrow(const char* to, std::wstring_view text, const std::string& unrepresentable,
+                     bool escapesAsBytes, const std::string& escapeMark) {
+  return Convert(to, kWide, reinterpret_cast<const char*>(text.data()),
+                 text.size() * sizeof(wchar_t), sizeof(wchar_t),
+                 [&](const char* unit, std::size_t size) {
+                   if (size != sizeof(wchar_t)) return unrepresentable;
+                   const wchar_t c = WideAt(unit);
+                   if (!IsEscape(c)) return unrepresentable;
+                   return escapesAsBytes ? std::string(1, static_cast<char>(c - 0xDC00)) : escapeMark;
+                 });
+}
+
+std::wstring FromNarrow(const char* from, const char* bytes, std::size_t len) {
+  return ToWide(Convert(kWide, from, bytes, len, 1, EscapeByte));
 }
 
 }  // namespace
@@ -78,22 +106,19 @@ const std::string& AnsiCodeset() {
 }
 
 std::string WideToAnsi(std::wstring_view text) {
-  static const std::string q = WideReplacement(AnsiCodeset().c_str());
-  return Convert(AnsiCodeset().c_str(), kWide, reinterpret_cast<const char*>(text.data()),
-                 text.size() * sizeof(wchar_t), sizeof(wchar_t), q);
+  static const std::string q = ToNarrow(AnsiCodeset().c_str(), L"?", "?", false, "?");
+  return ToNarrow(AnsiCodeset().c_str(), text, q, true, {});
 }
 
 std::wstring AnsiToWide(const char* bytes, std::size_t len) {
-  static const std::string r = NarrowReplacementWide();
-  std::wstring w = ToWide(Convert(kWide, AnsiCodeset().c_str(), bytes, len, 1, r));
+  std::wstring w = FromNarrow(AnsiCodeset().c_str(), bytes, len);
   if (!w.empty() && w.front() == 0xFEFF) w.erase(0, 1);
   return w;
 }
 
 std::wstring AnsiToWide(const char* text) {
-  static const std::string r = NarrowReplacementWide();
   if (!text) return {};
-  return ToWide(Convert(kWide, AnsiCodeset().c_str(), text, std::strlen(text), 1, r));
+  return FromNarrow(AnsiCodeset().c_str(), text, std::strlen(text));
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
@@ -106,11 +131,11 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 std::string WideToUtf8(std::wstring_view text) {
-  return Convert("UTF-8", kWide, reinterpret_cast<const char*>(text.data()),
-                 text.size() * sizeof(wchar_t), sizeof(wchar_t), "\xEF\xBF\xBD");
+  static const std::string mark = "\xEF\xBF\xBD";
+  return ToNarrow("UTF-8", text, mark, false, mark);
 }
 
 std::wstring Utf8ToWide(std::string_view utf8) {
-  static const std::string r = NarrowReplacementWide();
-  return ToWide(Convert(kWide, "UTF-8", utf8.data(), utf8.size(), 1, r));
+  return ToWide(Convert(kWide, "UTF-8", utf8.data(), utf8.size(), 1,
+                        [](const char*, std::size_t) { return WideChar(L'\xFFFD'); }));
 }

@@ -97,10 +97,8 @@ TEST_F(CliTest, ReportsRejectedAndFailedPicturesAndRunsTheOthers) {
   fs::copy_file(Work("bad.png"), Work("folder/bad.png"));
   const CliRun run = Run("recognize " + Credentials() + " notes.txt blank.png folder");
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  // Lines come in input order, the folder's in listing order.
-  const std::string folderLines = fs::directory_iterator(Work("folder"))->path().filename() == "bad.png"
-      ? "folder/bad.png\tfailed: damaged\t-\nfolder/hello.png\tdone\tfolder/hello.txt\n"
-      : "folder/hello.png\tdone\tfolder/hello.txt\nfolder/bad.png\tfailed: damaged\t-\n";
+  // Lines come in input order, the folder's by name.
+  const std::string folderLines = "folder/bad.png\tfailed: damaged\t-\nfolder/hello.png\tdone\tfolder/hello.txt\n";
   EXPECT_EQ(run.out, "notes.txt\tfailed: not a picture\t-\nblank.png\tfailed: no text found\t-\n" +
                          folderLines);
   EXPECT_EQ(ReadFileBytes(Work("folder/hello.txt")), "Hello World\r\nSecond line");
@@ -204,8 +202,23 @@ TEST_F(CliTest, OddFileNamesAreEscapedInTheirLines) {
             "tab\\there.png\tdone\ttab\\there.txt\n"
             "line\\nbreak.png\tdone\tline\\nbreak.txt\n"
             "back\\\\slash.png\tdone\tback\\\\slash.txt\n"
-            "\\xE9t\\xE9.png\tfailed: unreadable\t-\n");
+            "\\xE9t\\xE9.png\tfailed: damaged\t-\n");
   EXPECT_EQ(ReadFileBytes(Work("line\nbreak.txt")), "Hello World\r\nSecond line");
+}
+
+TEST_F(CliTest, NamesThatAreNotUtf8AndCapitalExtensionsGetTheirResultsBeside) {
+  // GBK names, as archives made on other systems unpack them.
+  const std::string folder = "\xB2\xE2\xCA\xD4", picture = "\xD5\xD5\xC6\xAC.PNG";
+  fs::create_directory(Work(folder));
+  fs::copy_file(Work("hello.png"), Work(folder + "/" + picture));
+  fs::copy_file(Work("hello.png"), Work(folder + "/IMG_0002.JPEG.png"));
+  const CliRun run = Run("recognize " + Credentials() + " " + Quoted(folder));
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFileBytes(Work(folder + "/\xD5\xD5\xC6\xAC.txt")), "Hello World\r\nSecond line");
+  EXPECT_EQ(ReadFileBytes(Work(folder + "/IMG_0002.JPEG.txt")), "Hello World\r\nSecond line");
+  const CliRun single = Run("recognize --out out " + Credentials() + " " + Quoted(folder + "/" + picture));
+  EXPECT_EQ(single.exitCode, 0) << single.out << single.err;
+  EXPECT_EQ(ReadFileBytes(Work("out/\xD5\xD5\xC6\xAC.txt")), "Hello World\r\nSecond line");
 }
 
 TEST_F(CliTest, AnOpaque32BitBmpIsRecognised) {

@@ -32,65 +32,73 @@ class FileUtilsTest : public ::testing::Test {
   std::wstring Folder(const std::string& relative = "") const {
     return Utf8ToWide(relative.empty() ? dir_ : dir_ + "/" + relative);
   }
-  // Picture paths in the order the file system lists them, as the scan must give them.
-  std::vector<std::wstring> Listed(const std::string& relative) const {
-    std::vector<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(dir_) / relative))
-      names.push_back(Folder(relative) + L"/" + Utf8ToWide(entry.path().filename().string()));
-    return names;
-  }
-
   std::string dir_;
 };
 
-TEST_F(FileUtilsTest, ScanStopsAtOneHundredInListingOrder) {
-  for (int i = 0; i < 150; ++i) Touch("flat/p" + std::to_string(i) + ".png");
+TEST_F(FileUtilsTest, ScanTakesTheFirstHundredByNameAndCountsThemAll) {
+  for (int i = 150; i >= 1; --i) Touch("flat/IMG_" + std::to_string(i) + ".JPG");
   std::vector<std::wstring> paths;
-  EXPECT_TRUE(ScanFolderForPictures(Folder("flat"), paths));
-  const std::vector<std::wstring> listed = Listed("flat");
+  EXPECT_EQ(ScanFolderForPictures(Folder("flat"), paths), 150u);
   ASSERT_EQ(paths.size(), 100u);
-  EXPECT_TRUE(std::equal(paths.begin(), paths.end(), listed.begin()));
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(paths[i], Folder("flat/IMG_" + std::to_string(i + 1) + ".JPG"));
 }
 
-TEST_F(FileUtilsTest, ScanCountsAcrossSubFoldersDepthFirst) {
+TEST_F(FileUtilsTest, ScanGoesIntoSubFoldersAtTheirPlaceByName) {
   for (int i = 0; i < 60; ++i) {
-    Touch("tree/one/p" + std::to_string(i) + ".jpg");
     Touch("tree/two/p" + std::to_string(i) + ".jpeg");
+    Touch("tree/one/p" + std::to_string(i) + ".jpg");
   }
+  Touch("tree/a.png");
+  Touch("tree/z.png");
   std::vector<std::wstring> paths;
-  EXPECT_TRUE(ScanFolderForPictures(Folder("tree") + L"/", paths));
+  EXPECT_EQ(ScanFolderForPictures(Folder("tree") + L"/", paths), 122u);
   ASSERT_EQ(paths.size(), 100u);
-  const bool oneFirst = paths.front().find(L"/one/") != std::wstring::npos;
-  const auto fromFirst = std::count_if(paths.begin(), paths.end(), [&](const std::wstring& p) {
-    return p.find(oneFirst ? L"/one/" : L"/two/") != std::wstring::npos;
-  });
-  EXPECT_EQ(fromFirst, 60);
+  EXPECT_EQ(paths[0], Folder("tree/a.png"));
+  EXPECT_EQ(paths[1], Folder("tree/one/p0.jpg"));
+  EXPECT_EQ(paths[60], Folder("tree/one/p59.jpg"));
+  EXPECT_EQ(paths[61], Folder("tree/two/p0.jpeg"));
+  EXPECT_EQ(paths[99], Folder("tree/two/p38.jpeg"));
   // A trailing "/" on the folder gives no doubled separator.
   EXPECT_EQ(paths.front().find(L"//"), std::wstring::npos);
 }
 
-TEST_F(FileUtilsTest, ScanTakesOnlyLowerCasePictureExtensions) {
+TEST_F(FileUtilsTest, ScanTakesPictureExtensionsInAnyCase) {
   Touch("caps/PHOTO.JPG");
   Touch("caps/notes.txt");
   Touch("caps/noextension");
+  Touch("caps/scan.TIFF");
+  Touch("caps/shot.Png");
   std::vector<std::wstring> paths;
-  EXPECT_FALSE(ScanFolderForPictures(Folder("caps"), paths));
-  EXPECT_TRUE(paths.empty());
+  EXPECT_EQ(ScanFolderForPictures(Folder("caps"), paths), 3u);
+  EXPECT_EQ(paths, (std::vector<std::wstring>{Folder("caps/PHOTO.JPG"), Folder("caps/scan.TIFF"), Folder("caps/shot.Png")}));
+  paths.clear();
+  EXPECT_EQ(ScanFolderForPictures(Folder("does-not-exist"), paths), 0u);
+}
 
-  Touch("mixed/a.tiff");
-  Touch("mixed/b.Png");
-  Touch("mixed/c.gif");
-  Touch("mixed/d.bmp");
-  EXPECT_TRUE(ScanFolderForPictures(Folder("mixed"), paths));
-  EXPECT_EQ(paths.size(), 3u);
-  EXPECT_FALSE(ScanFolderForPictures(Folder("does-not-exist"), paths));
+TEST_F(FileUtilsTest, ScanKeepsNamesThatAreNotUtf8ByteForByte) {
+  const std::string folder = "\xB2\xE2\xCA\xD4";
+  Touch(folder + "/\xD5\xD5\xC6\xAC.jpg");
+  std::vector<std::wstring> paths;
+  EXPECT_EQ(ScanFolderForPictures(Folder(), paths), 1u);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(WideToAnsi(paths[0]), dir_ + "/" + folder + "/\xD5\xD5\xC6\xAC.jpg");
+  EXPECT_TRUE(fs::exists(WideToAnsi(paths[0])));
+}
+
+TEST(NaturalOrder, DigitsByValueLettersWithoutCase) {
+  EXPECT_TRUE(NaturalLess(L"IMG_2.JPG", L"IMG_10.JPG"));
+  EXPECT_TRUE(NaturalLess(L"a.png", L"B.png"));
+  EXPECT_TRUE(NaturalLess(L"page 9", L"page 010"));
+  EXPECT_FALSE(NaturalLess(L"IMG_10.JPG", L"IMG_2.JPG"));
+  EXPECT_TRUE(NaturalLess(L"x", L"x1"));
+  EXPECT_NE(NaturalLess(L"A.png", L"a.png"), NaturalLess(L"a.png", L"A.png"));
 }
 
 TEST_F(FileUtilsTest, ScanDoesNotFollowLinkedFolders) {
   Touch("loop/a.png");
   fs::create_directory_symlink(fs::path(dir_) / "loop", fs::path(dir_) / "loop" / "again");
   std::vector<std::wstring> paths;
-  EXPECT_TRUE(ScanFolderForPictures(Folder("loop"), paths));
+  EXPECT_EQ(ScanFolderForPictures(Folder("loop"), paths), 1u);
   EXPECT_EQ(paths.size(), 1u);
 }
 
@@ -100,7 +108,7 @@ TEST_F(FileUtilsTest, ScanSkipsFifosAndOtherNonRegularEntries) {
   fs::create_symlink("/dev/null", fs::path(dir_) / "odd" / "device.jpg");
   fs::create_symlink(fs::path(dir_) / "odd" / "a.png", fs::path(dir_) / "odd" / "link.png");
   std::vector<std::wstring> paths;
-  EXPECT_TRUE(ScanFolderForPictures(Folder("odd"), paths));
+  EXPECT_EQ(ScanFolderForPictures(Folder("odd"), paths), 2u);
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::wstring>{Folder("odd/a.png"), Folder("odd/link.png")}));
 }
@@ -108,7 +116,7 @@ TEST_F(FileUtilsTest, ScanSkipsFifosAndOtherNonRegularEntries) {
 TEST_F(FileUtilsTest, ScanWithoutALimitTakesEveryPicture) {
   for (int i = 0; i < 150; ++i) Touch("many/p" + std::to_string(i) + ".png");
   std::vector<std::wstring> paths;
-  EXPECT_TRUE(ScanFolderForPictures(Folder("many"), paths, SIZE_MAX));
+  EXPECT_EQ(ScanFolderForPictures(Folder("many"), paths, SIZE_MAX), 150u);
   EXPECT_EQ(paths.size(), 150u);
 }
 

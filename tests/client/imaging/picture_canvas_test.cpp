@@ -158,3 +158,36 @@ TEST_F(PictureCanvasTest, DragStartsOnThePictureAndStaysInTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureCanvasTest, LargeAndDeepPicturesDrawFromACopyNoLargerThanAScreen) {
+  // 40000 pixels are past Cairo's 32767-pixel side; the picture keeps its size, its copy is smaller.
+  PictureCanvas canvas;
+  canvas.SetViewSize(528, 451);
+  ASSERT_TRUE(canvas.Load(Picture("strip.png", FIF_PNG, 40000, 100)));
+  EXPECT_EQ(canvas.State().pictureWidth, 40000);
+  EXPECT_EQ(canvas.State().pictureHeight, 100);
+  const int copyWidth = cairo_image_surface_get_width(canvas.PictureSurface());
+  const int copyHeight = cairo_image_surface_get_height(canvas.PictureSurface());
+  EXPECT_LE(copyWidth, 8192);
+  EXPECT_LE(static_cast<long long>(copyWidth) * copyHeight, 2560LL * 1600);
+  EXPECT_NEAR(static_cast<double>(copyWidth) / copyHeight, 400.0, 10.0);
+  canvas.FitToWidth();
+  EXPECT_EQ(FramePixel(canvas, 528, 451, 264, 225) & 0x0000F0, 0x0000F0u) << "drawn blue";
+  EXPECT_EQ(FramePixel(canvas, 528, 451, 264, 200), 0xFFFFFFu) << "and only its one-pixel height";
+
+  // 16 bits a channel with alpha.
+  const std::string deep = dir_ + "/deep.png";
+  FIBITMAP* rgb = FreeImage_Load(FIF_PNG, (dir_ + "/strip.png").c_str(), 0);
+  ASSERT_NE(rgb, nullptr);
+  FIBITMAP* small = FreeImage_Rescale(rgb, 200, 100, FILTER_BOX);
+  FIBITMAP* rgba16 = FreeImage_ConvertToType(small, FIT_RGBA16);
+  ASSERT_TRUE(FreeImage_Save(FIF_PNG, rgba16, deep.c_str(), 0));
+  for (FIBITMAP* dib : {rgb, small, rgba16}) FreeImage_Unload(dib);
+  ASSERT_TRUE(canvas.Load(Utf8ToWide(deep)));
+  EXPECT_EQ(canvas.State().pictureWidth, 200);
+  EXPECT_EQ(canvas.State().kind, kPicturePng);
+}
+
+}  // namespace

@@ -229,8 +229,8 @@ TEST_F(BatchPage, DropsTakeAFolderFirstOrElseEveryItem) {
   // A file first: every item goes to the page, which refuses the folder and takes the files.
   EXPECT_EQ(Drop({loose, dropped, other}), (std::vector<std::wstring>{kUnsupported}));
   EXPECT_EQ(Column(L"file_name"), (std::vector<std::wstring>{L"in-folder.png", L"loose.png", L"other.png"}));
-  // A folder without pictures adds nothing.
-  EXPECT_TRUE(Drop({NewFolder("empty")}).empty());
+  // A folder without pictures adds nothing and says so.
+  EXPECT_EQ(Drop({NewFolder("empty")}), (std::vector<std::wstring>{L"该文件夹中没有找到图片！"}));
   EXPECT_EQ(Rows(), 3);
   // Drops on the single page do not reach the list.
   ASSERT_TRUE(uitest::Select(*wnd, L"singleocropt"));
@@ -245,8 +245,9 @@ TEST_F(BatchPage, RefusesUnsupportedAndDamagedFilesAndTakesTheRest) {
   const fs::path broken = folder / "broken.png";
   std::ofstream(broken) << "not a png at all";
   const fs::path later = TextPicture(folder, "later", {"Later"});
+  // One message for all of them.
   EXPECT_EQ(Choose({notes, good, broken, folder / "missing.jpg", later}),
-            (std::vector<std::wstring>{kUnsupported, kDamaged, kDamaged}));
+            (std::vector<std::wstring>{L"很抱歉，有3个文件格式不支持或已损坏，未能添加：notes.txt、broken.png、missing.jpg"}));
   EXPECT_EQ(Column(L"file_name"), (std::vector<std::wstring>{L"good.png", L"later.png"}));
   EXPECT_EQ(Column(L"file_sn"), (std::vector<std::wstring>{L"1", L"2"}));
   // Nothing taken: the page stays as it was.
@@ -283,12 +284,21 @@ TEST_F(BatchPage, KeepsAtMostOneHundredPictures) {
     }
   }
 
-  // A folder of 150: its first 100 in listing order, and the limit told.
+  // A folder of 150 with capital extensions: its first 100 by name, and how many it held.
+  for (int i = 100; i < 150; ++i) fs::rename(pictures[i], folder / ("IMG_" + std::to_string(i) + ".PNG"));
   ASSERT_TRUE(Click(L"clearlistbtn").empty());
   uitest::AnswerNextChooser({Wide(folder)});
-  EXPECT_EQ(Click(L"addfolderbtn"), (std::vector<std::wstring>{kLimit}));
+  EXPECT_EQ(Click(L"addfolderbtn"),
+            (std::vector<std::wstring>{L"该文件夹共有150张图片，最多可添加100张，已按名称添加前100张：000.png 至 099.png"}));
   EXPECT_EQ(Rows(), 100);
-  EXPECT_EQ(InRow(99, L"file_sn")->GetText(), L"100");
+  EXPECT_EQ(InRow(99, L"file_name")->GetText(), L"099.png");
+  // With 60 in the list, 40 more of them.
+  ASSERT_TRUE(Click(L"clearlistbtn").empty());
+  Choose({pictures.begin(), pictures.begin() + 60});
+  uitest::AnswerNextChooser({Wide(folder)});
+  EXPECT_EQ(Click(L"addfolderbtn"),
+            (std::vector<std::wstring>{L"该文件夹共有150张图片，最多可添加100张，已按名称添加前40张：000.png 至 039.png"}));
+  EXPECT_EQ(Rows(), 100);
 }
 
 TEST_F(BatchPage, ListOfOneHundredScrollsByWheelAndThumb) {

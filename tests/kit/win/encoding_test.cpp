@@ -27,11 +27,25 @@ TEST(Encoding, EmptyAndInvalidInputNeverFail) {
   EXPECT_EQ(AnsiToWide("", 0), L"");
   EXPECT_EQ(AnsiToWide(nullptr), L"");
   const std::string broken = "a\xFF" "b";
-  EXPECT_EQ(AnsiToWide(broken.data(), broken.size()), L"a\xFFFD" L"b");
+  EXPECT_EQ(AnsiToWide(broken.data(), broken.size()), L"a\xDCFF" L"b");
 }
 
 TEST(Encoding, Utf8ToAnsiEndsAtTheFirstNul) {
   const std::string withNul("ab\0cd", 5);
   EXPECT_EQ(Utf8ToAnsi(withNul), "ab");
   EXPECT_EQ(Utf8ToAnsi("\xE4\xBD\xA0\xE5\xA5\xBD"), WideToAnsi(L"你好"));
+}
+
+TEST(Encoding, FileNameBytesThatAreNotUtf8RoundTripAndShowAMark) {
+  const std::string names[] = {"\xD5\xD5\xC6\xAC.JPG", "caf\xE9/", "\x80\xFF", "ok\xE6\x96",
+                               "\xED\xB2\x80"};
+  for (const std::string& name : names) {
+    const std::wstring wide = AnsiToWide(name.c_str());
+    EXPECT_EQ(WideToAnsi(wide), name);
+    EXPECT_EQ(AnsiToWide(name.data(), name.size()), wide);
+    EXPECT_EQ(WideToUtf8(wide).find('\xFF'), std::string::npos);
+  }
+  EXPECT_EQ(AnsiToWide("a\xD5" "b"), std::wstring(L"a\xDCD5" L"b"));
+  EXPECT_EQ(WideToUtf8(AnsiToWide("a\xD5" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(WideToAnsi(std::wstring(L"x\xD800y")), "x?y");
 }
