@@ -5,6 +5,7 @@
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 #include "kit/win/process_list.h"
+#include "kit/win/spawn.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
 
@@ -20,6 +21,8 @@ int CLibcurlCallbackEx::OnProgress(void* task, double total, double received) {
 
 bool EndRunningClient() { return TerminateProcessByName(L"PelornOCR"); }
 
+void RestartClient() { SpawnProgram(g_clientExePath, {}, false); }
+
 void FormInstallerPath() {
   // The name comes from the service: it must not lead out of the folder.
   std::wstring name = FileNameOf(g_updateInfo.new_soft);
@@ -28,15 +31,26 @@ void FormInstallerPath() {
   g_installerPath = g_appDataFolder + L"/" + name;
 }
 
-void PrepareAndDownload(std::shared_ptr<InstallReporter> window) {
+std::optional<InstallFailure> PrepareAndDownload(std::shared_ptr<InstallReporter> window) {
   FormInstallerPath();
   g_installTasks.push_back({.url = g_updateInfo.download_url,
                             .path = g_installerPath,
                             .params = kInstallerParams,
                             .md5 = g_updateInfo.md5,
                             .window = std::move(window)});
-  for (InstallTask& task : g_installTasks)
-    DownloadTask(task, WideToAnsi(task.url), WideToAnsi(task.path));
+  std::optional<InstallFailure> first;
+  for (std::size_t i = 0; i < g_installTasks.size(); ++i) {
+    InstallTask& task = g_installTasks[i];
+    const CURLcode code = DownloadTask(task, WideToAnsi(task.url), WideToAnsi(task.path));
+    if (i > 0) continue;
+    // An error page is a body too, but never the installer.
+    const long status = GetCurlTransfer().responseCode();
+    if (code == CURLE_WRITE_ERROR)
+      first = InstallFailure::Save;
+    else if (code != CURLE_OK || status >= 400)
+      first = InstallFailure::Download;
+  }
+  return first;
 }
 
 CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::string& path) {
@@ -48,15 +62,27 @@ CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::stri
   return code;
 }
 
+namespace {
+
+void Fail(InstallReporter& window, InstallFailure why) {
+  window.minimiseMode = false;
+  window.ShowFailure(why);
+}
+
+}  // namespace
+
 void InstallWorker(std::shared_ptr<InstallReporter> window) {
-  PrepareAndDownload(window);
+  if (std::optional<InstallFailure> failure = PrepareAndDownload(window)) return Fail(*window, *failure);
   const InstallTask& task = g_installTasks.front();
-  if (!DigestMatches(FileMd5Hex(task.path), task.md5) || !MakeExecutable(task.path)) {
-    window->minimiseMode = false;
-    window->ShowFailure();
-    return;
-  }
+  if (!DigestMatches(FileMd5Hex(task.path), task.md5)) return Fail(*window, InstallFailure::Digest);
+  if (!MakeExecutable(task.path)) return Fail(*window, InstallFailure::Save);
   window->minimiseMode = true;
-  RunAndWait(task.path, task.params);
+  // Up to here the user kept working; the client goes only now that the installer is sound.
+  const bool clientEnded = EndRunningClient();
+  const std::optional<int> exitCode = RunAndWaitForExit(task.path, task.params);
+  if (exitCode != 0) {
+    if (clientEnded) RestartClient();
+    return Fail(*window, InstallFailure::Installer);
+  }
   window->SendInstallDone();
 }
