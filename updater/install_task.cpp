@@ -1,5 +1,9 @@
 #include "updater/install_task.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "client/companions/file_md5.h"
 #include "client/companions/run_installer.h"
 #include "kit/win/encoding.h"
@@ -8,6 +12,12 @@
 #include "kit/win/spawn.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
+
+namespace {
+
+constexpr wchar_t kClientProgram[] = L"PelornOCR";
+
+}  // namespace
 
 std::vector<InstallTask> g_installTasks;
 std::wstring g_installerPath;
@@ -19,7 +29,17 @@ int CLibcurlCallbackEx::OnProgress(void* task, double total, double received) {
   return 0;
 }
 
-bool EndRunningClient() { return TerminateProcessByName(L"PelornOCR"); }
+bool EndRunningClient() {
+  if (!TerminateProcessByName(kClientProgram)) return false;
+  // The installer replaces the client's files: give the client a moment to be gone first.
+  for (int i = 0; i < 50; ++i) {
+    const std::vector<ProcessEntry> running = ListUserProcesses();
+    if (std::none_of(running.begin(), running.end(), [](const ProcessEntry& p) { return p.fileName == kClientProgram; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
 
 void RestartClient() { SpawnProgram(g_clientExePath, {}, false); }
 

@@ -34,12 +34,16 @@ extern char** environ;
 namespace {
 
 // A stand-in client, a copy of sleep named like it: the install worker ends it before running the
-// installer, and starts it again (g_clientExePath) when the installer fails.
+// installer. What the worker starts again (g_clientExePath) is a script that notes each start.
 class StandInClient {
  public:
-  explicit StandInClient(const fs::path& folder) : m_program(folder / "PelornOCR") {
+  explicit StandInClient(const fs::path& folder)
+      : m_program(folder / "stand-in" / "PelornOCR"), m_again(folder / "client-again") {
+    fs::create_directories(m_program.parent_path());
     fs::copy_file("/bin/sleep", m_program, fs::copy_options::overwrite_existing);
-    g_clientExePath = Utf8ToWide(m_program.string());
+    std::ofstream(m_again) << "#!/bin/sh\necho started >> \"$0.log\"\n";
+    fs::permissions(m_again, fs::perms::owner_all);
+    g_clientExePath = Utf8ToWide(m_again.string());
   }
   ~StandInClient() {
     if (m_pid > 0) kill(m_pid, SIGKILL), waitpid(m_pid, nullptr, 0);
@@ -48,26 +52,12 @@ class StandInClient {
     const std::string program = m_program.string();
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("60"), nullptr};
     ASSERT_EQ(posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    ASSERT_TRUE(Running()) << "the stand-in never ran";
-  }
-  // Whether a PelornOCR process runs in this namespace (the test's own, or one started again).
-  static bool Running() {
     for (int i = 0; i < 200; ++i) {
       for (const ProcessEntry& entry : ListUserProcesses())
-        if (entry.fileName == L"PelornOCR") return true;
+        if (entry.fileName == L"PelornOCR") return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
-  }
-  // Whether every PelornOCR process of this namespace has gone within a few seconds.
-  static bool Gone() {
-    for (int i = 0; i < 300; ++i) {
-      bool found = false;
-      for (const ProcessEntry& entry : ListUserProcesses()) found = found || entry.fileName == L"PelornOCR";
-      if (!found) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    ADD_FAILURE() << "the stand-in never ran";
   }
   // Whether ours ended (reaped) within tries × 10 ms.
   bool Ended(int tries = 300) {
@@ -77,9 +67,16 @@ class StandInClient {
     }
     return false;
   }
+  // How often the client was started again, once that start had a moment.
+  std::size_t Restarts() const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string log = ReadFileBytes(m_again.string() + ".log");
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  }
 
  private:
   fs::path m_program;
+  fs::path m_again;
   pid_t m_pid = -1;
 };
 
@@ -190,7 +187,7 @@ TEST_F(Install, VerifiedInstallerRunsSilentlyWithRisingProgress) {
 }
 
 TEST_F(Install, TheClientRunsUntilTheVerifiedInstallerStarts) {
-  installer = "#!/bin/sh\nif pgrep -x PelornOCR >/dev/null; then echo running; else echo ended; fi > '" +
+  installer = "#!/bin/sh\nif pgrep -x -r R,S,D,T PelornOCR >/dev/null; then echo running; else echo ended; fi > '" +
               (folder / "installer-ran").string() + "'\n";
   std::ofstream(folder / "expected", std::ios::binary) << installer;
   Offer(L"/files/installer", L"PelornOCR_V1.0.3.3", FileMd5Hex(Utf8ToWide((folder / "expected").string())));
@@ -201,7 +198,7 @@ TEST_F(Install, TheClientRunsUntilTheVerifiedInstallerStarts) {
   EXPECT_TRUE(window->done);
   EXPECT_TRUE(client.Ended());
   EXPECT_EQ(ReadFileBytes(folder / "installer-ran"), "ended\n");
-  EXPECT_FALSE(StandInClient::Running()) << "a good update starts no client";
+  EXPECT_EQ(client.Restarts(), 0u) << "a good update starts no client";
 }
 
 // Every failure before the installer runs leaves the client as it was, and says why.
@@ -239,6 +236,7 @@ TEST_F(Install, FailuresBeforeTheInstallerLeaveTheClientRunning) {
     EXPECT_FALSE(fs::exists(folder / "installer-ran")) << c.what;
     EXPECT_FALSE(client.Ended(20)) << c.what << ": the client was ended";
   }
+  EXPECT_EQ(client.Restarts(), 0u);
 }
 
 // A failed installer: "升级失败!", and the client it ended is started again.
@@ -253,6 +251,7 @@ TEST_F(Install, AnInstallerThatFailsBringsTheClientBack) {
       {"killed by a signal", "#!/bin/sh\nkill -9 $$\n"},
   };
   StandInClient client(folder);
+  std::size_t restarts = 0;
   for (const Case& c : cases) {
     installer = c.bytes;
     std::ofstream(folder / "expected", std::ios::binary | std::ios::trunc) << installer;
@@ -265,9 +264,7 @@ TEST_F(Install, AnInstallerThatFailsBringsTheClientBack) {
     EXPECT_EQ(window->why, InstallFailure::Installer) << c.what;
     EXPECT_FALSE(window->done) << c.what;
     EXPECT_TRUE(client.Ended()) << c.what;
-    EXPECT_TRUE(StandInClient::Running()) << c.what << ": the client was not started again";
-    TerminateProcessByName(L"PelornOCR");
-    EXPECT_TRUE(StandInClient::Gone()) << c.what;
+    EXPECT_EQ(client.Restarts(), ++restarts) << c.what << ": the client was not started again, once";
   }
 }
 

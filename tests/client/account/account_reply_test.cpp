@@ -102,7 +102,7 @@ TEST(AccountReply, ProfilesWithUnusableValuesAreRefusedWhole) {
       {L"userid", L"\"" + std::wstring(65, L'u') + L"\""},
       {L"nickname", L"\"a\\nb\""},
       {L"nickname", L"\"" + std::wstring(65, L'n') + L"\""},
-      {L"mobile", L"\"138\\u0000\""},
+      {L"mobile", L"\"138\\u0007\""},
       {L"hwusername", L"\"\""},
       {L"hwdomainname", L"\"d\\r\\nX-Injected: 1\""},
   };
