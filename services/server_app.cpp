@@ -138,7 +138,7 @@ int RunServer(const ServerOptions& options) {
     context.engine = StartEngine(options.engine, engineNote);
     std::printf("recognition engine: %s\n", engineNote.c_str());
     accounts = AccountService::Open(context);
-    updates = UpdateService::Open(context);
+    updates = UpdateService::Open(context, options.publishSampleRelease);
     site = WebSite::Open(context);
     // Last: clients are pointed here only once everything the server needs is in order.
     WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);

@@ -21,6 +21,10 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       options.allowPrivateUrls = true;
       continue;
     }
+    if (name == "--publish-sample-release") {
+      options.publishSampleRelease = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
                       name == "--recognition-timeout" || name == "--engine"

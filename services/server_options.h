@@ -17,6 +17,8 @@ struct ServerOptions {
   std::chrono::seconds recognitionTimeout{15};
   // Url mode may fetch from loopback and private networks (off: only public addresses).
   bool allowPrivateUrls = false;
+  // Publish the sample release on the default channel when none is published (a demonstration).
+  bool publishSampleRelease = false;
   // Nothing: PP-OCR when its worker is installed, else Tesseract.
   std::optional<EngineKind> engine;
 };
@@ -24,7 +26,7 @@ struct ServerOptions {
 inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
-    "                        [--engine ppocr|tesseract]";
+    "                        [--engine ppocr|tesseract] [--publish-sample-release]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,

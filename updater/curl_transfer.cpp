@@ -32,6 +32,7 @@ void CurlTransfer::SetListener(CLibcurlCallback* listener, void* userData) {
 }
 
 CURLcode CurlTransfer::DownloadToFile(const std::string& url, const std::string& path) {
+  m_responseCode = 0;
   if (!m_handle) return m_result = CURLE_FAILED_INIT;
   curl_easy_setopt(m_handle.get(), CURLOPT_URL, url.c_str());
   unlink(path.c_str());
@@ -45,9 +46,10 @@ CURLcode CurlTransfer::DownloadToFile(const std::string& url, const std::string&
   curl_easy_setopt(m_handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(m_handle.get(), CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(m_handle.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(m_handle.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(m_handle.get(), CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
   ApplyTrustSettings(m_handle.get());
   m_result = curl_easy_perform(m_handle.get());
+  curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &m_responseCode);
   return m_result;
 }
 

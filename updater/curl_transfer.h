@@ -23,10 +23,15 @@ class CurlTransfer {
   // The listener of the next transfers (none: nullptr), given userData with every report.
   void SetListener(CLibcurlCallback* listener, void* userData);
   // Replaces path with a new file (owner only) holding the body of url, following redirects.
-  // Whatever the server answers is stored; a stalled transfer ends after a minute.
+  // Whatever the server answers is stored; a transfer that moves nothing for the stall limit
+  // ends.
   CURLcode DownloadToFile(const std::string& url, const std::string& path);
   // The result of the last transfer.
   CURLcode result() const { return m_result; }
+  // The HTTP status of the last transfer's answer; 0 when none came.
+  long responseCode() const { return m_responseCode; }
+  // A minute unless set.
+  void SetStallLimit(long seconds) { m_stallSeconds = seconds; }
 
  private:
   static std::size_t WriteToFile(char* block, std::size_t size, std::size_t count, void* self);
@@ -36,6 +41,8 @@ class CurlTransfer {
   CurlHandle m_handle;
   int m_file = -1;
   CURLcode m_result = CURLE_OK;
+  long m_responseCode = 0;
+  long m_stallSeconds = 60;
   void* m_userData = nullptr;
   CLibcurlCallback* m_listener = nullptr;
 };

@@ -1,12 +1,23 @@
 #include "updater/install_task.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "client/companions/file_md5.h"
 #include "client/companions/run_installer.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 #include "kit/win/process_list.h"
+#include "kit/win/spawn.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
+
+namespace {
+
+constexpr wchar_t kClientProgram[] = L"PelornOCR";
+
+}  // namespace
 
 std::vector<InstallTask> g_installTasks;
 std::wstring g_installerPath;
@@ -18,7 +29,19 @@ int CLibcurlCallbackEx::OnProgress(void* task, double total, double received) {
   return 0;
 }
 
-bool EndRunningClient() { return TerminateProcessByName(L"PelornOCR"); }
+bool EndRunningClient() {
+  if (!TerminateProcessByName(kClientProgram)) return false;
+  // The installer replaces the client's files: give the client a moment to be gone first.
+  for (int i = 0; i < 50; ++i) {
+    const std::vector<ProcessEntry> running = ListUserProcesses();
+    if (std::none_of(running.begin(), running.end(), [](const ProcessEntry& p) { return p.fileName == kClientProgram; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+void RestartClient() { SpawnProgram(g_clientExePath, {}, false); }
 
 void FormInstallerPath() {
   // The name comes from the service: it must not lead out of the folder.
@@ -28,15 +51,26 @@ void FormInstallerPath() {
   g_installerPath = g_appDataFolder + L"/" + name;
 }
 
-void PrepareAndDownload(std::shared_ptr<InstallReporter> window) {
+std::optional<InstallFailure> PrepareAndDownload(std::shared_ptr<InstallReporter> window) {
   FormInstallerPath();
   g_installTasks.push_back({.url = g_updateInfo.download_url,
                             .path = g_installerPath,
                             .params = kInstallerParams,
                             .md5 = g_updateInfo.md5,
                             .window = std::move(window)});
-  for (InstallTask& task : g_installTasks)
-    DownloadTask(task, WideToAnsi(task.url), WideToAnsi(task.path));
+  std::optional<InstallFailure> first;
+  for (std::size_t i = 0; i < g_installTasks.size(); ++i) {
+    InstallTask& task = g_installTasks[i];
+    const CURLcode code = DownloadTask(task, WideToAnsi(task.url), WideToAnsi(task.path));
+    if (i > 0) continue;
+    // An error page is a body too, but never the installer.
+    const long status = GetCurlTransfer().responseCode();
+    if (code == CURLE_WRITE_ERROR)
+      first = InstallFailure::Save;
+    else if (code != CURLE_OK || status >= 400)
+      first = InstallFailure::Download;
+  }
+  return first;
 }
 
 CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::string& path) {
@@ -48,15 +82,27 @@ CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::stri
   return code;
 }
 
+namespace {
+
+void Fail(InstallReporter& window, InstallFailure why) {
+  window.minimiseMode = false;
+  window.ShowFailure(why);
+}
+
+}  // namespace
+
 void InstallWorker(std::shared_ptr<InstallReporter> window) {
-  PrepareAndDownload(window);
+  if (std::optional<InstallFailure> failure = PrepareAndDownload(window)) return Fail(*window, *failure);
   const InstallTask& task = g_installTasks.front();
-  if (!DigestMatches(FileMd5Hex(task.path), task.md5) || !MakeExecutable(task.path)) {
-    window->minimiseMode = false;
-    window->ShowFailure();
-    return;
-  }
+  if (!DigestMatches(FileMd5Hex(task.path), task.md5)) return Fail(*window, InstallFailure::Digest);
+  if (!MakeExecutable(task.path)) return Fail(*window, InstallFailure::Save);
   window->minimiseMode = true;
-  RunAndWait(task.path, task.params);
+  // Up to here the user kept working; the client goes only now that the installer is sound.
+  const bool clientEnded = EndRunningClient();
+  const std::optional<int> exitCode = RunAndWaitForExit(task.path, task.params);
+  if (exitCode != 0) {
+    if (clientEnded) RestartClient();
+    return Fail(*window, InstallFailure::Installer);
+  }
   window->SendInstallDone();
 }

@@ -2,6 +2,7 @@
 // Download and install of the offered update, behind the install window.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,22 @@
 // The install window's message that closes it after the installer ran.
 inline constexpr unsigned UM_INSTALL_DONE = 1127;
 
+// Why an update did not happen. Every reason but Installer leaves the client running.
+enum class InstallFailure {
+  Download,   // no answer, an error answer, a broken or stalled transfer
+  Save,       // the installer could not be written or made runnable (a full disk)
+  Digest,     // the file is not the one the check described
+  Installer,  // the installer could not start or reported failure; the client is started again
+};
+
 // The install window's side of the job. Every call comes from the install worker's thread; the
 // window marshals them onto its own thread and keeps this object alive for the worker.
 class InstallReporter {
  public:
   virtual ~InstallReporter() = default;
   virtual void SetProgress(int percent) = 0;
-  // "升级失败!", the button now quits.
-  virtual void ShowFailure() = 0;
+  // The failure with its reason; the button now quits.
+  virtual void ShowFailure(InstallFailure why) = 0;
   // Blocking send of UM_INSTALL_DONE.
   virtual void SendInstallDone() = 0;
   // True while the verified installer runs, false after a failure.
@@ -46,15 +55,19 @@ class CLibcurlCallbackEx : public CLibcurlCallback {
   int OnProgress(void* task, double total, double received) override;
 };
 
-// Ends the running client of this user, if any.
+// Ends the running client of this user, if any; false when none was ended.
 bool EndRunningClient();
+// Starts the client beside the updater again.
+void RestartClient();
 // Forms g_installerPath from g_updateInfo.new_soft, keeping only a plain file name; the default
 // name replaces a missing or unusable one and becomes new_soft.
 void FormInstallerPath();
-// Forms the task, appends it to g_installTasks and downloads every task.
-void PrepareAndDownload(std::shared_ptr<InstallReporter> window);
+// Forms the task, appends it to g_installTasks and downloads every task; the outcome of the
+// first, nothing when it arrived whole.
+std::optional<InstallFailure> PrepareAndDownload(std::shared_ptr<InstallReporter> window);
 // One download with progress through the process's transfer.
 CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::string& path);
-// The install window's worker: download, digest check, then either the failure display or the
-// installer's run followed by UM_INSTALL_DONE.
+// The install window's worker: download and digest check while the client still runs; only then
+// the client is ended and the installer run. Any failure is shown with its reason; a failed
+// installer also brings the client back. Success ends with UM_INSTALL_DONE.
 void InstallWorker(std::shared_ptr<InstallReporter> window);

@@ -111,9 +111,17 @@ std::optional<int> CompareVersions(const std::wstring& a, const std::wstring& b)
   return 0;
 }
 
+bool DescribesUpdate(const UpdateInfo& info, const std::wstring& installedVersion) {
+  const std::optional<int> order = CompareVersions(info.new_ver, installedVersion);
+  const bool digest = info.md5.size() == 32 && info.md5.find_first_not_of(L"0123456789abcdefABCDEF") == std::wstring::npos;
+  return info.isupdate != L"0" && order == 1 && !info.download_url.empty() && digest;
+}
+
 bool IsForcedUpdate() {
   if (FetchUpdateInfo() != 0) return false;
-  return g_updateInfo.isforceupdate != L"0";
+  // Forcing ends the user's work without asking: a reply that leaves the flag out counts only
+  // when it really offers something to install.
+  return g_updateInfo.isforceupdate != L"0" && DescribesUpdate(g_updateInfo, g_installedVersion);
 }
 
 bool IsUpdateAvailable() {

@@ -38,7 +38,10 @@ void SplitUpdateLog(const std::wstring& text, UpdateInfo& info = g_updateInfo);
 // digits and dots. Only the first 63 characters count.
 std::optional<int> CompareVersions(const std::wstring& a, const std::wstring& b);
 
-// An accepted reply whose "isforceupdate" is not "0".
+// Whether the reply offers something to install: "isupdate" not "0", a version newer than the
+// installed one, a download address and an MD5 digest.
+bool DescribesUpdate(const UpdateInfo& info, const std::wstring& installedVersion);
+// An accepted reply whose "isforceupdate" is not "0" and that describes an update.
 bool IsForcedUpdate();
 // An accepted reply whose "isupdate" is not "0" and whose "new_ver" differs from the installed
 // version, in either direction.

@@ -36,7 +36,7 @@ bool RunQuietly(const std::vector<std::string>& args) { return benchtiming::RunQ
 class SilentReporter : public InstallReporter {
  public:
   void SetProgress(int percent) override { last = percent; }
-  void ShowFailure() override {}
+  void ShowFailure(InstallFailure) override {}
   void SendInstallDone() override {}
   int last = -1;
 };
@@ -60,7 +60,7 @@ void Report(const char* what, double ours, const char* reference, double theirs)
 }  // namespace
 
 int main() {
-  LocalServer server;
+  LocalServer server({}, {"--publish-sample-release"});
   setenv("PELORN_SETTINGS", server.settingsFile().c_str(), 1);
   HttpGlobalInit();
 

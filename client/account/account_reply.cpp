@@ -1,5 +1,8 @@
 #include "client/account/account_reply.h"
 
+#include <utility>
+
+#include "client/account/profile_check.h"
 #include "client/account/reply_json.h"
 
 namespace {
@@ -8,19 +11,23 @@ constexpr int kAccepted = 0;
 constexpr int kRejected = 1;
 
 // Fills user from the object holding the profile: "sp" first, then every other field in the
-// record's order, each overwritten even when missing.
+// record's order, each overwritten even when missing. A profile whose values fail the checks is
+// refused whole: the user keeps every other field as it was.
 int FillUser(const Json::Value& data, UserInfo& user) {
   user.sp = ReplyString(data, "sp");
   if (user.sp != L"1.0") return kRejected;
-  user.userid = ReplyString(data, "userid");
-  user.nickname = ReplyString(data, "nickname");
-  user.mobile = ReplyString(data, "mobile");
-  user.avatar = ReplyString(data, "avatar");
-  user.hwusername = ReplyString(data, "hwusername");
-  user.hwpassword = ReplyString(data, "hwpassword");
-  user.hwdomainname = ReplyString(data, "hwdomainname");
-  user.hwregion = ReplyString(data, "hwregion");
-  user.token = ReplyString(data, "token");
+  UserInfo filled = user;
+  filled.userid = ReplyString(data, "userid");
+  filled.nickname = ReplyString(data, "nickname");
+  filled.mobile = ReplyString(data, "mobile");
+  filled.avatar = ReplyString(data, "avatar");
+  filled.hwusername = ReplyString(data, "hwusername");
+  filled.hwpassword = ReplyString(data, "hwpassword");
+  filled.hwdomainname = ReplyString(data, "hwdomainname");
+  filled.hwregion = ReplyString(data, "hwregion");
+  filled.token = ReplyString(data, "token");
+  if (!IsUsableProfile(filled)) return kProfileRefused;
+  user = std::move(filled);
   return kAccepted;
 }
 

@@ -6,6 +6,10 @@
 
 #include "client/account/account_records.h"
 
+// What the parsers return for a profile whose values fail the checks (profile_check.h); it is
+// refused whole, the user keeps everything but "sp".
+inline constexpr int kProfileRefused = 2;
+
 // An automatic sign-in reply; fills user from "data".
 int ParseAccountReply(const std::wstring& reply, UserInfo& user = g_userInfo);
 // A bare profile as the sign-in pages hand it over (the keys of "data" at the top level).

@@ -25,6 +25,14 @@ std::optional<std::vector<std::wstring>> SplitParameters(const std::wstring& par
   return args;
 }
 
+SpawnResult RunWaiting(const std::wstring& path, const std::wstring& parameters) {
+  std::error_code ec;
+  if (!std::filesystem::exists(WideToAnsi(path), ec)) return {};
+  std::optional<std::vector<std::wstring>> args = SplitParameters(parameters);
+  if (!args) return {};
+  return SpawnProgram(path, *args, true);
+}
+
 }  // namespace
 
 bool MakeExecutable(const std::wstring& path) {
@@ -32,9 +40,9 @@ bool MakeExecutable(const std::wstring& path) {
 }
 
 bool RunAndWait(const std::wstring& path, const std::wstring& parameters) {
-  std::error_code ec;
-  if (!std::filesystem::exists(WideToAnsi(path), ec)) return false;
-  std::optional<std::vector<std::wstring>> args = SplitParameters(parameters);
-  if (!args) return false;
-  return SpawnProgram(path, *args, true).started;
+  return RunWaiting(path, parameters).started;
+}
+
+std::optional<int> RunAndWaitForExit(const std::wstring& path, const std::wstring& parameters) {
+  return RunWaiting(path, parameters).exitCode;
 }

@@ -9,6 +9,7 @@
 #include "client/account/path_segment.h"
 #include "client/app/app_globals.h"
 #include "client/main/main_wnd.h"
+#include "client/ui/message_dialogs.h"
 #include "client/ui/main_messages.h"
 
 CRegisterLoginWnd* g_loginWnd = nullptr;
@@ -52,9 +53,12 @@ void CMainWnd::OpenWeChatLoginWindow(const std::wstring& url) {
 
 void CMainWnd::OpenBindPhoneWindow() { RunSignInWindow(m_hWnd, g_bindPhoneWnd, L"CBindCellPhoneWnd", bindPhoneUrl); }
 
-// A rejected profile signs nobody in; the window closes all the same.
+// A rejected profile signs nobody in; the window closes all the same. One whose values cannot be
+// used is said to be so.
 void CMainWnd::SignInWithProfile(const std::wstring& profile) {
-  if (ParseUserProfile(profile) == 0) ApplySignedInUser();
+  const int parsed = ParseUserProfile(profile);
+  if (parsed == 0) ApplySignedInUser();
+  if (parsed == kProfileRefused) ShowMessage(m_hWnd, L"", L"账号信息有误，未能登录，请稍后重试");
 }
 
 void CMainWnd::OnSignInAction(SignInAction action, const std::wstring& value) {

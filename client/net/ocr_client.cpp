@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "client/app/settings.h"
+#include "client/net/cloud_region.h"
 #include "client/net/curl_handle.h"
 #include "client/net/http.h"
 #include "client/net/json_escape.h"
@@ -89,6 +90,13 @@ void HWOcrClientToken::get_token() {
     domainName = m_domainName;
     region = m_region;
     generation = m_generation;
+  }
+  // Nothing, the password least of all, goes to a host outside the provider's domain.
+  if (!IsCloudRegionName(region)) {
+    Diag("get_token: not a region name");
+    std::lock_guard lock(m_lock);
+    m_tokenFailure = FailureReason::kCredentialsRefused;
+    return;
   }
   const std::string host = "iam." + region + ProviderDomain();
   const std::string url = "https://" + host + "/v3/auth/tokens";
@@ -188,6 +196,10 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       std::lock_guard lock(m_lock);
       token = m_token;
       region = m_region;
+    }
+    if (!IsCloudRegionName(region)) {
+      reply.code = CURLE_URL_MALFORMAT;
+      return reply;
     }
     const std::string url = "https://ocr." + region + ProviderDomain() + uri;
     Diag("POST URL: " + url);

@@ -13,9 +13,10 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 
 }  // namespace
 
-NewWindowPlace PlaceForNewWindow(const std::wstring& target, const std::wstring& url) {
+NewWindowPlace PlaceForNewWindow(const std::wstring& target, const std::wstring& url, bool userClick) {
   if (target.empty() || target == L"_blank")
-    return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://") ? NewWindowPlace::SystemBrowser
-                                                                                    : NewWindowPlace::Nowhere;
+    return userClick && (StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://"))
+               ? NewWindowPlace::SystemBrowser
+               : NewWindowPlace::Nowhere;
   return target == L"wontOpen" ? NewWindowPlace::Nowhere : NewWindowPlace::SameView;
 }

@@ -26,8 +26,8 @@ void OnLoadFailed(WebView& view) {
 }
 
 // A shell failure is ignored, as a page cannot do anything about it.
-void OnNewWindow(WebView& view, const std::wstring& target, const std::wstring& url) {
-  switch (PlaceForNewWindow(target, url)) {
+void OnNewWindow(WebView& view, const std::wstring& target, const std::wstring& url, bool userClick) {
+  switch (PlaceForNewWindow(target, url, userClick)) {
     case NewWindowPlace::SystemBrowser: OpenWithDefaultApp(url); break;
     case NewWindowPlace::SameView: view.Load(url); break;
     case NewWindowPlace::Nowhere: break;

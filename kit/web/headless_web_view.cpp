@@ -63,8 +63,8 @@ void HeadlessWebView::RaiseTitle(const std::wstring& title) {
   if (m_events.titleChanged) m_events.titleChanged(*this, title);
 }
 
-void HeadlessWebView::RequestNewWindow(const std::wstring& target, const std::wstring& url) {
-  if (m_events.newWindow) m_events.newWindow(*this, target, url);
+void HeadlessWebView::RequestNewWindow(const std::wstring& target, const std::wstring& url, bool userClick) {
+  if (m_events.newWindow) m_events.newWindow(*this, target, url, userClick);
 }
 
 std::wstring HeadlessWebView::RunScript(const std::wstring& script) {
@@ -92,7 +92,8 @@ void HeadlessWebView::StartPage() {
   m_page = jsc_context_new();
   const std::string url = WideToUtf8(Url());
   const std::string origin = OriginOf(url);
-  RunScript(Utf8ToWide("globalThis.window = globalThis;\n"
+  m_secret = NewBridgeSecret();
+  RunScript(Utf8ToWide("globalThis.window = globalThis;\nwindow.top = window;\n"
                        "window.location = { href: " + JsString(url) + ", origin: " + JsString(origin.empty() ? "null" : origin) + " };\n"
                        "window.webkit = { messageHandlers: { " + kBridgeChannel + ": {} } };\n"));
   JSCValue* post = jsc_value_new_function(m_page, "postMessage", G_CALLBACK(&HeadlessWebView::Forward), this, nullptr,
@@ -104,7 +105,7 @@ void HeadlessWebView::StartPage() {
   g_object_unref(post);
   const std::string bridgeOrigin = WideToUtf8(m_options.bridgeOrigin);
   if (!m_detached && !origin.empty() && origin == bridgeOrigin)
-    RunScript(Utf8ToWide(BridgeScript(m_options.bridge, bridgeOrigin)));
+    RunScript(Utf8ToWide(BridgeScript(m_options.bridge, bridgeOrigin, m_secret)));
 }
 
 // Like WebKitGTK's script messages: delivered from the loop once the page's call has returned.
@@ -116,8 +117,9 @@ void HeadlessWebView::Forward(const char* message, gpointer self) {
         auto* pending = static_cast<PendingMessage*>(data);
         std::shared_ptr<HeadlessWebView> view = pending->view.lock();
         if (view && !view->m_detached && OriginOf(WideToUtf8(view->Url())) == WideToUtf8(view->m_options.bridgeOrigin)) {
-          if (auto call = ParseForwardedCall(view->m_options.bridge, pending->message); call && view->m_events.scriptAction)
-            view->m_events.scriptAction(*view, *call);
+          const auto message = ParseBridgeMessage(view->m_options.bridge, {view->m_secret}, pending->message);
+          if (message && message->kind == BridgeMessage::Kind::Call && view->m_events.scriptAction)
+            view->m_events.scriptAction(*view, message->call);
         }
         return G_SOURCE_REMOVE;
       },

@@ -31,7 +31,7 @@ class HeadlessWebView : public WebView, public std::enable_shared_from_this<Head
   void RaiseDocumentReady();
   void RaiseLoadFailed();
   void RaiseTitle(const std::wstring& title);
-  void RequestNewWindow(const std::wstring& target, const std::wstring& url);
+  void RequestNewWindow(const std::wstring& target, const std::wstring& url, bool userClick);
   // Runs script in the current page; its value as text, "undefined" for undefined, and
   // "exception: ..." when it threw.
   std::wstring RunScript(const std::wstring& script);
@@ -47,4 +47,6 @@ class HeadlessWebView : public WebView, public std::enable_shared_from_this<Head
   RECT m_rect{};
   bool m_shown = false;
   bool m_detached = false;
+  // The current page's bridge secret; a new one for every page.
+  std::string m_secret;
 };

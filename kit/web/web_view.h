@@ -21,9 +21,12 @@ struct WebViewEvents {
   std::function<void(WebView& view)> loadFailed;
   std::function<void(WebView& view, const std::wstring& title)> titleChanged;
   // The page asks for a new window (window.open or a link with a target); no view is made for it.
-  std::function<void(WebView& view, const std::wstring& target, const std::wstring& url)> newWindow;
-  // An action of the bridge table, called by a page of the bridge origin; on the interface thread,
-  // after the page's call has returned.
+  // userClick: asked for while a click of the user on the bridge origin's own top-level page was
+  // dispatched, and the first such request of that click.
+  std::function<void(WebView& view, const std::wstring& target, const std::wstring& url, bool userClick)> newWindow;
+  // An action of the bridge table, called by the top-level page of the bridge origin that the
+  // view shows (never a frame inside it, nor a page it has left); on the interface thread, after
+  // the page's call has returned.
   std::function<void(WebView& view, const ScriptCall& call)> scriptAction;
 };
 

@@ -23,19 +23,18 @@ WebKitPageView::WebKitPageView(const WebViewOptions& options, WebViewEvents even
     webkit_user_content_manager_register_script_message_handler(m_content, kBridgeChannel);
     g_signal_connect(m_content, (std::string("script-message-received::") + kBridgeChannel).c_str(),
                      G_CALLBACK(OnScriptMessage), this);
-    WebKitUserScript* script =
-        webkit_user_script_new(BridgeScript(options.bridge, m_bridgeOrigin).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content, script);
-    webkit_user_script_unref(script);
+    InstallBridgeScript();
   }
   m_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", m_content, nullptr));
   g_object_ref_sink(m_view);
   m_frame = NewSizedFrame(m_view);
   g_object_ref_sink(m_frame);
-  // window.open always reaches the new-window rule, gesture or not; the rule never opens a view.
-  webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_view)),
-                                                                 TRUE);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_view));
+  // window.open always reaches the new-window rule, which decides by the click behind it; the
+  // rule never opens a view.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // A page brought back from the cache would still hold the secret of its first visit.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
@@ -87,6 +86,18 @@ std::wstring WebKitPageView::Url() const {
   return uri ? Utf8ToWide(uri) : L"";
 }
 
+// The script every later page gets, with a secret of its own.
+void WebKitPageView::InstallBridgeScript() {
+  m_installedSecret = NewBridgeSecret();
+  m_pageSecrets.push_back(m_installedSecret);
+  webkit_user_content_manager_remove_all_scripts(m_content);
+  WebKitUserScript* script = webkit_user_script_new(
+      BridgeScript(m_options.bridge, m_bridgeOrigin, m_installedSecret).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(m_content, script);
+  webkit_user_script_unref(script);
+}
+
 void WebKitPageView::DetachBridge() {
   if (m_detached || m_bridgeOrigin.empty()) return;
   m_detached = true;
@@ -101,7 +112,12 @@ void WebKitPageView::DetachBridge() {
 // nor is an error answer of the server.
 void WebKitPageView::OnLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer self) {
   auto* view = static_cast<WebKitPageView*>(self);
-  if (event == WEBKIT_LOAD_STARTED) view->m_failed = false;
+  if (event == WEBKIT_LOAD_STARTED) {
+    view->m_failed = false;
+    // From here on the page being left is not heard: the next one holds a newer secret.
+    view->m_pageSecrets = {view->m_installedSecret};
+    view->m_clickOpen = false;
+  }
   if (event != WEBKIT_LOAD_FINISHED || view->m_failed) return;
   WebKitWebResource* page = webkit_web_view_get_main_resource(webView);
   WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
@@ -150,11 +166,16 @@ void WebKitPageView::OnTitle(GObject* webView, GParamSpec*, gpointer self) {
   if (view->m_events.titleChanged) view->m_events.titleChanged(*view, Utf8ToWide(title ? title : ""));
 }
 
+// WebKit tells whether a user gesture lies behind the request, but not in which frame; the
+// page's own click report does, and each click may open one window.
 void WebKitPageView::RequestNewWindow(WebKitNavigationAction* action) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   const gchar* target = webkit_navigation_action_get_frame_name(action);
-  if (m_events.newWindow) m_events.newWindow(*this, Utf8ToWide(target ? target : ""), Utf8ToWide(uri ? uri : ""));
+  const bool userClick = m_clickOpen && !m_clickUsed && webkit_navigation_action_is_user_gesture(action);
+  if (userClick) m_clickUsed = true;
+  if (m_events.newWindow)
+    m_events.newWindow(*this, Utf8ToWide(target ? target : ""), Utf8ToWide(uri ? uri : ""), userClick);
 }
 
 // window.open: no view is ever made; the client decides where the address goes.
@@ -163,28 +184,40 @@ GtkWidget* WebKitPageView::OnCreate(WebKitWebView*, WebKitNavigationAction* acti
   return nullptr;
 }
 
-// A link with a target asks for a new window before any view would be made.
+// A link with a target asks for a new window before any view would be made. Before a navigation
+// goes ahead the next page's script gets its new secret, so that the page has it from its start.
 gboolean WebKitPageView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         gpointer self) {
+  auto* view = static_cast<WebKitPageView*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !view->m_bridgeOrigin.empty() && !view->m_detached)
+    view->InstallBridgeScript();
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   webkit_policy_decision_ignore(decision);
-  static_cast<WebKitPageView*>(self)->RequestNewWindow(action);
+  view->RequestNewWindow(action);
   return TRUE;
 }
 
-// Only the page the view shows, on the bridge origin, may hand over actions, and only those of
-// the table.
+// Only the top-level page the view shows, on the bridge origin, may hand over actions, and only
+// those of the table: frames inside it and pages it has left do not hold its secret.
 void WebKitPageView::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   auto* view = static_cast<WebKitPageView*>(self);
   if (view->m_detached || OriginOf(WideToUtf8(view->Url())) != view->m_bridgeOrigin) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!value || !jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
-  const std::optional<ScriptCall> call = ParseForwardedCall(view->m_options.bridge, text);
+  const std::optional<BridgeMessage> message = ParseBridgeMessage(view->m_options.bridge, view->m_pageSecrets, text);
   g_free(text);
-  if (call) view->DeliverLater(*call);
+  if (!message) return;
+  switch (message->kind) {
+    case BridgeMessage::Kind::Call: view->DeliverLater(message->call); break;
+    case BridgeMessage::Kind::ClickStart:
+      view->m_clickOpen = true;
+      view->m_clickUsed = false;
+      break;
+    case BridgeMessage::Kind::ClickEnd: view->m_clickOpen = false; break;
+  }
 }
 
 // Actions may open windows with loops of their own; run inside WebKit's message dispatch, such a

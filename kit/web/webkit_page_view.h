@@ -1,7 +1,8 @@
 #pragma once
 // The web view on WebKitGTK: a WebKitWebView placed in a kit window. The bridge script is a user
-// script injected at document start; its actions arrive as script messages, checked against the
-// bridge table and the page's origin before they reach the client.
+// script injected at document start into the top-level page only; its actions arrive as script
+// messages, checked against the page's secret, the bridge table and the page's origin before they
+// reach the client. Every page gets a new secret, so a page the view has left is not heard.
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kit/web/web_view.h"
 
@@ -35,6 +37,7 @@ class WebKitPageView : public WebView, public std::enable_shared_from_this<WebKi
                                  gpointer self);
   static void OnScriptMessage(WebKitUserContentManager* content, WebKitJavascriptResult* result, gpointer self);
   void RequestNewWindow(WebKitNavigationAction* action);
+  void InstallBridgeScript();
   void DeliverLater(const ScriptCall& call);
   void Later(std::function<void(WebKitPageView&)> work);
 
@@ -51,4 +54,11 @@ class WebKitPageView : public WebView, public std::enable_shared_from_this<WebKi
   bool m_detached = false;
   // Hosts whose certificate the CA file vouched for; each is accepted once.
   std::set<std::string> m_trustedHosts;
+  // The secret in the script the next page gets, and those the current page may hold: the one
+  // installed when its load started and any installed since (its load may have met either).
+  std::string m_installedSecret;
+  std::vector<std::string> m_pageSecrets;
+  // A trusted click of the page is being dispatched; whether it has opened a window already.
+  bool m_clickOpen = false;
+  bool m_clickUsed = false;
 };

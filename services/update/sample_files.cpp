@@ -51,9 +51,11 @@ std::string SampleInstallerScript(const std::string& what) {
          "printf '%s\\n' \"$@\" > \"$log\"\n";
 }
 
-void EnsureSampleFiles(const std::filesystem::path& dataFolder, const std::string& releaseVersion) {
-  if (!std::filesystem::exists(dataFolder / kReleasesFolder)) {
-    WriteRelease(dataFolder, releaseVersion);
-  }
+void EnsureSampleFiles(const std::filesystem::path& dataFolder) {
   if (!std::filesystem::exists(dataFolder / kPdfProductFolder)) WritePdfProduct(dataFolder);
+}
+
+void PublishSampleRelease(const std::filesystem::path& dataFolder, const std::string& version) {
+  if (!std::filesystem::exists(dataFolder / kReleasesFolder / kSampleChannel / kReleaseFile))
+    WriteRelease(dataFolder, version);
 }

@@ -30,8 +30,9 @@ void NotFound(httplib::Response& res) {
 
 }  // namespace
 
-std::unique_ptr<UpdateService> UpdateService::Open(const ServerContext& context) {
-  EnsureSampleFiles(context.dataFolder, PELORN_SAMPLE_RELEASE_VERSION);
+std::unique_ptr<UpdateService> UpdateService::Open(const ServerContext& context, bool publishSampleRelease) {
+  EnsureSampleFiles(context.dataFolder);
+  if (publishSampleRelease) PublishSampleRelease(context.dataFolder, PELORN_SAMPLE_RELEASE_VERSION);
   return std::unique_ptr<UpdateService>(new UpdateService(context));
 }
 

@@ -11,8 +11,9 @@
 
 class UpdateService {
  public:
-  // Gives a new data folder the sample release and PDF converter. Throws std::runtime_error.
-  static std::unique_ptr<UpdateService> Open(const ServerContext& context);
+  // Gives a new data folder the sample PDF converter, and publishes the sample release when
+  // asked. Throws std::runtime_error.
+  static std::unique_ptr<UpdateService> Open(const ServerContext& context, bool publishSampleRelease = false);
   // The handlers use this object: it must outlive the server.
   void Register(httplib::Server& server);
 

@@ -1,13 +1,10 @@
-// The update program's start-up check against the real update service: the sample release is
-// offered, downloaded with progress, verified and its installer run; a changed installer never
-// runs.
-#include <json/json.h>
-
+// The update program's start-up check against the real update service: a fresh server offers
+// nothing; a published release is offered, downloaded with progress, verified and its installer
+// run; a changed installer never runs.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,6 +17,7 @@
 #include "updater/updater_globals.h"
 #include "updater/updater_start.h"
 #include "tests/updater/recording_reporter.h"
+#include "tests/updater/served_release.h"
 
 namespace fs = std::filesystem;
 
@@ -48,20 +46,15 @@ class AcceptingWindows : public UpdaterWindows {
 class UpdateFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path channel = ClientWorld::Server().dataFolder() / "releases" / "10001";
-    Json::Value release;
-    std::istringstream(ReadFileBytes(channel / "release.json")) >> release;
-    version = release["version"].asString();
-    serverInstaller = channel / release["installer"].asString();
-    original = ReadFileBytes(serverInstaller);
-    ASSERT_NE(original.find("#!/bin/sh"), std::string::npos);
+    ASSERT_STREQ(std::getenv("PELORN_ISOLATED"), "1") << "run through pelorn-isolated-run";
+    version = release.version();
+    serverInstaller = release.installer();
     // Padding after the script makes the download long enough for many progress reports.
-    WriteBytes(serverInstaller, original + "# " + std::string(8 << 20, 'x') + "\n");
+    release.WriteInstaller(release.script() + "# " + std::string(8 << 20, 'x') + "\n");
     g_installTasks.clear();
     g_updateInfo = UpdateInfo{};
   }
   void TearDown() override {
-    WriteBytes(serverInstaller, original);
     std::error_code ignored;
     fs::remove(WideToAnsi(g_installerPath), ignored);
     fs::remove(ArgumentsFile(), ignored);
@@ -69,12 +62,22 @@ class UpdateFlow : public ::testing::Test {
   // Where the sample installer records how it was run.
   static fs::path ArgumentsFile() { return WideToAnsi(g_installerPath) + ".args"; }
 
+  ServedRelease release{ClientWorld::Server().dataFolder()};
   std::string version;
   fs::path serverInstaller;
-  std::string original;
 };
 
 }  // namespace
+
+// First: the server has only just been made. A newcomer is asked nothing, and nothing is forced.
+TEST(FreshServer, OffersNothingAtTheFirstStart) {
+  AcceptingWindows windows;
+  ASSERT_EQ(RunUpdater(L"PelornOCRUpdate", ClientWorld::ProgramFolder(), windows), 1);
+  EXPECT_TRUE(windows.shown.empty());
+  EXPECT_EQ(g_updateInfo.isupdate, L"0");
+  EXPECT_FALSE(IsForcedUpdate());
+  EXPECT_FALSE(IsUpdateAvailable());
+}
 
 TEST_F(UpdateFlow, OfferedUpdateIsDownloadedVerifiedAndRun) {
   AcceptingWindows windows;

@@ -29,6 +29,7 @@
 #include "tests/support/screen_shot.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
+#include "tests/updater/served_release.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,25 +39,18 @@ namespace {
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 std::unique_ptr<DesktopHome> g_home;
+// Published once the journey reaches the update; a fresh server offers none.
+std::unique_ptr<ServedRelease> g_release;
 std::vector<std::pair<std::string, double>> g_stepSeconds;
 long g_clientKilobytes = 0;
 
-void SetServedVersion(const std::string& version) {
-  const fs::path file = g_home->server().dataFolder() / "releases" / "10001" / "release.json";
-  Json::Value release;
-  std::istringstream(ReadFileBytes(file)) >> release;
-  release["version"] = version;
-  std::ofstream(file, std::ios::trunc) << release.toStyledString();
-}
-
-// The desktop with no saved sign-in, the server offering no newer release, the client and the
+// The desktop with no saved sign-in, a fresh server that offers no release, the client and the
 // update program side by side, and a browser that notes what it opens.
 class JourneyWorld : public ::testing::Environment {
  public:
   void SetUp() override {
     g_home.reset(new DesktopHome("journey-test", {"Desktop", "pictures", "batch"}, {"PelornOCR", "PelornOCRUpdate"}));
     InstallRecordingBrowser(g_home->path() / "browser-opened");
-    SetServedVersion(PELORN_BUILD_VERSION);
     fs::create_directories(PELORN_SCREENSHOT_DIR);
   }
   void TearDown() override {
@@ -68,6 +62,7 @@ class JourneyWorld : public ::testing::Environment {
     }
     figures << "whole journey\t" << total << " s\nclient resident memory after the journey\t"
             << g_clientKilobytes / 1024 << " MB\n";
+    g_release.reset();
     g_home.reset();
   }
 };
@@ -284,7 +279,8 @@ TEST_F(Journey, RestartSignedInAutomatically) {
 }
 
 TEST_F(Journey, UpdateOfferedOnTheNextStart) {
-  SetServedVersion("99.0.0.1");
+  g_release = std::make_unique<ServedRelease>(g_home->server().dataFolder());
+  g_release->SetVersion("99.0.0.1");
   Quit();
   Start();
   std::string offer;

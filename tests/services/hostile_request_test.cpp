@@ -65,7 +65,7 @@ std::string InstallerName(const std::filesystem::path& dataFolder) {
 
 class HostileRequestTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { s_server = new LocalServer(); }
+  static void SetUpTestSuite() { s_server = new LocalServer({}, {"--publish-sample-release"}); }
   static void TearDownTestSuite() { delete s_server; }
 
   static void ExpectStillServing() {

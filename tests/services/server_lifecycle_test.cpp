@@ -224,7 +224,7 @@ TEST(ServerLifecycleTest, ModesDoNotDependOnTheUmask) {
   std::filesystem::path data = parent / "a" / "data";
   mode_t saved = umask(0);
   {
-    LocalServer server(data);
+    LocalServer server(data, {"--publish-sample-release"});
     umask(saved);
     const std::pair<std::filesystem::path, mode_t> expected[] = {
         {parent / "a", 0755},

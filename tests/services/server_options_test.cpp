@@ -5,7 +5,8 @@
 TEST(ServerOptionsTest, ReadsEveryOption) {
   std::string error;
   auto options = ParseServerOptions({"--port", "8443", "--data", "/tmp/x", "--token-ttl", "5",
-                                     "--allow-private-urls", "--recognition-timeout", "3", "--engine", "tesseract"},
+                                     "--allow-private-urls", "--recognition-timeout", "3", "--engine", "tesseract",
+                                     "--publish-sample-release"},
                                     error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->dataFolder, "/tmp/x");
@@ -14,6 +15,7 @@ TEST(ServerOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(3));
   EXPECT_TRUE(options->allowPrivateUrls);
   EXPECT_EQ(options->engine, EngineKind::kTesseract);
+  EXPECT_TRUE(options->publishSampleRelease);
   EXPECT_EQ(ParseServerOptions({"--engine", "ppocr", "--data", "d"}, error)->engine,
             EngineKind::kPpocr);
 
@@ -23,6 +25,7 @@ TEST(ServerOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options->tokenTtl, std::chrono::hours(24));
   EXPECT_EQ(options->recognitionTimeout, std::chrono::seconds(15));
   EXPECT_FALSE(options->allowPrivateUrls);
+  EXPECT_FALSE(options->publishSampleRelease);
   EXPECT_FALSE(options->engine.has_value());
 }
 

@@ -11,11 +11,15 @@ class RecordingReporter : public InstallReporter {
     std::lock_guard lock(mutex);
     progress.push_back(percent);
   }
-  void ShowFailure() override { failed = true; }
+  void ShowFailure(InstallFailure reason) override {
+    failed = true;
+    why = reason;
+  }
   void SendInstallDone() override { done = true; }
 
   std::mutex mutex;
   std::vector<int> progress;
   bool failed = false;
+  InstallFailure why{};
   bool done = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The release a real pelornocr-server offers on the default channel, changed by a test and put
-// back afterwards: its version, and the bytes of its installer (a script that records how it was
-// run in the file named by its path followed by ".args").
+// A release that a test publishes on a real pelornocr-server's default channel and withdraws
+// afterwards (a fresh server offers none): its version, one step newer than the build, and its
+// installer, a script that records how it was run in the file named by its path followed by
+// ".args".
 #include <json/json.h>
 
 #include <filesystem>
@@ -10,16 +11,16 @@
 
 class ServedRelease {
  public:
-  // The release of the server with this data folder.
+  // Publishes the release in the data folder of the server.
   explicit ServedRelease(const std::filesystem::path& dataFolder);
-  // Puts back the release file and the installer.
+  // Withdraws it.
   ~ServedRelease();
   ServedRelease(const ServedRelease&) = delete;
   ServedRelease& operator=(const ServedRelease&) = delete;
 
   // The release's own version and installer script.
   const std::string& version() const { return m_version; }
-  const std::string& script() const { return m_originalInstaller; }
+  const std::string& script() const { return m_script; }
   const std::filesystem::path& installer() const { return m_installer; }
   // Offers this version instead (the installed one: no update is due).
   void SetVersion(const std::string& version);
@@ -33,9 +34,9 @@ class ServedRelease {
  private:
   void Edit(const std::function<void(Json::Value&)>& change);
 
+  std::filesystem::path m_channel;
   std::filesystem::path m_releaseFile;
   std::filesystem::path m_installer;
-  std::string m_originalRelease;
-  std::string m_originalInstaller;
+  std::string m_script;
   std::string m_version;
 };

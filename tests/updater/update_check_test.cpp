@@ -196,15 +196,26 @@ TEST_F(UpdateService, Decisions) {
     bool forced;
     bool available;
   };
+  // What an installable update carries besides its version.
+  const std::string file = R"(,"download_url":"http://127.0.0.1/i","md5":"0123456789abcdef0123456789ABCDEF")";
   const Case cases[] = {
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", L"1.0.3.2", false, true},
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.1")", L"1.0.3.2", false, true},
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0")", L"1.0.0.0", false, false},
       {R"(,"isupdate":"0","isforceupdate":"0","new_ver":"2.0")", L"1.0.3.2", false, false},
-      {R"(,"isupdate":"1","new_ver":"2.0")", L"1.0.3.2", true, true},
-      {R"(,"new_ver":"2.0","isforceupdate":"1")", L"1.0.3.2", true, true},
+      {R"(,"isupdate":"1","new_ver":"2.0")" + file, L"1.0.3.2", true, true},
+      {R"(,"new_ver":"2.0","isforceupdate":"1")" + file, L"1.0.3.2", true, true},
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"2.0")", L"", false, false},
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"2.0b")", L"1.0.3.2", false, false},
+      // Forcing needs a whole update: a reply without the flag that offers nothing forces nothing.
+      {R"(,"isupdate":"0")", L"1.0.3.2", false, false},
+      {R"(,"isupdate":"0","new_ver":"2.0")" + file, L"1.0.3.2", false, false},
+      {R"(,"isupdate":"1","new_ver":"1.0.3.2")" + file, L"1.0.3.2", false, false},
+      {R"(,"isupdate":"1","new_ver":"1.0.3.1")" + file, L"1.0.3.2", false, true},
+      {R"(,"isupdate":"1","new_ver":"2.0")", L"1.0.3.2", false, true},
+      {R"(,"isupdate":"1","new_ver":"2.0","md5":"0123456789abcdef0123456789abcdef")", L"1.0.3.2", false, true},
+      {R"(,"isupdate":"1","new_ver":"2.0","download_url":"http://127.0.0.1/i","md5":"xyz")", L"1.0.3.2", false, true},
+      {R"(,"isupdate":"1","new_ver":"2.0")" + file, L"", false, false},
   };
   for (const auto& c : cases) {
     Reply(c.data);

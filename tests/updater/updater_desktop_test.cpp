@@ -1,6 +1,8 @@
 // The update program on a real X display (its own Xvfb) against a real pelornocr-server, driven
-// with xdotool: the real client's start offers the update and installs it, the main menu's check
-// without an update, a second start while one runs, and an installer changed on the server.
+// with xdotool: a fresh server offers nothing; the real client's start offers a published update
+// and installs it, ending the client only once the installer is verified; the main menu's check
+// without an update, a second start while one runs; an installer changed on the server and one
+// that fails, each leaving the user with a running client and the reason.
 // Every program runs in a PID namespace of its own (pelorn-isolated-run), so the client the
 // update program ends is the one the test started. Screenshots stay in the build folder for a look.
 #include <cairo.h>
@@ -185,6 +187,29 @@ constexpr int kCloseBtnX = 228, kCloseBtnY = 318;
 constexpr int kConfirmBtnX = 160, kConfirmBtnY = 178;
 constexpr int kInstallBtnX = 402, kInstallBtnY = 106;
 
+// The programs of this test still running, found by their program file.
+std::vector<pid_t> RunningPrograms(const fs::path& program) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (fs::read_symlink(entry.path() / "exe", ec) == program) found.push_back(std::atoi(entry.path().filename().c_str()));
+  }
+  return found;
+}
+
+// First, before any test publishes a release: a newcomer's client starts and nothing is offered.
+TEST(FreshServer, ClientStartOffersNothing) {
+  const pid_t client = Start(DesktopWorld::Program("PelornOCR"));
+  ASSERT_GT(client, 0);
+  ASSERT_FALSE(WaitForWindow(kClientTitle).xid.empty()) << "the client's main window never showed";
+  // The update program is started with the client, asks, and ends without a window.
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(WaitFor([] { return RunningPrograms(DesktopWorld::Program("PelornOCRUpdate")).empty(); }, 20s));
+  EXPECT_TRUE(FirstLine(RunCommand(std::string("xdotool search --onlyvisible --name ^") + kUpdaterTitle + "$")).empty());
+  for (pid_t pid : RunningPrograms(DesktopWorld::Program("PelornOCR"))) kill(pid, SIGTERM);
+  EXPECT_EQ(ExitCode(client, 10s), 128 + SIGTERM);
+}
+
 class UpdaterDesktop : public ::testing::Test {
  protected:
   ServedRelease release{DesktopWorld::Server().dataFolder()};
@@ -255,8 +280,9 @@ TEST_F(UpdaterDesktop, MenuCheckWithoutAnUpdateShowsTheLatestVersionAndASecondSt
   std::printf("screenshot: %s\n", shot.path().c_str());
 }
 
-TEST_F(UpdaterDesktop, InstallerChangedOnTheServerFailsAndNothingRuns) {
-  const pid_t updater = Start(DesktopWorld::Program("PelornOCRUpdate"));
+TEST_F(UpdaterDesktop, InstallerChangedOnTheServerFailsNothingRunsAndTheClientStays) {
+  const pid_t client = Start(DesktopWorld::Program("PelornOCR"));
+  ASSERT_GT(client, 0);
   const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
   ASSERT_FALSE(offer.xid.empty()) << "no update offer";
   release.ChangeInstaller();
@@ -266,14 +292,44 @@ TEST_F(UpdaterDesktop, InstallerChangedOnTheServerFailsAndNothingRuns) {
   const ScreenWindow install = WaitForWindow(kUpdaterTitle);
   const Screenshot shot("updateinstall-failed.png");
   EXPECT_GT(shot.Ink(install, 30, 38, 390, 58), 100) << "failure line";
+  EXPECT_FALSE(WaitForWindow(kClientTitle).xid.empty()) << "the client was ended";
   // Only the failed state's button quits the program.
   ClickAt(install, kInstallBtnX, kInstallBtnY);
-  EXPECT_EQ(ExitCode(updater, 10s), 1);
+  EXPECT_TRUE(WaitFor([] { return RunningPrograms(DesktopWorld::Program("PelornOCRUpdate")).empty(); }, 10s));
+  ASSERT_EQ(RunningPrograms(DesktopWorld::Program("PelornOCR")).size(), 1u) << "the client runs on";
+  kill(RunningPrograms(DesktopWorld::Program("PelornOCR")).front(), SIGTERM);
+  EXPECT_EQ(ExitCode(client, 10s), 128 + SIGTERM);
   EXPECT_EQ(ReadFileBytes(stored), ReadFileBytes(release.installer()));
   struct stat info {};
   ASSERT_EQ(stat(stored.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0111, 0u);
   EXPECT_FALSE(fs::exists(arguments));
+  std::printf("screenshot: %s\n", shot.path().c_str());
+}
+
+TEST_F(UpdaterDesktop, AFailingInstallerSaysSoAndTheClientIsStartedAgain) {
+  release.WriteInstaller("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexit 1\n");
+  const pid_t client = Start(DesktopWorld::Program("PelornOCR"));
+  ASSERT_GT(client, 0);
+  const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
+  ASSERT_FALSE(offer.xid.empty()) << "no update offer";
+  ClickAt(offer, kUpdateBtnX, kUpdateBtnY);
+
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(arguments); }, 30s)) << "the installer never ran";
+  std::this_thread::sleep_for(1s);
+  const ScreenWindow install = WaitForWindow(kUpdaterTitle);
+  ASSERT_FALSE(install.xid.empty());
+  // The client started again, its window back.
+  ASSERT_FALSE(WaitForWindow(kClientTitle).xid.empty()) << "the client was not started again";
+  RunCommand("xdotool windowraise " + install.xid);
+  const Screenshot shot("updateinstall-installer-failed.png");
+  EXPECT_GT(shot.Ink(install, 30, 38, 390, 58), 50) << "failure line";
+  ClickAt(install, kInstallBtnX, kInstallBtnY);
+  EXPECT_TRUE(WaitFor([] { return RunningPrograms(DesktopWorld::Program("PelornOCRUpdate")).empty(); }, 10s));
+  const std::vector<pid_t> clients = RunningPrograms(DesktopWorld::Program("PelornOCR"));
+  ASSERT_EQ(clients.size(), 1u);
+  kill(clients.front(), SIGTERM);
+  EXPECT_EQ(ExitCode(client, 10s), 128 + SIGTERM) << "the first client was ended by the update";
   std::printf("screenshot: %s\n", shot.path().c_str());
 }
 

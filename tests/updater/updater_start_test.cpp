@@ -59,6 +59,7 @@ class UpdaterStart : public ::testing::Test {
 }  // namespace
 
 TEST_F(UpdaterStart, StartupCheck) {
+  const std::string kInstallable = R"(,"download_url":"http://127.0.0.1:1/i","md5":"0123456789abcdef0123456789abcdef")";
   struct Case {
     std::string data;
     int offerResult;
@@ -66,7 +67,9 @@ TEST_F(UpdaterStart, StartupCheck) {
     int requests;
   };
   const Case cases[] = {
-      {R"(,"isupdate":"1","new_ver":"1.0.3.3")", kWindowResultGo, {"install"}, 1},
+      {R"(,"isupdate":"1","new_ver":"1.0.3.3")" + kInstallable, kWindowResultGo, {"install"}, 1},
+      // The flag left out of a reply that offers nothing: nothing is shown.
+      {R"(,"isupdate":"0")", kWindowResultGo, {}, 2},
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", kWindowResultGo,
        {"offer", "install"}, 2},
       {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", kWindowResultCancelled,

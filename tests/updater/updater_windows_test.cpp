@@ -221,7 +221,8 @@ TEST_F(UpdaterWindowsTest, OfferClosePaths) {
   const Case cases[] = {
       {L"closebtn", kWindowResultCancelled, false},
       {nullptr, kWindowResultUpdateFound, false},
-      {L"updatebtn", kWindowResultGo, true},
+      // The client stays until the installer has been downloaded and verified.
+      {L"updatebtn", kWindowResultGo, false},
   };
   ASSERT_TRUE(IsUpdateAvailable());
   for (const Case& c : cases) {
@@ -255,8 +256,6 @@ TEST_F(UpdaterWindowsTest, InstallShowsProgressUpToTheInstallerRunAndKeepsGoingW
   EXPECT_EQ(uitest::GetText(hwnd, L"installminbtn"), L"最小化");
   EXPECT_EQ(uitest::GetText(hwnd, L"down_text"), L"0%");
   EXPECT_FALSE(uitest::IsVisible(hwnd, L"install_text"));
-  // The client goes as the window opens, before anything is downloaded.
-  EXPECT_TRUE(client.Ended());
 
   ASSERT_TRUE(uitest::Click(hwnd, L"installminbtn"));
   EXPECT_TRUE(IsIconic(hwnd));
@@ -289,11 +288,14 @@ TEST_F(UpdaterWindowsTest, InstallShowsProgressUpToTheInstallerRunAndKeepsGoingW
   EXPECT_TRUE(installingShown);
   EXPECT_TRUE(drawn);
   EXPECT_EQ(ReadFileBytes(ArgumentsFile()), "/S\n/V=U\n");
+  // Ended only once the installer was verified, just before it ran.
+  EXPECT_TRUE(client.Ended());
 }
 
 TEST_F(UpdaterWindowsTest, ChangedInstallerFailsNeverRunsAndTheButtonQuits) {
   ASSERT_TRUE(IsUpdateAvailable());
   release.ChangeInstaller();
+  StandInClient client(standIns.path());
   UpdateInstallWnd window;
   const HWND hwnd = Open(window);
   // Minimised before the failure arrives: it comes back to tell the user.
@@ -301,12 +303,14 @@ TEST_F(UpdaterWindowsTest, ChangedInstallerFailsNeverRunsAndTheButtonQuits) {
   EXPECT_TRUE(IsIconic(hwnd));
   ASSERT_TRUE(uitest::WaitUntil([&] { return uitest::GetText(hwnd, L"installminbtn") == L"退出"; }));
   EXPECT_TRUE(uitest::IsVisible(hwnd, L"install_text"));
-  EXPECT_EQ(uitest::GetText(hwnd, L"install_text"), L"升级失败!");
+  EXPECT_EQ(uitest::GetText(hwnd, L"install_text"), L"升级失败：安装包校验不符，请稍后重试");
   EXPECT_FALSE(uitest::IsVisible(hwnd, L"down_label"));
   EXPECT_FALSE(uitest::IsVisible(hwnd, L"down_text"));
   EXPECT_EQ(ReadFileBytes(WideToAnsi(g_installerPath)), ReadFileBytes(release.installer()));
   EXPECT_EQ(ModeOf(WideToAnsi(g_installerPath)) & 0111, 0u);
   EXPECT_FALSE(fs::exists(ArgumentsFile()));
+  EXPECT_FALSE(client.Ended()) << "the client was ended for nothing";
+  RenderWindowToPng(hwnd, PELORN_SCREENSHOTS "/updateinstall-digest-failed-headless.png");
 
   ASSERT_TRUE(uitest::Click(hwnd, L"installminbtn"));
   EXPECT_TRUE(IsQuitPending());

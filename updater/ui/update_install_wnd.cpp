@@ -20,8 +20,6 @@ void UpdateInstallWnd::InitWindow() {
   m_installText = m_PaintManager.FindControl<CTextUI>(L"install_text");
   m_progress = m_PaintManager.FindControl<CProgressUI>(L"down_progress");
   m_minBtn = m_PaintManager.FindControl<CButtonUI>(L"installminbtn");
-  // A forced update comes here without the offer: the client is ended without asking.
-  EndRunningClient();
   if (m_downLabel) m_downLabel->SetText(L"正在下载PelornOCR文字识别V" + g_updateInfo.new_ver + L"版");
   if (m_installText)
     m_installText->SetText(L"正在安装PelornOCR文字识别V" + g_updateInfo.new_ver + L"版");
@@ -45,7 +43,7 @@ LRESULT UpdateInstallWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
       SetProgress(static_cast<int>(wParam));
       return 0;
     case UM_INSTALL_FAILED:
-      ShowFailure();
+      ShowFailure(static_cast<InstallFailure>(wParam));
       return 0;
     case UM_INSTALL_DONE:
       Close();
@@ -65,13 +63,23 @@ void UpdateInstallWnd::SetProgress(int percent) {
   if (m_installText) m_installText->SetVisible(true);
 }
 
-void UpdateInstallWnd::ShowFailure() {
+std::wstring FailureText(InstallFailure why) {
+  switch (why) {
+    case InstallFailure::Download: return L"升级失败：下载中断，请检查网络后重试";
+    case InstallFailure::Save: return L"升级失败：安装包无法保存，请检查磁盘空间";
+    case InstallFailure::Digest: return L"升级失败：安装包校验不符，请稍后重试";
+    case InstallFailure::Installer: break;
+  }
+  return L"升级失败!";
+}
+
+void UpdateInstallWnd::ShowFailure(InstallFailure why) {
   // Minimised during the download, the window would keep the failure from the user.
   if (IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
   if (m_downLabel) m_downLabel->SetVisible(false);
   if (m_downText) m_downText->SetVisible(false);
   if (m_installText) {
-    m_installText->SetText(L"升级失败!");
+    m_installText->SetText(FailureText(why));
     m_installText->SetVisible(true);
   }
   if (m_minBtn) m_minBtn->SetText(L"退出");
@@ -83,6 +91,8 @@ void InstallWndReporter::SetProgress(int percent) {
   SendMessage(m_window, UM_INSTALL_PROGRESS, static_cast<WPARAM>(percent));
 }
 
-void InstallWndReporter::ShowFailure() { SendMessage(m_window, UM_INSTALL_FAILED); }
+void InstallWndReporter::ShowFailure(InstallFailure why) {
+  SendMessage(m_window, UM_INSTALL_FAILED, static_cast<WPARAM>(why));
+}
 
 void InstallWndReporter::SendInstallDone() { SendMessage(m_window, UM_INSTALL_DONE); }

@@ -1,6 +1,6 @@
 #pragma once
 // The download-and-install window: the downloading line with its bar and percentage, then the
-// installing line, or the failure with a button that quits. The work runs on a worker thread
+// installing line, or the failure and its reason with a button that quits. The work runs on a worker thread
 // (InstallWorker) that reports through InstallWndReporter.
 #include <memory>
 
@@ -18,7 +18,7 @@ class UpdateInstallWnd : public UpdaterWnd {
 
   // Interface thread only; the worker's reports arrive here through the reporter.
   void SetProgress(int percent);
-  void ShowFailure();
+  void ShowFailure(InstallFailure why);
 
  private:
   CTextUI* m_downLabel = nullptr;
@@ -30,13 +30,16 @@ class UpdateInstallWnd : public UpdaterWnd {
   std::shared_ptr<InstallReporter> m_reporter;
 };
 
+// The line the window shows for a failure.
+std::wstring FailureText(InstallFailure why);
+
 // Hands the worker's reports to the window on its own thread by blocking sends, which return at
 // once when the window is gone; equal percentages in a row are sent once.
 class InstallWndReporter : public InstallReporter {
  public:
   explicit InstallWndReporter(HWND window) : m_window(window) {}
   void SetProgress(int percent) override;
-  void ShowFailure() override;
+  void ShowFailure(InstallFailure why) override;
   void SendInstallDone() override;
 
  private:

@@ -1,7 +1,6 @@
 #include "updater/ui/update_start_wnd.h"
 
 #include "kit/win/spawn.h"
-#include "updater/install_task.h"
 #include "updater/update_check.h"
 #include "updater/updater_globals.h"
 
@@ -37,7 +36,7 @@ void UpdateStartWnd::InitWindow() {
 void UpdateStartWnd::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"updatebtn") {
-    EndRunningClient();
+    // The client stays until the installer has been downloaded and verified.
     g_windowResult = kWindowResultGo;
     Close();
   } else if (name == L"closebtn") {

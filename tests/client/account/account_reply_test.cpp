@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/account/account_reply.h"
+#include "kit/win/encoding.h"
 
 namespace {
 
@@ -66,14 +67,64 @@ TEST(AccountReply, NonStringValuesReadAsEmptyAndOverwrite) {
   user.nickname = L"earlier";
   user.token = L"earlier";
   ASSERT_EQ(ParseAccountReply(Envelope(L"\"200\"",
-                                       L"{\"sp\":\"1.0\",\"userid\":12345,\"nickname\":null,"
-                                       L"\"mobile\":\"139\",\"token\":{\"x\":1}}"),
+                                       L"{\"sp\":\"1.0\",\"userid\":\"u2\",\"nickname\":null,"
+                                       L"\"mobile\":\"139\",\"token\":{\"x\":1},\"hwusername\":\"hu\","
+                                       L"\"hwdomainname\":\"hd\",\"hwregion\":\"cn-north-4\"}"),
                               user),
             0);
-  EXPECT_EQ(user.userid, L"");
+  EXPECT_EQ(user.userid, L"u2");
   EXPECT_EQ(user.nickname, L"");
   EXPECT_EQ(user.mobile, L"139");
   EXPECT_EQ(user.token, L"");
+}
+
+// A profile with one value that cannot be used is refused whole, from a page or from the service.
+TEST(AccountReply, ProfilesWithUnusableValuesAreRefusedWhole) {
+  struct Case {
+    const wchar_t* key;
+    std::wstring value;  // as JSON
+  };
+  const Case cases[] = {
+      {L"hwregion", L"\"x@127.0.0.1:8443/\""},
+      {L"hwregion", L"\"cn-north-4.evil.example\""},
+      {L"hwregion", L"\"CN-NORTH-4\""},
+      {L"hwregion", L"\"cn north\""},
+      {L"hwregion", L"\"\""},
+      {L"hwregion", L"\"" + std::wstring(33, L'a') + L"\""},
+      {L"hwregion", L"12"},
+      {L"avatar", L"\"file:///etc/passwd\""},
+      {L"avatar", L"\"javascript:alert(1)\""},
+      {L"avatar", L"\"http://\""},
+      {L"avatar", L"\"https://a/b c.png\""},
+      {L"userid", L"\"\""},
+      {L"userid", L"\"../../x\""},
+      {L"userid", L"\"u1/../../x\""},
+      {L"userid", L"\"" + std::wstring(65, L'u') + L"\""},
+      {L"nickname", L"\"a\\nb\""},
+      {L"nickname", L"\"" + std::wstring(65, L'n') + L"\""},
+      {L"mobile", L"\"138\\u0007\""},
+      {L"hwusername", L"\"\""},
+      {L"hwdomainname", L"\"d\\r\\nX-Injected: 1\""},
+  };
+  for (const Case& c : cases) {
+    const std::wstring profile = std::wstring(L"{") + kProfile + L",\"" + c.key + L"\":" + c.value + L"}";
+    for (bool fromPage : {true, false}) {
+      UserInfo user;
+      user.userid = L"kept";
+      user.hwregion = L"kept";
+      const int result = fromPage ? ParseUserProfile(profile, user) : ParseAccountReply(Envelope(L"\"200\"", profile), user);
+      EXPECT_EQ(result, kProfileRefused) << c.key << " " << WideToUtf8(c.value);
+      EXPECT_EQ(user.userid, L"kept") << c.key;
+      EXPECT_EQ(user.hwregion, L"kept") << c.key;
+    }
+  }
+  // Usable values of every kind.
+  for (const std::wstring& extra : {std::wstring(LR"(,"avatar":"")"), std::wstring(LR"(,"avatar":"HTTPS://cdn.example/a.png?x=1")"),
+                                    std::wstring(LR"(,"hwregion":"ap-southeast-1","userid":"0f3a_B-9")"),
+                                    std::wstring(LR"(,"nickname":"","mobile":"")")}) {
+    UserInfo user;
+    EXPECT_EQ(ParseUserProfile(std::wstring(L"{") + kProfile + extra + L"}", user), 0) << WideToUtf8(extra);
+  }
 }
 
 TEST(AccountReply, BareProfileNeedsNoEnvelope) {

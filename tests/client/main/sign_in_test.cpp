@@ -2,9 +2,14 @@
 // a real pelornocr-server: the script bridge's every row with its effect, the paths through the
 // nested windows, new-window requests, calls from a view whose window is gone, and the account
 // pop-up with signing out.
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +22,7 @@
 #include "client/app/settings.h"
 #include "client/main/sign_in_windows.h"
 #include "client/net/http.h"
+#include "client/net/ocr_client.h"
 #include "client/ui/main_messages.h"
 #include "client/web/web_view_registry.h"
 #include "kit/ui/test_driver.h"
@@ -373,6 +379,65 @@ TEST_F(SignIn, RememberOffThenSignInSavesNothing) {
   EXPECT_TRUE(fs::exists(WideToUtf8(g_credentialPath))) << "remembered by default";
 }
 
+// A listening socket on loopback that counts who connects, where a hostile region would lead.
+class Trap {
+ public:
+  Trap() {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(m_fd, 8) != 0 ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      ADD_FAILURE() << "no trap socket";
+    m_port = ntohs(address.sin_port);
+  }
+  ~Trap() { close(m_fd); }
+  int port() const { return m_port; }
+  bool Visited() const {
+    pollfd p{m_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
+};
+
+// A profile with a value that cannot be used signs nobody in and saves nothing, and the user is
+// told; the cloud password goes to no other host.
+TEST_F(SignIn, AProfileWithAHostileValueIsRefusedWhole) {
+  Trap trap;
+  const Json::Value good = DemoProfile();
+  const std::pair<const char*, std::string> hostile[] = {
+      {"hwregion", "x@127.0.0.1:" + std::to_string(trap.port()) + "/"},
+      {"avatar", "file:///etc/passwd"},
+      {"userid", "../../x"},
+  };
+  for (const auto& [key, value] : hostile) {
+    Json::Value profile = good;
+    profile[key] = value;
+    std::wstring said;
+    uitest::OnNextModal([&, profile](HWND web) {
+      uitest::OnNextModal([&](HWND dlg) {
+        said = uitest::GetText(dlg, L"msgtext");
+        uitest::Click(dlg, L"msgconfirmbtn");
+      });
+      EXPECT_EQ(Ready(web)->RunScript(Call("registerlogin", "moblielogin", JsonText(profile))), L"0");
+    });
+    wnd->OpenLoginWindow();
+    EXPECT_EQ(said, L"账号信息有误，未能登录，请稍后重试") << key;
+    EXPECT_FALSE(g_userInfo.signedIn) << key;
+    EXPECT_FALSE(SignedInTitleBar()) << key;
+    EXPECT_FALSE(fs::exists(WideToUtf8(g_credentialPath))) << key;
+  }
+  // Nor does the cloud client itself build a host from such a region.
+  OcrSignIn(L"ocr-user", L"cloud-secret", L"domain", Utf8ToWide(hostile[0].second));
+  EXPECT_EQ(g_ocrClient.token_failure(), FailureReason::kCredentialsRefused);
+  EXPECT_FALSE(trap.Visited());
+}
+
 TEST_F(SignIn, CallsFromAViewWhoseWindowIsGoneDoNothing) {
   std::shared_ptr<HeadlessWebView> kept;
   uitest::OnNextModal([&](HWND web) {
@@ -397,15 +462,18 @@ TEST_F(SignIn, NewWindowRequestsGoToTheBrowserTheViewOrNowhere) {
   const std::size_t before = ReadFileBytes(g_browserRecord).size();
   uitest::OnNextModal([&](HWND web) {
     std::shared_ptr<HeadlessWebView> view = Ready(web);
-    view->RequestNewWindow(L"", L"http://plain.example/a");
-    view->RequestNewWindow(L"_blank", L"https://secure.example/b");
-    view->RequestNewWindow(L"_blank", L"HTTPS://UPPER.example/c");
-    view->RequestNewWindow(L"_blank", L"file:///etc/passwd");
-    view->RequestNewWindow(L"", L"javascript:alert(1)");
-    view->RequestNewWindow(L"wontOpen", L"https://never.example/");
+    view->RequestNewWindow(L"", L"http://plain.example/a", true);
+    view->RequestNewWindow(L"_blank", L"https://secure.example/b", true);
+    view->RequestNewWindow(L"_blank", L"HTTPS://UPPER.example/c", true);
+    view->RequestNewWindow(L"_blank", L"file:///etc/passwd", true);
+    view->RequestNewWindow(L"", L"javascript:alert(1)", true);
+    view->RequestNewWindow(L"wontOpen", L"https://never.example/", true);
+    // Without the user's click nothing reaches the browser.
+    view->RequestNewWindow(L"_blank", L"https://unasked.example/", false);
+    view->RequestNewWindow(L"", L"https://unasked.example/", false);
     const std::size_t loads = view->Loads().size();
-    view->RequestNewWindow(L"_self", L"https://localhost/self");
-    view->RequestNewWindow(L"side", L"https://localhost/named");
+    view->RequestNewWindow(L"_self", L"https://localhost/self", false);
+    view->RequestNewWindow(L"side", L"https://localhost/named", true);
     EXPECT_EQ(std::vector<std::wstring>(view->Loads().begin() + loads, view->Loads().end()),
               (std::vector<std::wstring>{L"https://localhost/self", L"https://localhost/named"}));
     uitest::Click(web, L"closebtn");

@@ -90,17 +90,69 @@ TEST_F(Bridge, OnlyPagesOfTheOriginGetIt) {
   EXPECT_EQ(view->RunScript(L"typeof wkaction"), L"function");
 }
 
-TEST_F(Bridge, TheChannelTakesOnlyActionsOfTheTable) {
+// The channel is open to every frame of the page: only messages with the page's secret count.
+TEST_F(Bridge, TheChannelTakesOnlyThePageScriptsOwnMessages) {
   view->Load(std::wstring(kOrigin) + L"/");
-  for (const wchar_t* message : {L"'[\"login\",\"evil\",\"\"]'", L"'[\"app\",\"ver\",\"\"]'", L"'not json'",
-                                 L"'[\"login\",\"go\"]'", L"'[\"login\",\"go\",3]'", L"'{}'"})
+  for (const wchar_t* message :
+       {L"'[\"login\",\"go\",\"v\"]'", L"'[\"\",\"call\",\"login\",\"go\",\"v\"]'",
+        L"'[\"00000000000000000000000000000000\",\"call\",\"login\",\"go\",\"v\"]'", L"'not json'", L"'{}'",
+        L"'[\"x\",\"click\"]'"})
     view->RunScript(std::wstring(L"window.webkit.messageHandlers.pelornBridge.postMessage(") + message + L")");
   Deliver();
   EXPECT_TRUE(calls.empty());
-  view->RunScript(L"window.webkit.messageHandlers.pelornBridge.postMessage('[\"login\",\"go\",\"v\"]')");
+  EXPECT_EQ(view->RunScript(L"wkaction('login', 'go', 'v')"), L"0");
   Deliver();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].value, "v");
+}
+
+// A page's actions that arrive after the view has moved on to another page are dropped, even
+// when the next page is of the same origin.
+TEST_F(Bridge, APageLeftBehindIsNotHeard) {
+  view->Load(std::wstring(kOrigin) + L"/first");
+  EXPECT_EQ(view->RunScript(L"wkaction('login', 'go', 'old')"), L"0");
+  view->Load(std::wstring(kOrigin) + L"/second");
+  Deliver();
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(view->RunScript(L"wkaction('login', 'go', 'new')"), L"0");
+  Deliver();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].value, "new");
+}
+
+TEST(BridgeMessages, NeedAKnownSecretAndAnActionOfTheTable) {
+  const std::string secret = NewBridgeSecret();
+  EXPECT_EQ(secret.size(), 32u);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(NewBridgeSecret(), secret);
+  const std::vector<std::string> secrets{"older", secret};
+  auto kind = [&](const std::string& message) -> std::string {
+    const auto parsed = ParseBridgeMessage(Table(), secrets, message);
+    if (!parsed) return "dropped";
+    switch (parsed->kind) {
+      case BridgeMessage::Kind::Call: return parsed->call.category + "/" + parsed->call.action + "/" + parsed->call.value;
+      case BridgeMessage::Kind::ClickStart: return "click";
+      case BridgeMessage::Kind::ClickEnd: return "clickend";
+    }
+    return "";
+  };
+  const std::pair<std::string, std::string> rows[] = {
+      {R"([")" + secret + R"(","call","login","go","v"])", "login/go/v"},
+      {R"(["older","call","login","close",""])", "login/close/"},
+      {R"([")" + secret + R"(","click"])", "click"},
+      {R"([")" + secret + R"(","clickend"])", "clickend"},
+      {R"(["other","call","login","go","v"])", "dropped"},
+      {R"([")" + secret.substr(1) + R"(","call","login","go","v"])", "dropped"},
+      {R"(["login","go","v"])", "dropped"},
+      {R"([")" + secret + R"(","call","login","evil","v"])", "dropped"},
+      {R"([")" + secret + R"(","call","app","ver",""])", "dropped"},
+      {R"([")" + secret + R"(","call","login","go"])", "dropped"},
+      {R"([")" + secret + R"(","call","login","go",3])", "dropped"},
+      {R"([")" + secret + R"(","click","x"])", "dropped"},
+      {R"({"secret":")" + secret + R"("})", "dropped"},
+      {"not json", "dropped"},
+  };
+  for (const auto& [message, expected] : rows) EXPECT_EQ(kind(message), expected) << message;
 }
 
 TEST_F(Bridge, ADetachedViewAnswersUndefinedAndForwardsNothing) {

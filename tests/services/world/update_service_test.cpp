@@ -36,6 +36,18 @@ void WriteRelease(const WorldServer& world, const std::string& channel, const st
 
 }  // namespace
 
+TEST(UpdateService, AFreshDataFolderOffersNothing) {
+  WorldServer world(false);
+  for (const char* installed : {"1.0.3.2", "", "0.1"}) {
+    const Json::Value reply = Check(world, installed);
+    ASSERT_EQ(reply["code"].asString(), "200") << installed;
+    EXPECT_EQ(reply["data"]["isupdate"].asString(), "0") << installed;
+    EXPECT_EQ(reply["data"]["isforceupdate"].asString(), "0") << installed;
+    EXPECT_FALSE(reply["data"].isMember("download_url")) << installed;
+  }
+  EXPECT_FALSE(std::filesystem::exists(world.data() / "releases"));
+}
+
 TEST(UpdateService, SampleReleaseIsOfferedWithItsInstaller) {
   WorldServer world;
   Json::Value reply = Check(world, "1.0.3.2");

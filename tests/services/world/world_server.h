@@ -25,7 +25,8 @@ struct HttpReply {
 
 class WorldServer {
  public:
-  WorldServer();
+  // Most tests want the sample release published; a fresh data folder has none.
+  explicit WorldServer(bool publishSampleRelease = true);
   ~WorldServer();
   WorldServer(const WorldServer&) = delete;
   WorldServer& operator=(const WorldServer&) = delete;
