@@ -1,27 +1,33 @@
 #include "services/server_app.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "services/account/account_service.h"
+#include "services/account/demo_account.h"
 #include "services/client_settings.h"
 #include "services/data_folder_lock.h"
 #include "services/engine_choice.h"
 #include "services/file_io.h"
 #include "services/front/guarded_server.h"
+#include "services/health_routes.h"
 #include "services/identity_routes.h"
 #include "services/json_reply.h"
 #include "services/ocr_routes.h"
 #include "services/picture_decode.h"
 #include "services/server_context.h"
+#include "services/shared_files.h"
 #include "services/site/web_site.h"
 #include "services/status_errors.h"
+#include "services/store/postgres_database.h"
 #include "services/update/update_service.h"
 
 namespace {
@@ -34,16 +40,24 @@ sigset_t StopSignals() {
   return signals;
 }
 
-// Waits for SIGTERM or SIGINT and stops the server, also when it arrives before the server
-// runs; Finish ends the wait when the server ended for another reason.
+// Waits for SIGTERM or SIGINT and stops the server gracefully, also when it arrives before the
+// server runs: it answers "not ready" for drainTime, then takes no more connections and ends
+// once the requests under way are answered. The destructor ends the wait when the server ended
+// for another reason.
 class StopOnSignal {
  public:
-  explicit StopOnSignal(httplib::Server& server)
-      : m_thread([this, &server] {
+  StopOnSignal(GuardedServer& server, std::chrono::seconds drainTime)
+      : m_thread([this, &server, drainTime] {
           sigset_t signals = StopSignals();
           int signal = 0;
           sigwait(&signals, &signal);
           m_requested = true;
+          if (m_finished) return;
+          server.Drain();
+          const auto drainEnd = std::chrono::steady_clock::now() + drainTime;
+          while (!m_finished && std::chrono::steady_clock::now() < drainEnd) {
+            std::this_thread::sleep_for(kPoll);
+          }
           while (!m_finished && !server.is_running()) std::this_thread::sleep_for(kPoll);
           server.stop();
         }) {}
@@ -52,6 +66,7 @@ class StopOnSignal {
     if (!m_requested) pthread_kill(m_thread.native_handle(), SIGTERM);
   }
   bool requested() const { return m_requested; }
+  const std::atomic<bool>& requestedFlag() const { return m_requested; }
 
  private:
   static constexpr std::chrono::milliseconds kPoll{20};
@@ -75,24 +90,52 @@ void ReplyLibraryErrors(httplib::Server& server) {
       });
 }
 
-}  // namespace
+// The files every replica of a shared database must hold alike.
+const std::vector<SharedFile> kSharedIdentity = {{kCloudAccountFile, 0600},
+                                                 {"ca.pem", 0644},
+                                                 {"ca.key", 0600},
+                                                 {"server.pem", 0644},
+                                                 {"server.key", 0600}};
+const std::vector<SharedFile> kSharedDemoAccount = {{kDemoAccountFile, 0600}};
 
-void BlockStopSignals() {
-  sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+// Runs make (which sets up files of the data folder) as a single server would; with a shared
+// database, first takes the other replicas' copies and afterwards shares what make added.
+void SetUpShared(const std::string& databaseUrl, const std::filesystem::path& folder,
+                 const std::vector<SharedFile>& files, const std::function<void()>& make) {
+  if (databaseUrl.empty()) {
+    make();
+    return;
+  }
+  PostgresDatabase db(databaseUrl);
+  SyncSharedFiles(db, folder, files, make);
 }
 
-int RunServer(const ServerOptions& options) {
+TokenStore MakeTokenStore(const ServerOptions& options) {
+  if (options.database.empty()) return TokenStore(options.tokenTtl);
+  return TokenStore(options.tokenTtl, std::make_unique<PostgresDatabase>(options.database));
+}
+
+std::string ReplicaName(const ServerOptions& options, int port) {
+  if (!options.replica.empty()) return options.replica;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return std::string(host) + ":" + std::to_string(port);
+}
+
+int Serve(const ServerOptions& options) {
   ServerContext context{.dataFolder = options.dataFolder,
-                        .tokens = TokenStore(options.tokenTtl),
+                        .databaseUrl = options.database,
+                        .tokens = MakeTokenStore(options),
                         .recognitionTimeout = options.recognitionTimeout,
                         .allowPrivateUrls = options.allowPrivateUrls};
   std::optional<DataFolderLock> lock;
   try {
     CreateFolders(context.dataFolder, 0755);
     lock.emplace(context.dataFolder);
-    context.account = LoadOrCreateCloudAccount(context.dataFolder);
-    context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
+    SetUpShared(options.database, context.dataFolder, kSharedIdentity, [&context] {
+      context.account = LoadOrCreateCloudAccount(context.dataFolder);
+      context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
+    });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
     return 1;
@@ -108,14 +151,14 @@ int RunServer(const ServerOptions& options) {
   // Answers go out in two writes (head, body); without this the second waits for a delayed ack.
   // Set before binding: accepted sockets inherit it from the listening one.
   server.set_tcp_nodelay(true);
-  StopOnSignal stop(server);
-  constexpr char kLoopback[] = "127.0.0.1";
-  context.port = server.Bind(kLoopback, options.port);
+  StopOnSignal stop(server, options.drainTime);
+  context.port = server.Bind(options.listenAddress, options.port);
   if (context.port <= 0) {
-    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", kLoopback,
-                 options.port);
+    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n",
+                 options.listenAddress.c_str(), options.port);
     return 1;
   }
+  std::printf("replica: %s\n", ReplicaName(options, context.port).c_str());
   context.baseAddress = "https://localhost:" + std::to_string(context.port);
 
   std::unique_ptr<AccountService> accounts;
@@ -126,7 +169,8 @@ int RunServer(const ServerOptions& options) {
     std::string engineNote;
     context.engine = StartEngine(options.engine, engineNote);
     std::printf("recognition engine: %s\n", engineNote.c_str());
-    accounts = AccountService::Open(context);
+    SetUpShared(options.database, context.dataFolder, kSharedDemoAccount,
+                [&] { accounts = AccountService::Open(context); });
     updates = UpdateService::Open(context);
     site = WebSite::Open(context);
     // Last: clients are pointed here only once everything the server needs is in order.
@@ -138,6 +182,7 @@ int RunServer(const ServerOptions& options) {
 
   server.set_payload_max_length(kMaxRequestBytes);
   ReplyLibraryErrors(server);
+  RegisterHealthRoutes(server, stop.requestedFlag());
   RegisterIdentityRoutes(server, context);
   RegisterOcrRoutes(server, context);
   accounts->Register(server);
@@ -149,4 +194,19 @@ int RunServer(const ServerOptions& options) {
               (context.dataFolder / kClientSettingsFile).c_str(), context.baseAddress.c_str());
   std::fflush(stdout);
   return server.listen_after_bind() || stop.requested() ? 0 : 1;
+}
+}  // namespace
+
+void BlockStopSignals() {
+  sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+int RunServer(const ServerOptions& options) {
+  try {
+    return Serve(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
+    return 1;
+  }
 }

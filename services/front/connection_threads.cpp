@@ -3,6 +3,13 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+// Longer than a request may take to arrive, be recognised and be answered together.
+constexpr std::chrono::seconds kFinishTime{45};
+
+}  // namespace
+
 void ConnectionThreads::enqueue(std::function<void()> fn) {
   {
     std::lock_guard lock(m_lock);
@@ -22,7 +29,9 @@ void ConnectionThreads::enqueue(std::function<void()> fn) {
 }
 
 void ConnectionThreads::shutdown() {
-  m_stopping = true;
+  m_draining = true;
   std::unique_lock lock(m_lock);
+  m_ended.wait_for(lock, kFinishTime, [this] { return m_running == 0; });
+  m_stopping = true;
   m_ended.wait(lock, [this] { return m_running == 0; });
 }

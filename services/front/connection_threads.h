@@ -10,12 +10,15 @@
 
 class ConnectionThreads : public httplib::TaskQueue {
  public:
-  // shutdown sets stopping, which tells running connections to end, then waits for them.
-  explicit ConnectionThreads(std::atomic<bool>& stopping) : m_stopping(stopping) {}
+  // shutdown sets draining and gives the requests under way time to be answered, then sets
+  // stopping, which tells the connections still running to end, and waits for them.
+  ConnectionThreads(std::atomic<bool>& draining, std::atomic<bool>& stopping)
+      : m_draining(draining), m_stopping(stopping) {}
   void enqueue(std::function<void()> fn) override;
   void shutdown() override;
 
  private:
+  std::atomic<bool>& m_draining;
   std::atomic<bool>& m_stopping;
   std::mutex m_lock;
   std::condition_variable m_ended;
