@@ -24,8 +24,8 @@ fi
 folder=${2:-$default_folder}
 server_program=${BUILD_DIR:-$root/build}/bin/pelornocr-server
 # How long a stopping replica answers "not ready" before it stops taking connections: over the
-# balancer's two failed checks half a second apart.
-drain_seconds=2
+# balancer's two failed checks a second apart.
+drain_seconds=3
 
 die() {
   echo "cluster.sh: $*" >&2
@@ -53,8 +53,8 @@ start_replica() {
   local slot=$1 data="$folder/replica-$1"
   mkdir -p "$data"
   local args=(--data "$data" --database "$database" --replica "replica-$slot"
-    --port $((port + 10 + slot)) --drain-time "$drain_seconds")
-  [ -n "${PELORN_ENGINE:-}" ] && args+=(--engine "$PELORN_ENGINE")
+    --port $((port + 10 + slot)) --public-port "$port" --drain-time "$drain_seconds")
+  [ -n "$engine" ] && args+=(--engine "$engine")
   "$server_program" "${args[@]}" >"$data/server.log" 2>&1 </dev/null &
   echo $! >"$data/pid"
 }
@@ -101,8 +101,9 @@ start() {
     "SELECT 1 FROM pg_database WHERE datname = 'pelorn'" | grep -q 1 ||
     "$pg_bin/createdb" -h "$pg/socket" -U pelorn pelorn
   database="postgresql://pelorn@/pelorn?host=$pg/socket"
-  printf 'port=%s\nslots=%s\ndatabase=%q\npg_bin=%q\n' "$port" "$slots" "$database" "$pg_bin" \
-    >"$folder/cluster.env"
+  engine=${PELORN_ENGINE:-}
+  printf 'port=%s\nslots=%s\nengine=%q\ndatabase=%q\npg_bin=%q\n' "$port" "$slots" "$engine" \
+    "$database" "$pg_bin" >"$folder/cluster.env"
 
   for slot in $(seq "$replicas"); do start_replica "$slot"; done
   for slot in $(seq "$replicas"); do
@@ -130,8 +131,8 @@ start() {
     running "$folder/haproxy.pid" || die "HAProxy did not start; see $folder/haproxy.log"
     sleep 0.1
   done
-  sed -e "s|localhost:[0-9]*|localhost:$port|g" -e "s|^caFile=.*|caFile=$folder/ca.pem|" \
-    "$first/PelornOCR.ini" >"$folder/PelornOCR.ini"
+  # The replicas point their clients at the balancer already.
+  sed "s|^caFile=.*|caFile=$folder/ca.pem|" "$first/PelornOCR.ini" >"$folder/PelornOCR.ini"
 
   echo "balancer: $address (statistics: http://127.0.0.1:$((port + 1))/stats)"
   echo "replicas: $(seq -s ' ' "$replicas" | sed 's/[0-9]*/replica-&/g'); database: $database"

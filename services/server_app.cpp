@@ -159,7 +159,8 @@ int Serve(const ServerOptions& options) {
     return 1;
   }
   std::printf("replica: %s\n", ReplicaName(options, context.port).c_str());
-  context.baseAddress = "https://localhost:" + std::to_string(context.port);
+  const int publicPort = options.publicPort != 0 ? options.publicPort : context.port;
+  context.baseAddress = "https://localhost:" + std::to_string(publicPort);
 
   std::unique_ptr<AccountService> accounts;
   std::unique_ptr<UpdateService> updates;
@@ -174,7 +175,7 @@ int Serve(const ServerOptions& options) {
     updates = UpdateService::Open(context);
     site = WebSite::Open(context);
     // Last: clients are pointed here only once everything the server needs is in order.
-    WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);
+    WriteClientSettings(context.dataFolder, context.baseAddress, publicPort, context.tls.caCert);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
     return 1;
@@ -190,8 +191,8 @@ int Serve(const ServerOptions& options) {
   site->Register(server);
 
   if (stop.requested()) return 0;
-  std::printf("settings in %s\nlistening on %s\n",
-              (context.dataFolder / kClientSettingsFile).c_str(), context.baseAddress.c_str());
+  std::printf("settings in %s\nlistening on https://localhost:%d\n",
+              (context.dataFolder / kClientSettingsFile).c_str(), context.port);
   std::fflush(stdout);
   return server.listen_after_bind() || stop.requested() ? 0 : 1;
 }

@@ -25,7 +25,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
                       name == "--recognition-timeout" || name == "--engine" ||
                       name == "--database" || name == "--replica" || name == "--listen" ||
-                      name == "--drain-time"
+                      name == "--drain-time" || name == "--public-port"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -72,6 +72,12 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       options.replica = value;
     } else if (name == "--listen") {
       options.listenAddress = value;
+    } else if (name == "--public-port") {
+      if (!ParseNumber(value, 1, 65535, number)) {
+        error = "--public-port must be a number from 1 to 65535";
+        return std::nullopt;
+      }
+      options.publicPort = static_cast<int>(number);
     } else if (name == "--drain-time") {
       if (!ParseNumber(value, 0, 600, number)) {
         error = "--drain-time must be a number of seconds from 0 to 600";

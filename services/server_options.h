@@ -23,6 +23,9 @@ struct ServerOptions {
   // This replica's name in the log; empty: HOST:PORT.
   std::string replica;
   std::string listenAddress = "127.0.0.1";
+  // The port clients reach the service at, a balancer's; 0: the server's own. Addresses the
+  // server hands out (avatars, downloads, the settings file) use it.
+  int publicPort = 0;
   // On SIGTERM, how long the server answers "not ready" before it stops taking connections,
   // so a balancer sends no new ones.
   std::chrono::seconds drainTime{0};
@@ -32,7 +35,8 @@ inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
     "                        [--engine ppocr|tesseract] [--database postgresql://...]\n"
-    "                        [--replica NAME] [--listen ADDRESS] [--drain-time SECONDS]";
+    "                        [--replica NAME] [--listen ADDRESS] [--drain-time SECONDS]\n"
+    "                        [--public-port N]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,
