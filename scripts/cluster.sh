@@ -7,6 +7,7 @@
 #   bash scripts/cluster.sh add [CLUSTER]    one more replica, in the next free slot
 #   bash scripts/cluster.sh stop [CLUSTER]   replicas (gracefully), HAProxy, PostgreSQL
 #
+# Releases offered to the updater go into CLUSTER/releases, which every replica shares.
 # CLUSTER: the folder for everything (default ~/.local/share/pelornocr-cluster, or
 # /var/lib/pelornocr-cluster for root). PELORN_CLUSTER_PORT: the balancer's port (18443; its
 # statistics page is on the next port, replica slot N on PORT+10+N). PELORN_SLOTS: replica slots
@@ -52,6 +53,10 @@ wait_for_replica() {
 start_replica() {
   local slot=$1 data="$folder/replica-$1"
   mkdir -p "$data"
+  # Releases are published once, in CLUSTER/releases, for every replica (on several machines:
+  # a shared folder).
+  mkdir -p "$folder/releases"
+  [ -e "$data/releases" ] || ln -s ../releases "$data/releases"
   local args=(--data "$data" --database "$database" --replica "replica-$slot"
     --port $((port + 10 + slot)) --public-port "$port" --drain-time "$drain_seconds")
   [ -n "$engine" ] && args+=(--engine "$engine")

@@ -5,8 +5,9 @@
 
 namespace {
 
-// Longer than a request may take to arrive, be recognised and be answered together.
+// Longer than a request may take to be recognised and answered.
 constexpr std::chrono::seconds kFinishTime{45};
+constexpr std::chrono::milliseconds kFinishPoll{20};
 
 }  // namespace
 
@@ -30,8 +31,11 @@ void ConnectionThreads::enqueue(std::function<void()> fn) {
 
 void ConnectionThreads::shutdown() {
   m_draining = true;
-  std::unique_lock lock(m_lock);
-  m_ended.wait_for(lock, kFinishTime, [this] { return m_running == 0; });
+  const auto finishEnd = std::chrono::steady_clock::now() + kFinishTime;
+  while (m_answering > 0 && std::chrono::steady_clock::now() < finishEnd) {
+    std::this_thread::sleep_for(kFinishPoll);
+  }
   m_stopping = true;
+  std::unique_lock lock(m_lock);
   m_ended.wait(lock, [this] { return m_running == 0; });
 }

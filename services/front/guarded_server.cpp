@@ -49,7 +49,7 @@ GuardedServer::GuardedServer(const std::string& certFile, const std::string& key
     : httplib::SSLServer(certFile.c_str(), keyFile.c_str()),
       m_limits(limits),
       m_budget(kBodyBudgetBytes) {
-  new_task_queue = [this] { return new ConnectionThreads(m_draining, m_stopping); };
+  new_task_queue = [this] { return new ConnectionThreads(m_draining, m_stopping, m_answering); };
 }
 
 int GuardedServer::Bind(const std::string& host, int port) {
@@ -73,6 +73,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       AnswerRefusal(socket, request.status, m_limits);
       break;
     }
+    CountedConnection answering(m_answering);
     RequestStream stream(socket, request.bytes, m_limits);
     bool closed = false;
     bool last = served == kMaxRequestsPerConnection || m_draining;

@@ -31,4 +31,5 @@ class GuardedServer : public httplib::SSLServer {
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_draining{false};
   std::atomic<int> m_connections{0};
+  std::atomic<int> m_answering{0};  // requests read whole and not yet answered
 };
