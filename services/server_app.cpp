@@ -2,28 +2,34 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
 #include "services/account/account_service.h"
+#include "services/account/demo_account.h"
 #include "services/client_settings.h"
 #include "services/data_folder_lock.h"
 #include "services/engine_choice.h"
 #include "services/file_io.h"
 #include "services/front/guarded_server.h"
+#include "services/health_routes.h"
 #include "services/identity_routes.h"
 #include "services/json_reply.h"
 #include "services/kept_port.h"
 #include "services/ocr_routes.h"
 #include "services/picture_decode.h"
 #include "services/server_context.h"
+#include "services/shared_files.h"
 #include "services/site/web_site.h"
 #include "services/status_errors.h"
+#include "services/store/postgres_database.h"
 #include "services/update/update_service.h"
 
 namespace {
@@ -36,16 +42,24 @@ sigset_t StopSignals() {
   return signals;
 }
 
-// Waits for SIGTERM or SIGINT and stops the server, also when it arrives before the server
-// runs; Finish ends the wait when the server ended for another reason.
+// Waits for SIGTERM or SIGINT and stops the server gracefully, also when it arrives before the
+// server runs: it answers "not ready" for drainTime, then takes no more connections and ends
+// once the requests under way are answered. The destructor ends the wait when the server ended
+// for another reason.
 class StopOnSignal {
  public:
-  explicit StopOnSignal(httplib::Server& server)
-      : m_thread([this, &server] {
+  StopOnSignal(GuardedServer& server, std::chrono::seconds drainTime)
+      : m_thread([this, &server, drainTime] {
           sigset_t signals = StopSignals();
           int signal = 0;
           sigwait(&signals, &signal);
           m_requested = true;
+          if (m_finished) return;
+          server.Drain();
+          const auto drainEnd = std::chrono::steady_clock::now() + drainTime;
+          while (!m_finished && std::chrono::steady_clock::now() < drainEnd) {
+            std::this_thread::sleep_for(kPoll);
+          }
           while (!m_finished && !server.is_running()) std::this_thread::sleep_for(kPoll);
           server.stop();
         }) {}
@@ -54,6 +68,7 @@ class StopOnSignal {
     if (!m_requested) pthread_kill(m_thread.native_handle(), SIGTERM);
   }
   bool requested() const { return m_requested; }
+  const std::atomic<bool>& requestedFlag() const { return m_requested; }
 
  private:
   static constexpr std::chrono::milliseconds kPoll{20};
@@ -77,24 +92,52 @@ void ReplyLibraryErrors(httplib::Server& server) {
       });
 }
 
-}  // namespace
+// The files every replica of a shared database must hold alike.
+const std::vector<SharedFile> kSharedIdentity = {{kCloudAccountFile, 0600},
+                                                 {"ca.pem", 0644},
+                                                 {"ca.key", 0600},
+                                                 {"server.pem", 0644},
+                                                 {"server.key", 0600}};
+const std::vector<SharedFile> kSharedDemoAccount = {{kDemoAccountFile, 0600}};
 
-void BlockStopSignals() {
-  sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+// Runs make (which sets up files of the data folder) as a single server would; with a shared
+// database, first takes the other replicas' copies and afterwards shares what make added.
+void SetUpShared(const std::string& databaseUrl, const std::filesystem::path& folder,
+                 const std::vector<SharedFile>& files, const std::function<void()>& make) {
+  if (databaseUrl.empty()) {
+    make();
+    return;
+  }
+  PostgresDatabase db(databaseUrl);
+  SyncSharedFiles(db, folder, files, make);
 }
 
-int RunServer(const ServerOptions& options) {
+TokenStore MakeTokenStore(const ServerOptions& options) {
+  if (options.database.empty()) return TokenStore(options.tokenTtl);
+  return TokenStore(options.tokenTtl, std::make_unique<PostgresDatabase>(options.database));
+}
+
+std::string ReplicaName(const ServerOptions& options, int port) {
+  if (!options.replica.empty()) return options.replica;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return std::string(host) + ":" + std::to_string(port);
+}
+
+int Serve(const ServerOptions& options) {
   ServerContext context{.dataFolder = options.dataFolder,
-                        .tokens = TokenStore(options.tokenTtl),
+                        .databaseUrl = options.database,
+                        .tokens = MakeTokenStore(options),
                         .recognitionTimeout = options.recognitionTimeout,
                         .allowPrivateUrls = options.allowPrivateUrls};
   std::optional<DataFolderLock> lock;
   try {
     CreateFolders(context.dataFolder, 0755);
     lock.emplace(context.dataFolder);
-    context.account = LoadOrCreateCloudAccount(context.dataFolder);
-    context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
+    SetUpShared(options.database, context.dataFolder, kSharedIdentity, [&context] {
+      context.account = LoadOrCreateCloudAccount(context.dataFolder);
+      context.tls = EnsureTlsFiles(context.dataFolder, context.account.region);
+    });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
     return 1;
@@ -116,18 +159,20 @@ int RunServer(const ServerOptions& options) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  StopOnSignal stop(server);
-  constexpr char kLoopback[] = "127.0.0.1";
+  StopOnSignal stop(server, options.drainTime);
   // Without --port the port of the first start is taken again (another free one when it is taken).
   const int kept = options.port ? 0 : ReadKeptPort(context.dataFolder);
-  context.port = kept > 0 ? server.Bind(kLoopback, kept) : -1;
-  if (context.port <= 0) context.port = server.Bind(kLoopback, options.port.value_or(0));
+  context.port = kept > 0 ? server.Bind(options.listenAddress, kept) : -1;
+  if (context.port <= 0) context.port = server.Bind(options.listenAddress, options.port.value_or(0));
   if (context.port <= 0) {
-    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", kLoopback,
+    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d
+", options.listenAddress.c_str(),
                  options.port.value_or(0));
     return 1;
   }
-  context.baseAddress = "https://localhost:" + std::to_string(context.port);
+  std::printf("replica: %s\n", ReplicaName(options, context.port).c_str());
+  const int publicPort = options.publicPort != 0 ? options.publicPort : context.port;
+  context.baseAddress = "https://localhost:" + std::to_string(publicPort);
 
   std::unique_ptr<AccountService> accounts;
   std::unique_ptr<UpdateService> updates;
@@ -137,11 +182,12 @@ int RunServer(const ServerOptions& options) {
     std::string engineNote;
     context.engine = StartEngine(options.engine, engineNote);
     std::printf("recognition engine: %s\n", engineNote.c_str());
-    accounts = AccountService::Open(context);
+    SetUpShared(options.database, context.dataFolder, kSharedDemoAccount,
+                [&] { accounts = AccountService::Open(context); });
     updates = UpdateService::Open(context, options.publishSampleRelease);
     site = WebSite::Open(context);
     // Last: clients are pointed here only once everything the server needs is in order.
-    WriteClientSettings(context.dataFolder, context.baseAddress, context.port, context.tls.caCert);
+    WriteClientSettings(context.dataFolder, context.baseAddress, publicPort, context.tls.caCert);
     if (!options.port) KeepPort(context.dataFolder, context.port);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
@@ -150,6 +196,7 @@ int RunServer(const ServerOptions& options) {
 
   server.set_payload_max_length(kMaxRequestBytes);
   ReplyLibraryErrors(server);
+  RegisterHealthRoutes(server, stop.requestedFlag());
   RegisterIdentityRoutes(server, context);
   RegisterOcrRoutes(server, context);
   accounts->Register(server);
@@ -157,8 +204,23 @@ int RunServer(const ServerOptions& options) {
   site->Register(server);
 
   if (stop.requested()) return 0;
-  std::printf("settings in %s\nlistening on %s\n",
-              (context.dataFolder / kClientSettingsFile).c_str(), context.baseAddress.c_str());
+  std::printf("settings in %s\nlistening on https://localhost:%d\n",
+              (context.dataFolder / kClientSettingsFile).c_str(), context.port);
   std::fflush(stdout);
   return server.listen_after_bind() || stop.requested() ? 0 : 1;
+}
+}  // namespace
+
+void BlockStopSignals() {
+  sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+int RunServer(const ServerOptions& options) {
+  try {
+    return Serve(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelornocr-server: %s\n", e.what());
+    return 1;
+  }
 }

@@ -12,6 +12,7 @@
 
 struct ServerContext {
   std::filesystem::path dataFolder;
+  std::string databaseUrl;  // empty: the data folder's SQLite files
   int port = 0;
   std::string baseAddress;  // https://localhost:PORT
   TlsFiles tls;

@@ -27,7 +27,9 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     }
     if (i + 1 >= args.size()) {
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
-                      name == "--recognition-timeout" || name == "--engine"
+                      name == "--recognition-timeout" || name == "--engine" ||
+                      name == "--database" || name == "--replica" || name == "--listen" ||
+                      name == "--drain-time" || name == "--public-port"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -60,6 +62,32 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.engine = value == "ppocr" ? EngineKind::kPpocr : EngineKind::kTesseract;
+    } else if (name == "--database") {
+      if (!value.starts_with("postgresql://") && !value.starts_with("postgres://")) {
+        error = "--database must be a postgresql:// address";
+        return std::nullopt;
+      }
+      options.database = value;
+    } else if (name == "--replica") {
+      if (value.empty()) {
+        error = "--replica needs a name";
+        return std::nullopt;
+      }
+      options.replica = value;
+    } else if (name == "--listen") {
+      options.listenAddress = value;
+    } else if (name == "--public-port") {
+      if (!ParseNumber(value, 1, 65535, number)) {
+        error = "--public-port must be a number from 1 to 65535";
+        return std::nullopt;
+      }
+      options.publicPort = static_cast<int>(number);
+    } else if (name == "--drain-time") {
+      if (!ParseNumber(value, 0, 600, number)) {
+        error = "--drain-time must be a number of seconds from 0 to 600";
+        return std::nullopt;
+      }
+      options.drainTime = std::chrono::seconds(number);
     } else {
       error = "unknown argument " + name;
       return std::nullopt;

@@ -21,12 +21,27 @@ struct ServerOptions {
   bool publishSampleRelease = false;
   // Nothing: PP-OCR when its worker is installed, else Tesseract.
   std::optional<EngineKind> engine;
+  // PostgreSQL shared by replicas (postgresql://...); empty: the data folder's SQLite file.
+  std::string database;
+  // This replica's name in the log; empty: HOST:PORT.
+  std::string replica;
+  std::string listenAddress = "127.0.0.1";
+  // The port clients reach the service at, a balancer's; 0: the server's own. Addresses the
+  // server hands out (avatars, downloads, the settings file) use it.
+  int publicPort = 0;
+  // On SIGTERM, how long the server answers "not ready" before it stops taking connections,
+  // so a balancer sends no new ones.
+  std::chrono::seconds drainTime{0};
 };
 
 inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
-    "                        [--engine ppocr|tesseract] [--publish-sample-release]";
+    "                        [--engine ppocr|tesseract] [--publish-sample-release]
+"
+    "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]
+"
+    "                        [--drain-time SECONDS] [--public-port N]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,

@@ -8,6 +8,7 @@
 #include "services/account/api_reply.h"
 #include "services/account/avatar_png.h"
 #include "services/account/demo_account.h"
+#include "services/store/open_database.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ bool ParseAutoLoginTarget(const std::string& target, std::string& userid, std::s
 }  // namespace
 
 std::unique_ptr<AccountService> AccountService::Open(const ServerContext& context) {
-  auto store = std::make_unique<AccountStore>(context.dataFolder / kAccountsFile);
+  auto store = std::make_unique<AccountStore>(OpenDatabase(
+      context.databaseUrl, context.dataFolder / kAccountsFile, "the account database"));
   EnsureDemoAccount(*store, context.dataFolder);
   return std::unique_ptr<AccountService>(new AccountService(context, std::move(store)));
 }

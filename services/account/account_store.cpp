@@ -1,27 +1,19 @@
 #include "services/account/account_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "services/account/password_hash.h"
-#include "services/account/wal_check.h"
 #include "services/secrets.h"
+#include "services/store/schema_migration.h"
 
 namespace {
 
 // Sessions kept per account; signing in once more forgets the oldest.
 constexpr int kSessionsPerAccount = 16;
 
-constexpr char kSchema[] = R"(
-PRAGMA journal_mode = WAL;
-PRAGMA foreign_keys = ON;
+constexpr const char* kSqliteSteps[] = {R"(
 CREATE TABLE IF NOT EXISTS accounts (
   userid TEXT PRIMARY KEY,
   mobile TEXT UNIQUE,
@@ -43,19 +35,33 @@ CREATE TABLE IF NOT EXISTS third_identities (
   password_iterations INTEGER NOT NULL,
   userid TEXT NOT NULL REFERENCES accounts(userid) ON DELETE CASCADE,
   PRIMARY KEY (provider, openid));
-)";
+)"};
 
-// SQLite creates the file with the process's umask; accounts are for the owner's eyes only.
-const std::filesystem::path& PrivateFile(const std::filesystem::path& file) {
-  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 || fchmod(fd, 0600) != 0) {
-    std::string message = "cannot create " + file.string() + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    throw std::runtime_error(message);
-  }
-  close(fd);
-  return file;
-}
+// rowid stands in for SQLite's own: the order sessions were issued in.
+constexpr const char* kPostgresSteps[] = {R"(
+CREATE TABLE accounts (
+  userid TEXT PRIMARY KEY,
+  mobile TEXT UNIQUE,
+  nickname TEXT NOT NULL DEFAULT '',
+  password_salt BYTEA,
+  password_hash BYTEA,
+  password_iterations INTEGER,
+  created_at BIGINT NOT NULL);
+CREATE TABLE sessions (
+  rowid BIGINT GENERATED ALWAYS AS IDENTITY,
+  token_digest BYTEA PRIMARY KEY,
+  userid TEXT NOT NULL REFERENCES accounts(userid) ON DELETE CASCADE,
+  issued_at BIGINT NOT NULL);
+CREATE INDEX sessions_by_user ON sessions(userid);
+CREATE TABLE third_identities (
+  provider TEXT NOT NULL,
+  openid TEXT NOT NULL,
+  password_salt BYTEA NOT NULL,
+  password_hash BYTEA NOT NULL,
+  password_iterations INTEGER NOT NULL,
+  userid TEXT NOT NULL REFERENCES accounts(userid) ON DELETE CASCADE,
+  PRIMARY KEY (provider, openid));
+)"};
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -69,76 +75,51 @@ SignInResult Failure(AccountError error) {
   return result;
 }
 
-PasswordHash StoredHash(const SqliteStatement& row, int firstColumn) {
-  return PasswordHash{row.Blob(firstColumn), row.Blob(firstColumn + 1),
-                      static_cast<int>(row.Int(firstColumn + 2))};
+PasswordHash StoredHash(const SqlResult& rows, std::size_t firstColumn) {
+  return PasswordHash{rows.Text(0, firstColumn), rows.Text(0, firstColumn + 1),
+                      static_cast<int>(rows.Int(0, firstColumn + 2))};
 }
 
-void InsertAccount(SqliteDb& db, const std::string& userid, const std::string* mobile,
+SqlValue Bytes(const std::string& bytes) { return SqlBytes{bytes}; }
+
+void InsertAccount(SqlDatabase& db, const std::string& userid, const std::string* mobile,
                    const std::string& nickname, const PasswordHash* hash) {
-  SqliteStatement insert(db,
-                         "INSERT INTO accounts (userid, mobile, nickname, password_salt, "
-                         "password_hash, password_iterations, created_at) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
-  insert.Bind(1, userid).Bind(3, nickname).Bind(7, Now());
-  if (mobile) {
-    insert.Bind(2, *mobile);
-  } else {
-    insert.BindNull(2);
-  }
-  if (hash) {
-    insert.BindBlob(4, hash->salt)
-        .BindBlob(5, hash->digest)
-        .Bind(6, std::int64_t{hash->iterations});
-  } else {
-    insert.BindNull(4).BindNull(5).BindNull(6);
-  }
-  insert.Run();
+  db.Run(
+      "INSERT INTO accounts (userid, mobile, nickname, password_salt, "
+      "password_hash, password_iterations, created_at) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+      {userid, mobile ? SqlValue(*mobile) : SqlValue(nullptr), nickname,
+       hash ? Bytes(hash->salt) : SqlValue(nullptr), hash ? Bytes(hash->digest) : SqlValue(nullptr),
+       hash ? SqlValue(std::int64_t{hash->iterations}) : SqlValue(nullptr), Now()});
 }
 
 }  // namespace
 
-AccountStore::AccountStore(const std::filesystem::path& file)
-    : m_db((CheckWriteAheadLog(file), PrivateFile(file))) {
-  bool intact = false;
-  try {
-    SqliteStatement check(m_db, "PRAGMA quick_check");
-    intact = check.Step() && check.Text(0) == "ok";
-  } catch (const SqliteError&) {
-    // not a database at all: reported below like any damage
-  }
-  if (!intact) {
-    throw std::runtime_error("the account database " + file.string() + " is damaged");
-  }
-  m_db.Execute(kSchema);
+AccountStore::AccountStore(std::unique_ptr<SqlDatabase> db) : m_db(std::move(db)) {
+  MigrateSchema(*m_db, "accounts", {kSqliteSteps, kPostgresSteps});
 }
 
 SignInResult AccountStore::IssueSession(const std::string& userid) {
   SignInResult result;
   result.token = RandomHex(32);
-  SqliteStatement(m_db, "INSERT INTO sessions (token_digest, userid, issued_at) VALUES (?, ?, ?)")
-      .BindBlob(1, Sha256(result.token))
-      .Bind(2, userid)
-      .Bind(3, Now())
-      .Run();
-  SqliteStatement(m_db,
-                  "DELETE FROM sessions WHERE userid = ?1 AND rowid NOT IN "
-                  "(SELECT rowid FROM sessions WHERE userid = ?1 ORDER BY rowid DESC LIMIT ?2)")
-      .Bind(1, userid)
-      .Bind(2, std::int64_t{kSessionsPerAccount})
-      .Run();
+  std::string digest = Sha256(result.token);
+  m_db->Run("INSERT INTO sessions (token_digest, userid, issued_at) VALUES ($1, $2, $3)",
+            {Bytes(digest), userid, Now()});
+  m_db->Run(
+      "DELETE FROM sessions WHERE userid = $1 AND rowid NOT IN "
+      "(SELECT rowid FROM sessions WHERE userid = $1 ORDER BY rowid DESC LIMIT $2)",
+      {userid, std::int64_t{kSessionsPerAccount}});
   result.profile = ProfileOf(userid);
   return result;
 }
 
 AccountProfile AccountStore::ProfileOf(const std::string& userid) {
-  SqliteStatement select(m_db, "SELECT mobile, nickname FROM accounts WHERE userid = ?");
-  select.Bind(1, userid);
+  SqlResult row = m_db->Run("SELECT mobile, nickname FROM accounts WHERE userid = $1", {userid});
   AccountProfile profile;
   profile.userid = userid;
-  if (select.Step()) {
-    profile.mobile = select.Text(0);
-    profile.nickname = select.Text(1);
+  if (!row.empty()) {
+    profile.mobile = row.Text(0, 0);
+    profile.nickname = row.Text(0, 1);
   }
   return profile;
 }
@@ -147,11 +128,11 @@ SignInResult AccountStore::Register(const std::string& mobile, const std::string
                                     const std::string& nickname) {
   PasswordHash hash = HashPassword(password);
   std::lock_guard lock(m_lock);
-  SqliteTransaction transaction(m_db);
+  SqlTransaction transaction(*m_db);
   std::string userid = RandomHex(16);
   try {
-    InsertAccount(m_db, userid, &mobile, nickname, &hash);
-  } catch (const SqliteError& error) {
+    InsertAccount(*m_db, userid, &mobile, nickname, &hash);
+  } catch (const SqlError& error) {
     if (error.IsConstraintError()) return Failure(AccountError::kMobileTaken);
     throw;
   }
@@ -165,17 +146,17 @@ SignInResult AccountStore::SignIn(const std::string& mobile, const std::string& 
   PasswordHash stored;
   {
     std::lock_guard lock(m_lock);
-    SqliteStatement select(m_db,
-                           "SELECT userid, password_salt, password_hash, password_iterations "
-                           "FROM accounts WHERE mobile = ?");
-    select.Bind(1, mobile);
-    if (!select.Step()) return Failure(AccountError::kWrongCredentials);
-    userid = select.Text(0);
-    stored = StoredHash(select, 1);
+    SqlResult row = m_db->Run(
+        "SELECT userid, password_salt, password_hash, password_iterations "
+        "FROM accounts WHERE mobile = $1",
+        {mobile});
+    if (row.empty()) return Failure(AccountError::kWrongCredentials);
+    userid = row.Text(0, 0);
+    stored = StoredHash(row, 1);
   }
   if (!VerifyPassword(password, stored)) return Failure(AccountError::kWrongCredentials);
   std::lock_guard lock(m_lock);
-  SqliteTransaction transaction(m_db);
+  SqlTransaction transaction(*m_db);
   SignInResult result = IssueSession(userid);
   transaction.Commit();
   return result;
@@ -184,12 +165,13 @@ SignInResult AccountStore::SignIn(const std::string& mobile, const std::string& 
 SignInResult AccountStore::RenewSession(const std::string& userid, const std::string& token) {
   if (userid.empty() || token.empty()) return Failure(AccountError::kWrongCredentials);
   std::lock_guard lock(m_lock);
-  SqliteTransaction transaction(m_db);
-  SqliteStatement(m_db, "DELETE FROM sessions WHERE token_digest = ? AND userid = ?")
-      .BindBlob(1, Sha256(token))
-      .Bind(2, userid)
-      .Run();
-  if (m_db.Changes() != 1) return Failure(AccountError::kWrongCredentials);
+  SqlTransaction transaction(*m_db);
+  std::string digest = Sha256(token);
+  if (m_db->Run("DELETE FROM sessions WHERE token_digest = $1 AND userid = $2",
+                {Bytes(digest), userid})
+          .changed != 1) {
+    return Failure(AccountError::kWrongCredentials);
+  }
   SignInResult result = IssueSession(userid);
   transaction.Commit();
   return result;
@@ -200,11 +182,11 @@ SignInResult AccountStore::ThirdSignIn(const std::string& provider, const std::s
   std::optional<std::pair<std::string, PasswordHash>> known;
   {
     std::lock_guard lock(m_lock);
-    SqliteStatement select(m_db,
-                           "SELECT userid, password_salt, password_hash, password_iterations "
-                           "FROM third_identities WHERE provider = ? AND openid = ?");
-    select.Bind(1, provider).Bind(2, openid);
-    if (select.Step()) known.emplace(select.Text(0), StoredHash(select, 1));
+    SqlResult row = m_db->Run(
+        "SELECT userid, password_salt, password_hash, password_iterations "
+        "FROM third_identities WHERE provider = $1 AND openid = $2",
+        {provider, openid});
+    if (!row.empty()) known.emplace(row.Text(0, 0), StoredHash(row, 1));
   }
   if (known) {
     if (!VerifyPassword(password, known->second)) return Failure(AccountError::kWrongCredentials);
@@ -215,29 +197,24 @@ SignInResult AccountStore::ThirdSignIn(const std::string& provider, const std::s
       result.profile = profile;
       return result;
     }
-    SqliteTransaction transaction(m_db);
+    SqlTransaction transaction(*m_db);
     SignInResult result = IssueSession(known->first);
     transaction.Commit();
     return result;
   }
   PasswordHash hash = HashPassword(password);
   std::lock_guard lock(m_lock);
-  SqliteTransaction transaction(m_db);
+  SqlTransaction transaction(*m_db);
   // The id of a waiting account is all that the bind page gets, so it must not be guessable.
   std::string userid = RandomHex(16);
-  InsertAccount(m_db, userid, nullptr, nickname, nullptr);
+  InsertAccount(*m_db, userid, nullptr, nickname, nullptr);
   try {
-    SqliteStatement(m_db,
-                    "INSERT INTO third_identities (provider, openid, password_salt, "
-                    "password_hash, password_iterations, userid) VALUES (?, ?, ?, ?, ?, ?)")
-        .Bind(1, provider)
-        .Bind(2, openid)
-        .BindBlob(3, hash.salt)
-        .BindBlob(4, hash.digest)
-        .Bind(5, std::int64_t{hash.iterations})
-        .Bind(6, userid)
-        .Run();
-  } catch (const SqliteError& error) {
+    m_db->Run(
+        "INSERT INTO third_identities (provider, openid, password_salt, "
+        "password_hash, password_iterations, userid) VALUES ($1, $2, $3, $4, $5, $6)",
+        {provider, openid, Bytes(hash.salt), Bytes(hash.digest), std::int64_t{hash.iterations},
+         userid});
+  } catch (const SqlError& error) {
     if (error.IsConstraintError()) return Failure(AccountError::kConflict);
     throw;
   }
@@ -252,51 +229,48 @@ SignInResult AccountStore::BindPhone(const std::string& pendingUserid, const std
   std::optional<std::pair<std::string, PasswordHash>> owner;
   {
     std::lock_guard lock(m_lock);
-    SqliteStatement pending(m_db, "SELECT 1 FROM accounts WHERE userid = ? AND mobile IS NULL");
-    pending.Bind(1, pendingUserid);
-    if (!pending.Step()) return Failure(AccountError::kBindExpired);
-    SqliteStatement select(m_db,
-                           "SELECT userid, password_salt, password_hash, password_iterations "
-                           "FROM accounts WHERE mobile = ?");
-    select.Bind(1, mobile);
-    if (select.Step()) owner.emplace(select.Text(0), StoredHash(select, 1));
+    if (m_db->Run("SELECT 1 FROM accounts WHERE userid = $1 AND mobile IS NULL", {pendingUserid})
+            .empty()) {
+      return Failure(AccountError::kBindExpired);
+    }
+    SqlResult row = m_db->Run(
+        "SELECT userid, password_salt, password_hash, password_iterations "
+        "FROM accounts WHERE mobile = $1",
+        {mobile});
+    if (!row.empty()) owner.emplace(row.Text(0, 0), StoredHash(row, 1));
   }
   if (owner) {
     if (!VerifyPassword(password, owner->second)) return Failure(AccountError::kWrongCredentials);
     std::lock_guard lock(m_lock);
-    SqliteTransaction transaction(m_db);
-    SqliteStatement(m_db,
-                    "UPDATE third_identities SET userid = ?1 WHERE userid = ?2 AND EXISTS "
-                    "(SELECT 1 FROM accounts WHERE userid = ?2 AND mobile IS NULL)")
-        .Bind(1, owner->first)
-        .Bind(2, pendingUserid)
-        .Run();
-    SqliteStatement(m_db, "DELETE FROM accounts WHERE userid = ? AND mobile IS NULL")
-        .Bind(1, pendingUserid)
-        .Run();
-    if (m_db.Changes() != 1) return Failure(AccountError::kBindExpired);
+    SqlTransaction transaction(*m_db);
+    m_db->Run(
+        "UPDATE third_identities SET userid = $1 WHERE userid = $2 AND EXISTS "
+        "(SELECT 1 FROM accounts WHERE userid = $2 AND mobile IS NULL)",
+        {owner->first, pendingUserid});
+    if (m_db->Run("DELETE FROM accounts WHERE userid = $1 AND mobile IS NULL", {pendingUserid})
+            .changed != 1) {
+      return Failure(AccountError::kBindExpired);
+    }
     SignInResult result = IssueSession(owner->first);
     transaction.Commit();
     return result;
   }
   PasswordHash hash = HashPassword(password);
   std::lock_guard lock(m_lock);
-  SqliteTransaction transaction(m_db);
+  SqlTransaction transaction(*m_db);
+  int changed = 0;
   try {
-    SqliteStatement(m_db,
-                    "UPDATE accounts SET mobile = ?, password_salt = ?, password_hash = ?, "
-                    "password_iterations = ? WHERE userid = ? AND mobile IS NULL")
-        .Bind(1, mobile)
-        .BindBlob(2, hash.salt)
-        .BindBlob(3, hash.digest)
-        .Bind(4, std::int64_t{hash.iterations})
-        .Bind(5, pendingUserid)
-        .Run();
-  } catch (const SqliteError& error) {
+    changed = m_db->Run(
+                      "UPDATE accounts SET mobile = $1, password_salt = $2, password_hash = $3, "
+                      "password_iterations = $4 WHERE userid = $5 AND mobile IS NULL",
+                      {mobile, Bytes(hash.salt), Bytes(hash.digest),
+                       std::int64_t{hash.iterations}, pendingUserid})
+                  .changed;
+  } catch (const SqlError& error) {
     if (error.IsConstraintError()) return Failure(AccountError::kConflict);
     throw;
   }
-  if (m_db.Changes() != 1) return Failure(AccountError::kBindExpired);
+  if (changed != 1) return Failure(AccountError::kBindExpired);
   SignInResult result = IssueSession(pendingUserid);
   transaction.Commit();
   return result;
@@ -304,7 +278,5 @@ SignInResult AccountStore::BindPhone(const std::string& pendingUserid, const std
 
 bool AccountStore::IsRegistered(const std::string& mobile) {
   std::lock_guard lock(m_lock);
-  SqliteStatement select(m_db, "SELECT 1 FROM accounts WHERE mobile = ?");
-  select.Bind(1, mobile);
-  return select.Step();
+  return !m_db->Run("SELECT 1 FROM accounts WHERE mobile = $1", {mobile}).empty();
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Accounts, their session tokens and their QQ/WeChat identities in one SQLite file.
-// Passwords are kept as salted slow hashes and tokens as SHA-256 digests, never in clear.
-#include <filesystem>
+// Accounts, their session tokens and their QQ/WeChat identities in one database (a SQLite file,
+// or PostgreSQL shared by replicas). Passwords are kept as salted slow hashes and tokens as
+// SHA-256 digests, never in clear.
+#include <memory>
 #include <mutex>
 #include <string>
 
-#include "services/account/sqlite_db.h"
+#include "services/store/sql_database.h"
 
 struct AccountProfile {
   std::string userid;
@@ -31,9 +32,8 @@ struct SignInResult {
 
 class AccountStore {
  public:
-  // Opens the database file, creating it (mode 0600) and its tables when missing.
-  // Throws std::runtime_error.
-  explicit AccountStore(const std::filesystem::path& file);
+  // Creates the tables when missing and brings them up to date. Throws std::runtime_error.
+  explicit AccountStore(std::unique_ptr<SqlDatabase> db);
 
   SignInResult Register(const std::string& mobile, const std::string& password,
                         const std::string& nickname);
@@ -55,5 +55,5 @@ class AccountStore {
   AccountProfile ProfileOf(const std::string& userid);   // caller holds m_lock
 
   std::mutex m_lock;  // one connection: statements and transactions must not interleave
-  SqliteDb m_db;
+  std::unique_ptr<SqlDatabase> m_db;
 };

@@ -11,6 +11,8 @@ void EnsureDemoAccount(AccountStore& store, const std::filesystem::path& folder)
   if (store.IsRegistered(kDemoMobile)) return;
   std::string password = RandomHex(6);
   SignInResult demo = store.Register(kDemoMobile, password, "体验用户");
+  // Taken: a replica starting at the same time made it first.
+  if (demo.error == AccountError::kMobileTaken) return;
   if (demo.error != AccountError::kNone) throw std::runtime_error("cannot create the demo account");
   Json::Value file(Json::objectValue);
   file["mobile"] = kDemoMobile;

@@ -3,6 +3,14 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+// Longer than a request may take to be recognised and answered.
+constexpr std::chrono::seconds kFinishTime{45};
+constexpr std::chrono::milliseconds kFinishPoll{20};
+
+}  // namespace
+
 void ConnectionThreads::enqueue(std::function<void()> fn) {
   {
     std::lock_guard lock(m_lock);
@@ -22,6 +30,11 @@ void ConnectionThreads::enqueue(std::function<void()> fn) {
 }
 
 void ConnectionThreads::shutdown() {
+  m_draining = true;
+  const auto finishEnd = std::chrono::steady_clock::now() + kFinishTime;
+  while (m_answering > 0 && std::chrono::steady_clock::now() < finishEnd) {
+    std::this_thread::sleep_for(kFinishPoll);
+  }
   m_stopping = true;
   std::unique_lock lock(m_lock);
   m_ended.wait(lock, [this] { return m_running == 0; });

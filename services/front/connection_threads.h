@@ -10,13 +10,19 @@
 
 class ConnectionThreads : public httplib::TaskQueue {
  public:
-  // shutdown sets stopping, which tells running connections to end, then waits for them.
-  explicit ConnectionThreads(std::atomic<bool>& stopping) : m_stopping(stopping) {}
+  // shutdown sets draining and gives the requests under way (answering counts them) time to be
+  // answered, then sets stopping, which tells the connections still running to end, and waits
+  // for them.
+  ConnectionThreads(std::atomic<bool>& draining, std::atomic<bool>& stopping,
+                    const std::atomic<int>& answering)
+      : m_draining(draining), m_stopping(stopping), m_answering(answering) {}
   void enqueue(std::function<void()> fn) override;
   void shutdown() override;
 
  private:
+  std::atomic<bool>& m_draining;
   std::atomic<bool>& m_stopping;
+  const std::atomic<int>& m_answering;
   std::mutex m_lock;
   std::condition_variable m_ended;
   std::size_t m_running = 0;

@@ -49,7 +49,7 @@ GuardedServer::GuardedServer(const std::string& certFile, const std::string& key
     : httplib::SSLServer(certFile.c_str(), keyFile.c_str()),
       m_limits(limits),
       m_budget(kBodyBudgetBytes) {
-  new_task_queue = [this] { return new ConnectionThreads(m_stopping); };
+  new_task_queue = [this] { return new ConnectionThreads(m_draining, m_stopping, m_answering); };
 }
 
 int GuardedServer::Bind(const std::string& host, int port) {
@@ -65,7 +65,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   if (counted.number() > kMaxConnections || !socket.Handshake(After(m_limits.handshake))) {
     return false;
   }
-  RequestReader reader(socket, m_limits, m_budget, m_stopping);
+  RequestReader reader(socket, m_limits, m_budget, m_stopping, m_draining);
   for (int served = 1; served <= kMaxRequestsPerConnection && !m_stopping; ++served) {
     IncomingRequest request = reader.Next();
     if (request.outcome == IncomingRequest::Outcome::kClosed) break;
@@ -73,9 +73,11 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       AnswerRefusal(socket, request.status, m_limits);
       break;
     }
+    CountedConnection answering(m_answering);
     RequestStream stream(socket, request.bytes, m_limits);
     bool closed = false;
-    if (!process_request(stream, served == kMaxRequestsPerConnection, closed, {}) || closed) {
+    bool last = served == kMaxRequestsPerConnection || m_draining;
+    if (!process_request(stream, last, closed, {}) || closed || last) {
       break;
     }
   }

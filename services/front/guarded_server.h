@@ -18,6 +18,10 @@ class GuardedServer : public httplib::SSLServer {
   // Listens on host:port (0: any free port) with a queue deep enough for bursts of clients;
   // the port, or -1.
   int Bind(const std::string& host, int port);
+  // Graceful stop, first step: connections end after the request they are on, and those waiting
+  // for one end now; new connections get one request each. stop() then closes the listener and
+  // waits for the requests under way.
+  void Drain() { m_draining = true; }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
@@ -25,5 +29,7 @@ class GuardedServer : public httplib::SSLServer {
   RequestLimits m_limits;
   BodyBudget m_budget;
   std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_draining{false};
   std::atomic<int> m_connections{0};
+  std::atomic<int> m_answering{0};  // requests read whole and not yet answered
 };

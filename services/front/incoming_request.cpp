@@ -37,7 +37,10 @@ bool RequestReader::Fill(Deadline deadline) {
 IncomingRequest RequestReader::Next() {
   // Empty lines before a request are allowed and skipped.
   while (m_pending.starts_with("\r\n")) m_pending.erase(0, 2);
-  if (m_pending.empty() && !Fill(After(m_limits.idle))) return IncomingRequest{};
+  if (m_pending.empty()) {
+    const Deadline idleEnd = After(m_limits.idle);
+    if (!m_socket.WaitForData(idleEnd, m_draining) || !Fill(idleEnd)) return IncomingRequest{};
+  }
   const Deadline deadline = After(m_limits.request);
 
   std::size_t headEnd;

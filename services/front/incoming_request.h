@@ -21,9 +21,15 @@ struct IncomingRequest {
 // Reads request after request from one connection; bytes of a pipelined next request are kept.
 class RequestReader {
  public:
+  // Once draining is set, a connection waiting for its next request ends; one whose request has
+  // begun is read to the end.
   RequestReader(TlsSocket& socket, const RequestLimits& limits, BodyBudget& budget,
-                const std::atomic<bool>& stopping)
-      : m_socket(socket), m_limits(limits), m_budget(budget), m_stopping(stopping) {}
+                const std::atomic<bool>& stopping, const std::atomic<bool>& draining)
+      : m_socket(socket),
+        m_limits(limits),
+        m_budget(budget),
+        m_stopping(stopping),
+        m_draining(draining) {}
 
   // Waits at most the idle time for a request to begin. A request with "Expect: 100-continue"
   // gets its interim answer here, and the header is taken out.
@@ -39,5 +45,6 @@ class RequestReader {
   const RequestLimits& m_limits;
   BodyBudget& m_budget;
   const std::atomic<bool>& m_stopping;
+  const std::atomic<bool>& m_draining;
   std::string m_pending;
 };

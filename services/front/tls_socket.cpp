@@ -52,6 +52,19 @@ bool TlsSocket::Wait(int sslError, Deadline deadline) {
   }
 }
 
+bool TlsSocket::WaitForData(Deadline deadline, const std::atomic<bool>& giveUp) {
+  pollfd target{m_fd, POLLIN, 0};
+  while (SSL_pending(m_ssl) == 0 && !giveUp && !m_stopping) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    int ready = poll(&target, 1, static_cast<int>(std::min(left, kStopPoll).count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return SSL_pending(m_ssl) > 0;
+}
+
 bool TlsSocket::Handshake(Deadline deadline) {
   if (!m_ssl) return false;
   for (;;) {

@@ -21,6 +21,8 @@ class TlsSocket {
   bool Handshake(Deadline deadline);
   // Bytes read (at most size), 0 when the peer closed, -1 on error or at the deadline.
   ssize_t Read(char* buffer, std::size_t size, Deadline deadline);
+  // Waits for the first bytes of a request; false at the deadline, at stop or when giveUp is set.
+  bool WaitForData(Deadline deadline, const std::atomic<bool>& giveUp);
   bool WriteAll(const char* data, std::size_t size, Deadline deadline);
   // Tells the peer nothing more will come, so it can hang up rather than wait.
   void EndOutput();

@@ -27,6 +27,24 @@ TEST(ServerOptionsTest, ReadsEveryOption) {
   EXPECT_FALSE(options->allowPrivateUrls);
   EXPECT_FALSE(options->publishSampleRelease);
   EXPECT_FALSE(options->engine.has_value());
+  EXPECT_TRUE(options->database.empty());
+  EXPECT_EQ(options->listenAddress, "127.0.0.1");
+  EXPECT_EQ(options->publicPort, 0);
+  EXPECT_EQ(options->drainTime, std::chrono::seconds(0));
+}
+
+TEST(ServerOptionsTest, ReadsTheReplicaOptions) {
+  std::string error;
+  auto options = ParseServerOptions(
+      {"--data", "d", "--database", "postgresql://pelorn@/pelorn?host=/run/pg", "--replica", "r2",
+       "--listen", "0.0.0.0", "--public-port", "18443", "--drain-time", "3"},
+      error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->database, "postgresql://pelorn@/pelorn?host=/run/pg");
+  EXPECT_EQ(options->replica, "r2");
+  EXPECT_EQ(options->listenAddress, "0.0.0.0");
+  EXPECT_EQ(options->publicPort, 18443);
+  EXPECT_EQ(options->drainTime, std::chrono::seconds(3));
 }
 
 TEST(ServerOptionsTest, RefusesBadCommandLines) {
@@ -45,6 +63,12 @@ TEST(ServerOptionsTest, RefusesBadCommandLines) {
       {"--data", "d", "--engine"},
       {"--data", "d", "--engine", "PPOCR"},
       {"--data", "d", "--engine", "cuneiform"},
+      {"--data", "d", "--database", "accounts.sqlite"},
+      {"--data", "d", "--database"},
+      {"--data", "d", "--replica", ""},
+      {"--data", "d", "--public-port", "0"},
+      {"--data", "d", "--drain-time", "-1"},
+      {"--data", "d", "--drain-time", "601"},
   };
   for (const auto& args : lines) {
     std::string error;

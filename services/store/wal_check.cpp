@@ -1,4 +1,4 @@
-#include "services/account/wal_check.h"
+#include "services/store/wal_check.h"
 
 #include <cstdint>
 #include <fstream>
