@@ -12,7 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-arphic-uming manpages-zh
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl dbus-daemon
-  procps jq lintian appstream desktop-file-utils
+  procps jq lintian appstream desktop-file-utils xterm zenity yad chromium
 )
 # The PP-OCR worker runs on Node; its packages come from npm at build time. Node from another
 # source than Debian brings npm itself.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "services/light_on_dark.h"
 #include "services/picture_decode.h"
 #include "services/ppocr_answer.h"
 
@@ -76,6 +77,7 @@ RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> pict
   RecognitionResult result;
   PixPtr decoded = DecodePicture(*picture);
   if (!decoded) return result;
+  if (PixPtr lightened = WithDarkGroundInverted(decoded.get())) decoded = std::move(lightened);
   const int width = pixGetWidth(decoded.get()), height = pixGetHeight(decoded.get());
   std::string request = WorkerPicture(decoded.get());
   decoded.reset();

@@ -1,6 +1,7 @@
 #include "services/reading_order.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "kit/win/encoding.h"
@@ -113,12 +114,32 @@ TextLine Framed(TextLine line, int left, int top, int right, int bottom) {
   return line;
 }
 
-// The row's pieces as lines, left to right; pieces closer than a gap join.
-void EmitRow(Row& row, int minGap, std::vector<TextLine>& out) {
+// Three or more short items a gap apart side by side: a navigation bar or a row of buttons, one
+// line.
+bool IsBar(const Row& row, int minGap) {
+  int items = 0;
   for (std::size_t i = 0; i < row.size();) {
     std::size_t end = i + 1;
     int right = row[i].right, top = row[i].top, bottom = row[i].bottom;
-    while (end < row.size() && row[end].left - right < minGap) {
+    for (; end < row.size() && row[end].left - right < minGap; ++end) {
+      right = std::max(right, row[end].right);
+      top = std::min(top, row[end].top);
+      bottom = std::max(bottom, row[end].bottom);
+    }
+    if (right - row[i].left > 6 * (bottom - top)) return false;
+    ++items;
+    i = end;
+  }
+  return items >= 3;
+}
+
+// The row's pieces as lines, left to right; pieces closer than a gap join, and a bar's all do.
+void EmitRow(Row& row, int minGap, std::vector<TextLine>& out) {
+  const bool bar = IsBar(row, minGap);
+  for (std::size_t i = 0; i < row.size();) {
+    std::size_t end = i + 1;
+    int right = row[i].right, top = row[i].top, bottom = row[i].bottom;
+    while (end < row.size() && (bar || row[end].left - right < minGap)) {
       Join(row[i].line, row[end], static_cast<int>(end - i));
       right = std::max(right, row[end].right);
       top = std::min(top, row[end].top);
@@ -131,6 +152,111 @@ void EmitRow(Row& row, int minGap, std::vector<TextLine>& out) {
   }
 }
 
+std::size_t ColumnOf(const Piece& piece, const Spans& cuts) {
+  std::size_t column = 0;
+  while (column < cuts.size() && piece.left >= cuts[column].to) ++column;
+  return column;
+}
+
+// How one column of a run of rows fills it.
+struct ColumnShape {
+  int rows = 0;      // rows with a piece in the column
+  int top = 0, bottom = 0;
+  int hole = 0;      // the tallest stretch between two of its rows
+  std::vector<int> widths;  // per row with a piece, the width its pieces span
+  // Long lines, most of them spanning most of its width: a text, not cells or tags.
+  bool Prose(int lineHeight) const {
+    if (rows < 3) return false;
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    if (widest < 8 * lineHeight) return false;
+    const auto wide = std::count_if(widths.begin(), widths.end(),
+                                    [&](int width) { return 5 * width >= 3 * widest; });
+    return 10 * wide >= 7 * rows;
+  }
+};
+
+std::vector<ColumnShape> ShapesOf(const std::vector<Row>& rows, std::size_t begin,
+                                  std::size_t end, const Spans& cuts) {
+  std::vector<ColumnShape> shapes(cuts.size() + 1);
+  for (std::size_t i = begin; i < end; ++i) {
+    std::vector<Span> extents(shapes.size(), Span{0, -1});
+    std::vector<Span> heights(shapes.size(), Span{0, -1});
+    for (const Piece& piece : rows[i]) {
+      const std::size_t c = ColumnOf(piece, cuts);
+      bool first = extents[c].to < extents[c].from;
+      extents[c] = first ? Span{piece.left, piece.right}
+                         : Span{std::min(extents[c].from, piece.left),
+                                std::max(extents[c].to, piece.right)};
+      heights[c] = first ? Span{piece.top, piece.bottom}
+                         : Span{std::min(heights[c].from, piece.top),
+                                std::max(heights[c].to, piece.bottom)};
+    }
+    for (std::size_t c = 0; c < shapes.size(); ++c) {
+      if (extents[c].to < extents[c].from) continue;
+      ColumnShape& shape = shapes[c];
+      if (shape.rows == 0) {
+        shape.top = heights[c].from;
+      } else {
+        shape.hole = std::max(shape.hole, heights[c].from - shape.bottom);
+      }
+      shape.bottom = std::max(shape.bottom, heights[c].to);
+      shape.widths.push_back(extents[c].Width());
+      ++shape.rows;
+    }
+  }
+  return shapes;
+}
+
+// Rows where columns c and c + 1 hold pieces at the same height, as cells of a table or a tag
+// and its description do.
+int PairedRows(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
+               const Spans& cuts, std::size_t c, int minGap) {
+  int paired = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    bool found = false;
+    for (const Piece& a : rows[i]) {
+      if (ColumnOf(a, cuts) != c) continue;
+      for (const Piece& b : rows[i]) {
+        if (ColumnOf(b, cuts) == c + 1 && 5 * std::abs(a.Middle() - b.Middle()) <= minGap) {
+          found = true;
+        }
+      }
+    }
+    paired += found;
+  }
+  return paired;
+}
+
+// Whether the gaps through rows [begin, end) are page columns: every column a block of lines
+// down most of the run's height with no tall hole; columns whose lines stand at the same heights
+// only when both hold prose (else it is a table, a list of tags or a hanging indent, read row by
+// row).
+bool AreColumns(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
+                const Spans& cuts, int minGap) {
+  int top = rows[begin].front().top, bottom = rows[begin].front().bottom;
+  for (std::size_t i = begin; i < end; ++i) {
+    for (const Piece& piece : rows[i]) {
+      top = std::min(top, piece.top);
+      bottom = std::max(bottom, piece.bottom);
+    }
+  }
+  const std::vector<ColumnShape> shapes = ShapesOf(rows, begin, end, cuts);
+  for (const ColumnShape& shape : shapes) {
+    if (shape.rows < 2 || 2 * (shape.bottom - shape.top) < bottom - top ||
+        shape.hole > 2 * minGap) {
+      return false;
+    }
+  }
+  for (std::size_t c = 0; c + 1 < shapes.size(); ++c) {
+    const int paired = PairedRows(rows, begin, end, cuts, c, minGap);
+    if (2 * paired >= std::min(shapes[c].rows, shapes[c + 1].rows) &&
+        !(shapes[c].Prose(minGap) && shapes[c + 1].Prose(minGap))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out);
 
 // Rows [begin, end) cut into columns at the gaps, each read in order.
@@ -138,11 +264,7 @@ void OrderColumns(std::vector<Row>& rows, std::size_t begin, std::size_t end, co
                   int minGap, std::vector<TextLine>& out) {
   std::vector<std::vector<Piece>> columns(cuts.size() + 1);
   for (std::size_t i = begin; i < end; ++i) {
-    for (Piece& piece : rows[i]) {
-      std::size_t column = 0;
-      while (column < cuts.size() && piece.left >= cuts[column].to) ++column;
-      columns[column].push_back(std::move(piece));
-    }
+    for (Piece& piece : rows[i]) columns[ColumnOf(piece, cuts)].push_back(std::move(piece));
   }
   for (auto& column : columns) Order(std::move(column), minGap, out);
 }
@@ -156,26 +278,30 @@ void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out) {
   }
   std::vector<Row> rows = RowsOf(std::move(pieces));
   for (std::size_t begin = 0; begin < rows.size();) {
-    // The longest run of rows from here that a gap runs through with pieces on both sides: a
-    // run of columns. Rows that share only a margin read one by one.
-    Spans gaps = GapsOf(rows[begin], extent, minGap);
-    Spans cuts = Inner(gaps, rows, begin, begin + 1);
-    std::size_t cutEnd = cuts.empty() ? begin : begin + 1;
-    for (std::size_t end = begin + 1; end < rows.size(); ++end) {
-      gaps = Common(gaps, GapsOf(rows[end], extent, minGap), minGap);
-      if (gaps.empty()) break;
-      Spans inner = Inner(gaps, rows, begin, end + 1);
-      if (!inner.empty()) {
-        cuts = std::move(inner);
-        cutEnd = end + 1;
+    // The longest run of rows from here that a gap runs through with pieces on both sides,
+    // bars left out: a run of columns if its shape says so. Other rows read one by one.
+    std::size_t cutEnd = begin;
+    Spans cuts;
+    if (!IsBar(rows[begin], minGap)) {
+      Spans gaps = GapsOf(rows[begin], extent, minGap);
+      cuts = Inner(gaps, rows, begin, begin + 1);
+      cutEnd = cuts.empty() ? begin : begin + 1;
+      for (std::size_t end = begin + 1; end < rows.size() && !IsBar(rows[end], minGap); ++end) {
+        gaps = Common(gaps, GapsOf(rows[end], extent, minGap), minGap);
+        if (gaps.empty()) break;
+        Spans inner = Inner(gaps, rows, begin, end + 1);
+        if (!inner.empty()) {
+          cuts = std::move(inner);
+          cutEnd = end + 1;
+        }
       }
     }
-    if (cutEnd == begin) {
-      EmitRow(rows[begin], minGap, out);
-      ++begin;
-    } else {
+    if (cutEnd > begin && AreColumns(rows, begin, cutEnd, cuts, minGap)) {
       OrderColumns(rows, begin, cutEnd, cuts, minGap, out);
       begin = cutEnd;
+    } else {
+      EmitRow(rows[begin], minGap, out);
+      ++begin;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/light_on_dark.h"
 #include "services/picture_decode.h"
 #include "services/picture_size.h"
 
@@ -21,6 +22,7 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
   }
   PixPtr pix = DecodePicture(picture);
   if (!pix) return result;
+  if (PixPtr lightened = WithDarkGroundInverted(pix.get())) pix = std::move(lightened);
   engine.SetImage(pix.get());
   struct ClearAfter {
     tesseract::TessBaseAPI& engine;

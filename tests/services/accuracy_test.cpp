@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <thread>
 #include <map>
 
 #include "tests/services/accuracy/char_accuracy.h"
 #include "tests/services/accuracy/corpus.h"
 #include "tests/services/accuracy/gtk_dialog_shot.h"
 #include "tests/services/accuracy/man_text.h"
-#include "tests/services/cloud_service.h"
+#include "tests/services/accuracy/server_reading.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -36,26 +35,12 @@ std::vector<CorpusPicture> Corpus() {
 }
 
 Scores Score(const std::string& engine, const std::vector<CorpusPicture>& corpus) {
-  LocalServer server({}, {"--engine", engine});
-  CloudClient client(server);
-  const std::string token = client.Token();
-  // Two requests at a time, as many as the server has engines on CI's machine.
-  std::vector<HttpsReply> replies(corpus.size());
-  {
-    std::vector<std::jthread> senders;
-    for (std::size_t first : {0, 1}) {
-      senders.emplace_back([&, first] {
-        for (std::size_t i = first; i < corpus.size(); i += 2) {
-          replies[i] = client.Recognize(token, ImageRequestBody(corpus[i].bytes));
-        }
-      });
-    }
-  }
+  std::vector<std::string> pictures;
+  for (const CorpusPicture& picture : corpus) pictures.push_back(picture.bytes);
+  const std::vector<ReadLines> replies = ReadByServer(engine, pictures);
   Scores scores;
   for (std::size_t i = 0; i < corpus.size(); ++i) {
-    const HttpsReply& reply = replies[i];
-    EXPECT_EQ(reply.status, 200) << engine << " " << corpus[i].name << ": " << reply.body;
-    std::vector<std::string> read = WordsOf(reply);
+    const ReadLines& read = replies[i];
     CharErrors errors = CompareText(corpus[i].lines, read);
     scores[corpus[i].group] += errors;
     scores["all"] += errors;

@@ -1,7 +1,9 @@
 #include "tests/services/accuracy/char_accuracy.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwctype>
+#include <map>
 #include <numeric>
 
 #include "kit/win/encoding.h"
@@ -49,4 +51,16 @@ CharErrors CompareText(const std::vector<std::string>& drawn,
                        const std::vector<std::string>& read) {
   std::wstring expected = Normalised(drawn);
   return {EditDistance(expected, Normalised(read)), expected.size()};
+}
+
+CharErrors CompareCharacters(const std::vector<std::string>& drawn,
+                             const std::vector<std::string>& read) {
+  std::wstring expected = Normalised(drawn);
+  std::map<wchar_t, long> balance;  // drawn minus read, non-space characters
+  for (wchar_t c : expected) balance[c] += c != L' ';
+  for (wchar_t c : Normalised(read)) balance[c] -= c != L' ';
+  std::size_t missing = 0, extra = 0;
+  for (const auto& [c, count] : balance) (count > 0 ? missing : extra) += std::labs(count);
+  const auto spaces = static_cast<std::size_t>(std::count(expected.begin(), expected.end(), L' '));
+  return {std::max(missing, extra), expected.size() - spaces};
 }

@@ -20,3 +20,9 @@ struct CharErrors {
 
 CharErrors CompareText(const std::vector<std::string>& drawn,
                        const std::vector<std::string>& read);
+
+// The same counted in any order: the characters drawn and read as two heaps, the errors those
+// missing from one heap or the other, whichever are more (what no order of the read text could
+// make right).
+CharErrors CompareCharacters(const std::vector<std::string>& drawn,
+                             const std::vector<std::string>& read);

@@ -1,0 +1,17 @@
+#pragma once
+// What an engine of a real server reads in pictures, and what the PP-OCR library reads alone.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using ReadLines = std::vector<std::string>;
+
+// The lines a real server with the engine ("ppocr" or "tesseract") answers for each picture
+// file's bytes, two requests at a time (as many as the server has engines on CI's machine);
+// a failed request is noted as a test failure and reads nothing.
+std::vector<ReadLines> ReadByServer(const std::string& engine,
+                                    const std::vector<std::string>& pictures);
+
+// The lines the PP-OCR library of the built worker reads in each picture file with its own line
+// joining; throws std::runtime_error when it cannot run.
+std::vector<ReadLines> ReadByBareLibrary(const std::vector<std::filesystem::path>& files);
