@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
 #include "client/tasks/convert_task_mgr.h"
+#include "kit/image/decoder_messages.h"
 #include "kit/win/encoding.h"
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
@@ -162,6 +164,28 @@ TEST_F(BatchIntegrationTest, OutputFolderIsFixedWhenQueuedAndUnwritableResultsFa
   EXPECT_EQ(outcomes_.Final(made.id), Done);
   EXPECT_EQ(ReadFileBytes(folder_->path() / "made" / "deep" / "hello.txt"), "Hello World");
   EXPECT_EQ(outcomes_.Final(lost.id), Failed);
+}
+
+// Nothing on the console for a batch: no line per request (no debug switch here), and no TIFF
+// decoder line for a camera's EXIF tags it does not know.
+TEST_F(BatchIntegrationTest, ABatchKeepsTheConsoleQuiet) {
+  const fs::path tiff = folder_->path() / "exif.tif";
+  ASSERT_EQ(std::system(("convert -size 240x80 xc:white -pointsize 32 -draw \"text 10,50 'Tagged'\" " + tiff.string())
+                            .c_str()),
+            0);
+  SilenceDecoderMessages();
+  ConvertTaskMgr mgr;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  BatchFileItem& item = Queue(mgr, tiff);
+  const bool ended = outcomes_.WaitFor(1);
+  std::fflush(nullptr);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(outcomes_.Final(item.id), Done);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
 }
 
 }  // namespace
