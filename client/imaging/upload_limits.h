@@ -4,8 +4,10 @@
 
 // The service refuses a picture whose Base64 text, line breaks included, is longer.
 inline constexpr std::size_t kUploadMaxTextBytes = 10 * 1024 * 1024;
-// The service refuses pictures of more pixels; larger ones are scaled down to fit.
-inline constexpr long long kUploadMaxPixels = 40'000'000;
+// Larger pictures are scaled down to this many pixels: the service takes up to 40 million, but
+// text that a 24-million-pixel copy does not show is rare, and the recognition of a larger one
+// may outlast the client's wait for the answer.
+inline constexpr long long kUploadMaxPixels = 24'000'000;
 // The longest side a JPEG file can have.
 inline constexpr int kUploadMaxSide = 65500;
 // JPEG and PNG pictures are decoded row by row into a smaller copy, so only the time grows with

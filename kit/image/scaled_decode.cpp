@@ -69,6 +69,7 @@ FIBITMAP* DecodeJpeg(std::FILE* file, const DecodeLimits& limits, int& width, in
   error.manager.error_exit = [](j_common_ptr common) {
     std::longjmp(reinterpret_cast<JpegError*>(common->err)->jump, 1);
   };
+  error.manager.output_message = [](j_common_ptr) {};
   FIBITMAP* volatile dib = nullptr;
   std::vector<JSAMPLE> cmykRow;
   if (setjmp(error.jump)) {
@@ -179,7 +180,10 @@ class BoxAverage {
 // A non-interlaced PNG row by row; nullptr with interlaced set when it is interlaced.
 FIBITMAP* DecodePng(std::FILE* file, const DecodeLimits& limits, int& width, int& height, bool& tooLarge,
                     bool& interlaced) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  // A damaged file is an outcome, not a line on standard error.
+  png_structp png = png_create_read_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+      [](png_structp, png_const_charp) {});
   if (!png) return nullptr;
   png_infop info = png_create_info_struct(png);
   FIBITMAP* volatile dib = nullptr;

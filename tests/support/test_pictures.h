@@ -21,4 +21,7 @@ bool MultiPage(const std::vector<std::filesystem::path>& pages, const std::files
 // row.
 bool HugePng(const std::filesystem::path& path, int width, int height);
 
+// A PNG whose header claims width x height but whose data holds one row.
+bool ClaimingPng(const std::filesystem::path& path, int width, int height);
+
 }  // namespace testpictures

@@ -20,6 +20,7 @@
 #include "tests/client/main/main_test_env.h"
 #include "tests/support/file_bytes.h"
 #include "tests/kit/image/picture_fixtures.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/text_picture.h"
 
 namespace fs = std::filesystem;
@@ -412,6 +413,44 @@ TEST_F(MainWindow, DropsOnTheSinglePage) {
   ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
   uitest::DropFiles(*wnd, {Wide(second)});
   EXPECT_EQ(g_singlePicturePath, Wide(first)) << "drops on the screen page are ignored";
+}
+
+TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
+  const fs::path folder = NewFolder("kinds");
+  const fs::path text = TextPicture("kinds-source", {"Every Kind"}), second = TextPicture("kinds-page", {"Page Two"});
+  for (const char* name : {"rgba16.png", "cmyk.jpg", "rgb16.tif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(testpictures::Converted(text, folder / name));
+    uitest::DropFiles(*wnd, {Wide(folder / name)});
+    EXPECT_EQ(g_singlePicturePath, Wide(folder / name));
+    EXPECT_TRUE(page->View()->Canvas().HasPicture());
+  }
+  // Both pages of a TIFF are recognised, in order.
+  ASSERT_TRUE(testpictures::MultiPage({text, second}, folder / "pages.TIF"));
+  uitest::DropFiles(*wnd, {Wide(folder / "pages.TIF")});
+  Recognise();
+  EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Every Kind\r\n\r\nPage Two");
+  EXPECT_EQ(ReadFileBytes(folder / "pages.txt"), "Every Kind\r\n\r\nPage Two\r\n");
+  // An animated GIF shows its first frame and says so.
+  ASSERT_TRUE(testpictures::MultiPage({text, second}, folder / "moving.gif"));
+  EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(folder / "moving.gif")}); }),
+            L"这是一张动图，将只识别它的第一帧。");
+  EXPECT_EQ(g_singlePicturePath, Wide(folder / "moving.gif"));
+
+  // A name that is not UTF-8 opens, and its result lands beside it under the same bytes.
+  const fs::path odd = folder / "\xD5\xD5\xC6\xAC.JPG";
+  fs::copy_file(folder / "cmyk.jpg", odd);
+  uitest::DropFiles(*wnd, {AnsiToWide(odd.c_str())});
+  EXPECT_EQ(WideToAnsi(g_singlePicturePath), odd.string());
+  Recognise();
+  EXPECT_EQ(ReadFileBytes(folder / "\xD5\xD5\xC6\xAC.txt"), "Every Kind\r\n");
+
+  // More pixels than the decoder holds: refused before anything is sent; the open picture stays.
+  const fs::path huge = folder / "huge.png";
+  ASSERT_TRUE(testpictures::ClaimingPng(huge, 40000, 30000));
+  EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(huge)}); }), L"图片过大，最大可识别10亿像素的图片！");
+  EXPECT_EQ(WideToAnsi(g_singlePicturePath), odd.string());
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
 }
 
 TEST_F(MainWindow, ToolBarZoomsAndFitsOnlyInMoveMode) {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <zlib.h>
 
 #include "client/imaging/picture_prep.h"
 #include "client/imaging/upload_limits.h"
@@ -162,20 +161,7 @@ TEST_F(PictureUploadTest, PicturesLargerThanAnyScreenAreScaledToTheLimit) {
 TEST_F(PictureUploadTest, WhatTheDecoderCannotHoldIsTooLargeAndNothingIsSent) {
   // A PNG header claiming 40000 x 40000: more than the decoder takes, refused before decoding.
   const fs::path picture = folder_->path() / "claims.png";
-  ASSERT_TRUE(testpictures::HugePng(picture, 40000, 1));
-  std::string bytes;
-  {
-    std::ifstream in(picture, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  // IHDR's height at bytes 20..23, then its CRC, which the header reader checks.
-  bytes[20] = 0;
-  bytes[21] = 0;
-  bytes[22] = static_cast<char>(40000 >> 8);
-  bytes[23] = static_cast<char>(40000 & 0xFF);
-  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17));
-  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-  std::ofstream(picture, std::ios::binary | std::ios::trunc) << bytes;
+  ASSERT_TRUE(testpictures::ClaimingPng(picture, 40000, 40000));
   const RecognitionOutcome outcome = Recognise(picture);
   EXPECT_EQ(outcome.failure, FailureReason::kTooLarge);
   EXPECT_FALSE(fs::exists(WideToAnsi(Prepared())));
