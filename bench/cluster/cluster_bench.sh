@@ -68,8 +68,8 @@ balanced_ready=$(ready_ms "https://localhost:$port")
 direct_one=$(recognise "$direct" 1 "$work/single")
 balanced_one=$(recognise "$balancer" 1 "$work/single")
 echo "one request at a time, direct to replica-1 against through HAProxy:"
-printf '  readiness request: %s ms direct, %s ms through HAProxy (+%.3f ms)\n' \
+printf '  readiness request: %s ms direct, %s ms through HAProxy (%+.3f ms)\n' \
   "$direct_ready" "$balanced_ready" "$(calc "$balanced_ready - $direct_ready")"
-printf '  recognition: %.1f ms direct, %.1f ms through HAProxy (+%.1f ms)\n' \
+printf '  recognition: %.1f ms direct, %.1f ms through HAProxy (%+.1f ms)\n' \
   "$(calc "$direct_one * 25")" "$(calc "$balanced_one * 25")" \
   "$(calc "($balanced_one - $direct_one) * 25")"
