@@ -13,7 +13,8 @@ std::unique_ptr<RecognitionEngine> StartEngine(std::optional<EngineKind> kind, s
     std::string why;
     std::optional<PpocrInstall> install = FindPpocrWorker(why);
     if (install) {
-      engine = std::make_unique<PpocrEngine>(*install, DefaultEngineCount());
+      // One worker: it runs on every core itself.
+      engine = std::make_unique<PpocrEngine>(*install, 1);
       note = engine->Name();
       return engine;
     }

@@ -8,6 +8,7 @@
 #include "services/server_options.h"
 
 // The engine named, or without a name PP-OCR when its worker is installed and Tesseract
-// otherwise, one worker or engine per core; note tells which and, for a fallback, why.
+// otherwise: one PP-OCR worker on every core, or one Tesseract engine per core; note tells which
+// and, for a fallback, why.
 // Throws std::runtime_error when the engine cannot start.
 std::unique_ptr<RecognitionEngine> StartEngine(std::optional<EngineKind> kind, std::string& note);

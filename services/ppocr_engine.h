@@ -1,6 +1,5 @@
 #pragma once
-// PP-OCR (detector and recogniser on ONNX Runtime) through long-lived worker programs, one per
-// core.
+// PP-OCR (detector and recogniser on ONNX Runtime) through long-lived worker programs.
 #include <filesystem>
 
 #include "services/engine_pool.h"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <utility>
 
 #include "services/json_reply.h"
@@ -55,6 +56,13 @@ class SpawnSetup {
   posix_spawn_file_actions_t m_actions;
   posix_spawnattr_t m_attributes;
 };
+
+long long ResidentBytes(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * sysconf(_SC_PAGESIZE);
+}
 
 void CloseBoth(int ends[2]) {
   close(ends[0]);
@@ -141,6 +149,7 @@ WorkerAnswer PpocrWorker::Ask(const std::string& pictureBase64, Clock::time_poin
       io = Io::kFailed;
     } else {
       answer.status = WorkerAnswer::Status::kAnswered;
+      if (ResidentBytes(m_pid) > kMaxWorkerResidentBytes) Kill();
       return answer;
     }
   } else {

@@ -11,6 +11,10 @@
 
 #include <json/json.h>
 
+// A worker resident in more memory than this after an answer is ended and started anew for the
+// next request: the buffers of a large picture stay with the process that used them.
+inline constexpr long long kMaxWorkerResidentBytes = 450LL * 1024 * 1024;
+
 // Longest answer line taken from a worker; a longer one is a broken worker.
 inline constexpr std::size_t kMaxWorkerAnswerBytes = 16 * 1024 * 1024;
 

@@ -52,6 +52,22 @@ TEST(PpocrWorkerTest, EveryFaultEndsTheRequestAndStartsTheWorkerAnew) {
   }
 }
 
+TEST(PpocrWorkerTest, AWorkerThatGrewIsStartedAnewAfterItsAnswer) {
+  setenv("PELORN_WORKER_FAULT", "grows", 1);
+  PpocrWorker worker = Misbehaving();
+  std::string error;
+  ASSERT_TRUE(worker.Start(Clock::now() + std::chrono::seconds(30), error)) << error;
+  const pid_t first = worker.pid();
+  WorkerAnswer answer = worker.Ask("AAAA", Clock::now() + std::chrono::seconds(30));
+  EXPECT_EQ(answer.status, Status::kAnswered) << answer.error;
+  EXPECT_EQ(worker.pid(), -1);
+  EXPECT_NE(kill(first, 0), 0) << "the grown worker is gone, reaped";
+  setenv("PELORN_WORKER_FAULT", "good", 1);
+  answer = worker.Ask("AAAA", Clock::now() + std::chrono::seconds(30));
+  EXPECT_EQ(answer.status, Status::kAnswered) << answer.error;
+  EXPECT_NE(worker.pid(), -1);
+}
+
 TEST(PpocrWorkerTest, AWorkerThatNeverGetsReadyIsEndedAtTheDeadline) {
   setenv("PELORN_WORKER_FAULT", "never-ready", 1);
   PpocrWorker worker = Misbehaving();
