@@ -165,8 +165,7 @@ int Serve(const ServerOptions& options) {
   context.port = kept > 0 ? server.Bind(options.listenAddress, kept) : -1;
   if (context.port <= 0) context.port = server.Bind(options.listenAddress, options.port.value_or(0));
   if (context.port <= 0) {
-    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d
-", options.listenAddress.c_str(),
+    std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", options.listenAddress.c_str(),
                  options.port.value_or(0));
     return 1;
   }

@@ -37,10 +37,8 @@ struct ServerOptions {
 inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
-    "                        [--engine ppocr|tesseract] [--publish-sample-release]
-"
-    "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]
-"
+    "                        [--engine ppocr|tesseract] [--publish-sample-release]\n"
+    "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]\n"
     "                        [--drain-time SECONDS] [--public-port N]";
 
 // The options, or nothing with a message in error.

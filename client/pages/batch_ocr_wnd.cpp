@@ -27,11 +27,6 @@ constexpr UINT UM_BATCH_SERVICE_GONE = WM_USER + 0x106;
 constexpr int kServiceFailuresToStop = 3;
 constexpr wchar_t kChooseOtherFolder[] = L"请选择其他文件夹后点击“重新识别”。";
 
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
-}
-
 bool CanBeQueued(const BatchFileItem& item) { return item.status == NotStarted || item.status == Failed; }
 
 }  // namespace
