@@ -36,11 +36,11 @@ resident() {
 recognise() {
   PELORN_SETTINGS="$work/data/PelornOCR.ini" XDG_DATA_HOME="$work/xdg" \
     "$build/bin/pelornocr" recognize --jobs 1 --out "$work/out" \
-    --credentials "$work/data/cloud-account.json" "$@" >/dev/null 2>&1
+    --credentials "$work/data/cloud-account.json" "$@" 2>/dev/null || true
 }
-recognise "$work/picture0.png"  # warm
+recognise "$work/picture0.png" >/dev/null  # warm
 start=$(date +%s.%N)
-recognise "$work"/picture{0..39}.png
+failed=$(recognise "$work"/picture{0..39}.png | grep -vc $'\tdone' || true)
 end=$(date +%s.%N)
-echo "40 screens: server and worker resident $(resident) MB (target < 500 MB)," \
-  "warm $(echo "($end - $start) * 1000 / 40" | bc) ms a picture"
+echo "40 screens ($failed not recognised): server and worker resident $(resident) MB" \
+  "(target < 500 MB), warm $(echo "($end - $start) * 1000 / 40" | bc) ms a picture"
