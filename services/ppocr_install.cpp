@@ -31,7 +31,12 @@ std::optional<PpocrInstall> FindPpocrWorker(std::string& why) {
     why = "the server's own folder cannot be told";
     return std::nullopt;
   }
-  fs::path folder = program.parent_path().parent_path() / "share" / "pelornocr-server" / "ppocr";
+  // Installed beside the program (its native parts are this machine's), or where the build
+  // puts it.
+  const fs::path beside = program.parent_path() / "ppocr";
+  const fs::path built =
+      program.parent_path().parent_path() / "share" / "pelornocr-server" / "ppocr";
+  const fs::path folder = fs::is_directory(beside) ? beside : built;
   PpocrInstall install{.node = {}, .script = folder / "worker.mjs"};
   if (!fs::is_regular_file(install.script) ||
       !fs::is_directory(folder / "node_modules" / "@gutenye" / "ocr-node")) {
