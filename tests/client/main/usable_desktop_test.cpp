@@ -99,6 +99,8 @@ bool ShowsSignedIn(const WindowGeometry& window, const std::string& shot) {
   return screen.Count({window.x + 850, window.y + 38, window.x + 1000, window.y + 82}, Saturated) > 300;
 }
 
+bool PageBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0xE0; }
+
 void ClickAt(const WindowGeometry& window, POINT p) {
   RunCommand("xdotool mousemove " + std::to_string(window.x + p.x) + " " + std::to_string(window.y + p.y) + " click 1");
 }
@@ -202,8 +204,12 @@ TEST(ComingAndGoingServices, TheLoginWindowSaysTheSiteIsDownAndRetriesOnceItIsUp
 
   LocalServer site(data, std::vector<std::string>{}, fs::path{}, ServerPort::kKept);
   ClickAt(window, kRetry);
-  EXPECT_TRUE(Eventually([&] { return ScreenShot(Shot("usable-login-2-retried.png")).At(retry.x, retry.y) != kRetryBlue; }, 30s))
-      << "the page came once the site was up";
+  // The page's own blue, with the retry button gone.
+  const RECT inside{window.x, window.y, window.x + window.width, window.y + window.height};
+  EXPECT_TRUE(Eventually([&] {
+    ScreenShot shot(Shot("usable-login-2-retried.png"));
+    return shot.At(retry.x, retry.y) != kRetryBlue && shot.Count(inside, PageBlue) > 200;
+  }, 40s)) << "the page came once the site was up";
 }
 
 TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyRestart) {
