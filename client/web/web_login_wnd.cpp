@@ -71,7 +71,11 @@ void CWebLoginWnd::InitWindow() {
 void CWebLoginWnd::OnClick(TNotifyUI& msg) {
   if (msg.pSender->GetName() == kRetryButton) {
     ShowLoadFailure(false);
-    if (m_host.webView) m_host.webView->Load(m_host.webView->Url());
+    // A page that never came leaves the view without an address: the one asked for is loaded again.
+    if (m_host.webView) {
+      const std::wstring shown = m_host.webView->Url();
+      m_host.webView->Load(shown.empty() ? m_pageUrl : shown);
+    }
     return;
   }
   if (msg.pSender->GetName() != L"closebtn") return;
@@ -94,6 +98,7 @@ LRESULT CWebLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CWebLoginWnd::LoadPage(const std::wstring& url) {
+  m_pageUrl = url;
   if (m_host.webView) m_host.webView->Load(url);
 }
 

@@ -46,6 +46,7 @@ class CWebLoginWnd : public WindowImplBase {
   void MakeLoadFailurePanel();
   void Unregister();
 
+  std::wstring m_pageUrl;  // the address last asked for
   CLabelUI* m_failureText = nullptr;
   CButtonUI* m_retryButton = nullptr;
 

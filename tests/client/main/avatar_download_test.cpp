@@ -49,7 +49,8 @@ TEST(DownloadAvatar, ReplacesTheSavedPictureOnlyWithAPictureFromA200Answer) {
     std::ofstream(saved, std::ios::binary | std::ios::trunc) << "the old avatar";
     EXPECT_EQ(DownloadAvatar(Utf8ToWide(c.url), Utf8ToWide(saved.string())), c.replaced) << c.url;
     EXPECT_EQ(ReadFileBytes(saved), c.replaced ? picture : "the old avatar") << c.url;
-    EXPECT_FALSE(fs::exists(saved.string() + ".part")) << c.url;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      EXPECT_NE(entry.path().extension(), ".part") << c.url << ": " << entry.path();
   }
   server.stop();
   serving.join();

@@ -41,6 +41,9 @@ constexpr int kWidth = 1120, kHeight = 720;
 constexpr POINT kMenu{1047, 18}, kClose{1093, 18}, kBatchOption{370, 47}, kStart{1007, 672};
 // The message dialog's confirm button.
 constexpr POINT kConfirm{195, 141};
+// The title bar's sign-in button; the login window's retry button and its colour.
+constexpr POINT kLoginButton{967, 61}, kRetry{161, 276};
+constexpr std::uint32_t kRetryBlue = 0x4399FD;
 
 // An X display of the given size with a desktop, a server and a saved sign-in of its demo user.
 class Desktop {
@@ -95,6 +98,8 @@ bool ShowsSignedIn(const WindowGeometry& window, const std::string& shot) {
   ScreenShot screen(Shot(shot));
   return screen.Count({window.x + 850, window.y + 38, window.x + 1000, window.y + 82}, Saturated) > 300;
 }
+
+bool PageBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) > 0xE0; }
 
 void ClickAt(const WindowGeometry& window, POINT p) {
   RunCommand("xdotool mousemove " + std::to_string(window.x + p.x) + " " + std::to_string(window.y + p.y) + " click 1");
@@ -175,6 +180,36 @@ TEST(HangingServices, TheWindowShowsAtOnceSaysWhyItIsSignedOutAndClosesAtOnce) {
   kill(server, SIGCONT);
   ASSERT_TRUE(shown);
   EXPECT_TRUE(told) << "no word about the services out of reach";
+}
+
+TEST(ComingAndGoingServices, TheLoginWindowSaysTheSiteIsDownAndRetriesOnceItIsUp) {
+  Desktop desktop("1280x1024x24", ServerPort::kKept);
+  ASSERT_TRUE(desktop.ready());
+  const fs::path data = desktop.home().server().dataFolder();
+  ASSERT_EQ(desktop.home().server().Stop(), 0);
+  ASSERT_TRUE(desktop.Start());
+  std::string dialog;
+  ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindowId("^CommonDlg$")).empty(); }, 20s));
+  ClickAt(GetWindowGeometry(dialog), kConfirm);
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId("^CommonDlg$").empty(); }, 5s));
+
+  ClickAt(desktop.Geometry(), kLoginButton);
+  std::string login;
+  ASSERT_TRUE(Eventually([&] { return !(login = VisibleWindowId("^CRegisterLoginWnd$")).empty(); }, 20s));
+  const WindowGeometry window = GetWindowGeometry(login);
+  const POINT retry{window.x + kRetry.x, window.y + kRetry.y};
+  // The product's own words and button, never the engine's English page.
+  EXPECT_TRUE(Eventually([&] { return ScreenShot(Shot("usable-login-1-site-down.png")).At(retry.x, retry.y) == kRetryBlue; }, 30s))
+      << "no retry button";
+
+  LocalServer site(data, std::vector<std::string>{}, fs::path{}, ServerPort::kKept);
+  ClickAt(window, kRetry);
+  // The page's own blue, with the retry button gone.
+  const RECT inside{window.x, window.y, window.x + window.width, window.y + window.height};
+  EXPECT_TRUE(Eventually([&] {
+    ScreenShot shot(Shot("usable-login-2-retried.png"));
+    return shot.At(retry.x, retry.y) != kRetryBlue && shot.Count(inside, PageBlue) > 200;
+  }, 40s)) << "the page came once the site was up";
 }
 
 TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyRestart) {
