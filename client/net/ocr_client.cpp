@@ -198,6 +198,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       region = m_region;
     }
     if (!IsCloudRegionName(region)) {
+      Diag("ocr request not sent: not a region name");
       reply.code = CURLE_URL_MALFORMAT;
       return reply;
     }

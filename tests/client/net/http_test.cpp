@@ -128,6 +128,8 @@ TEST(OcrClient, UnreachableIdentityServiceGivesThreeFailureLines) {
 TEST(OcrClient, FailedRecognitionGivesEmptyText) {
   fs::path picture = Folder() / "picture.jpg";
   std::ofstream(picture) << "not really a picture";
+  // A region name, so the request is sent and meets the closed port.
+  g_ocrClient.set_credentials("user", "secret-password", "domain", "cn-north-4");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RecognizeImageFile(kFormatLines, picture.wstring()), "");
   std::string output = ::testing::internal::GetCapturedStderr();
