@@ -16,13 +16,19 @@ struct BoxaFree {
   void operator()(Boxa* boxes) const { boxaDestroy(&boxes); }
 };
 
-// Whether most pixels of the rectangle are dark.
-bool MostlyDark(Pix* dark, int x, int y, int width, int height) {
+// Whether more than share of the rectangle's pixels are dark.
+bool DarkerThan(double share, Pix* dark, int x, int y, int width, int height) {
   std::unique_ptr<Box, BoxFree> box(boxCreate(x, y, width, height));
   l_int32 count = 0;
   if (!box || pixCountPixelsInRect(dark, box.get(), &count, nullptr) != 0) return false;
-  return 2 * count > width * height;
+  return count > share * width * height;
 }
+
+bool MostlyDark(Pix* dark, int x, int y, int width, int height) { return DarkerThan(0.5, dark, x, y, width, height); }
+
+// Light text leaves most of a dark ground dark; the box of a large dark letter is far lighter,
+// and inverting it would garble the letter.
+constexpr double kGroundShare = 0.75;
 
 // The dark region's edges moved to where its rows and columns stop being mostly dark: the mean
 // of the ground blurs them by up to its reach.
@@ -72,7 +78,7 @@ PixPtr WithDarkGroundInverted(Pix* picture) {
     // Narrower than a line of text: a dark stroke or a frame, not a ground.
     if (w < kGroundReach || h < kGroundReach) continue;
     SnapToEdges(dark.get(), x, y, w, h);
-    if (w < kGroundReach || h < kGroundReach) continue;
+    if (w < kGroundReach || h < kGroundReach || !DarkerThan(kGroundShare, dark.get(), x, y, w, h)) continue;
     PixPtr region(Lightened(grey.get(), x, y, w, h, depth));
     if (!result) result.reset(pixCopy(nullptr, picture));
     if (!region || !result) return nullptr;
