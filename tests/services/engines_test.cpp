@@ -70,10 +70,12 @@ TEST_P(EnginesTest, FullWidthPunctuationOfChineseStaysFullWidth) {
 }
 
 TEST_P(EnginesTest, TwoColumnsAreReadLeftColumnFirst) {
-  const std::vector<std::string> left = {"The left column starts", "here and runs on",
-                                         "down to its end."};
-  const std::vector<std::string> right = {"右边一栏从这里开始", "一直写到最后", "结束"};
-  Page page{.width = 1000, .height = 300};
+  // Two blocks of prose, lines of like width on each side: page columns, not a table's rows.
+  const std::vector<std::string> left = {"The left column starts here", "and runs on for a while",
+                                         "until it comes down to", "the end of its text."};
+  const std::vector<std::string> right = {"右边一栏从这里开始写", "一直写到这一栏的最后",
+                                          "每一行都差不多一样长", "最后一行也是这样的"};
+  Page page{.width = 1000, .height = 360};
   page.texts.push_back({.x = 40, .y = 40, .lines = left, .fontPixels = 32, .lineGap = 30});
   page.texts.push_back({.x = 560, .y = 52, .lines = right, .fontPixels = 32, .lineGap = 22});
   HttpsReply reply = Recognize(RenderPage(page));
