@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr DecodeLimits kUploadDecode{kUploadMaxPixels, kUploadMaxSide, kMaxDecodedPixels, kMaxWholeDecodedPixels,
                                      true};
-// Tried from the first down; the last one that still fits is kept.
-constexpr int kQualities[] = {95, 90, 85, 80, 75, 70, 60, 50, 40};
+// Tried from the first down; the first one that fits is kept. Full quality first: below it the
+// recogniser misreads small digits ("10" as "1o").
+constexpr int kQualities[] = {100, 95, 90, 85, 80, 75, 70, 60, 50, 40};
 // Estimates from a sample may be a little short.
 constexpr double kEstimateMargin = 0.9;
 // Rows of the sample: one band of 16 (a JPEG block row) out of every 32.

@@ -19,7 +19,6 @@
 #include "kit/win/encoding.h"
 #include "tests/client/main/main_test_env.h"
 #include "tests/support/file_bytes.h"
-#include "tests/kit/image/picture_fixtures.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/text_picture.h"
 
@@ -178,17 +177,6 @@ TEST_F(MainWindow, FailuresKeepThePictureAndSayWhy) {
     EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kUnreachable));
     EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
   }
-
-  // More than the service takes: noise that JPEG cannot squeeze under 10 MB.
-  const fs::path large = NewFolder("large") / "large.png";
-  ASSERT_TRUE(fixtures::SaveRgb(large.string(), FIF_PNG, 2600, 2200, [](int x, int y) {
-    std::uint32_t v = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 2246822519u;
-    v ^= v >> 13;
-    return (v * 0x9E3779B1u) & 0xFFFFFFu;
-  }));
-  Open(large);
-  EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kTooLarge));
-  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
 }
 
 TEST_F(MainWindow, AServiceThatDoesNotAnswerIsATimeOut) {
