@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-dev
   libcurl4-openssl-dev libjsoncpp-dev libcrypto++-dev libevent-dev libboost-dev
-  libfreeimage-dev libtiff-dev libjpeg62-turbo-dev libpng-dev libssl-dev libsqlite3-dev libzip-dev libpugixml-dev
+  libfreeimage-dev libtiff-dev libjpeg62-turbo-dev libpng-dev libssl-dev libsqlite3-dev libzip-dev
+  libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libpq-dev postgresql haproxy
   libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
