@@ -62,5 +62,7 @@ int main(int argc, char** argv) {
   while (waitpid(init, &status, 0) < 0) {
     if (errno != EINTR) return kNoNamespace;
   }
-  return ExitCodeOf(status);
+  // With its init gone, the namespace takes no new process, not even the leak checker's thread
+  // that exit handlers of a sanitized build would start.
+  _exit(ExitCodeOf(status));
 }
