@@ -38,6 +38,12 @@ int Refuse(std::FILE* err, const std::string& reason) {
 
 std::string FailedOutcome(const char* reason) { return std::string("failed: ") + reason; }
 
+std::string DoneOutcome(bool renamed, bool firstFrameOnly) {
+  std::string outcome = renamed ? "done, renamed" : "done";
+  if (firstFrameOnly) outcome += ", first frame only";
+  return outcome;
+}
+
 bool CanOpen(const std::wstring& path) {
   const int file = open(WideToAnsi(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) return false;
@@ -121,7 +127,7 @@ class BatchWatch {
     m_progress.Clear();
     const FailureReason failure = notice.status->failure;
     if (notice.code == Done)
-      m_lines.Complete(watched.line, watched.renamed ? "done, renamed" : "done",
+      m_lines.Complete(watched.line, DoneOutcome(watched.renamed, notice.status->firstFrameOnly),
                        WideToAnsi(item.outputPath));
     else
       m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));

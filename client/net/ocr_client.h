@@ -73,6 +73,7 @@ std::string RecognizeImageFile(int formatType, const std::wstring& imagePath);
 struct RecognitionOutcome {
   std::string text;  // narrow text; empty unless failure is kNone
   FailureReason failure = FailureReason::kNone;
+  bool firstFrameOnly = false;  // an animated picture: only its first frame was recognised
 };
 // RecognizeImageFile telling why it failed.
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath);

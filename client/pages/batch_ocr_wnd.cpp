@@ -246,6 +246,7 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, const ConvertStatus& status) {
       // "打开文件" opens the file actually written, which may bear a free name.
       item.outputPath = status.resultPath;
       SetRowMode(*row, RowDone);
+      if (status.firstFrameOnly) SetRowFirstFrameOnly(*row);
       SetRowProgress(*row, 100);
       item.status = code;
       runningRowShown = false;

@@ -129,6 +129,14 @@ void SetRowMode(CListContainerElementUI& row, RowMode mode) {
   Show(row, L"file_retry", look.retryShown);
   Enable(row, L"file_del", look.delOn);
   if (mode != RowFailed) SetRowFailure(row, L"识别失败", L"");
+  if (CControlUI* done = Find(row, L"file_convered")) done->SetText(L"识别完成");
+}
+
+void SetRowFirstFrameOnly(CListContainerElementUI& row) {
+  CControlUI* state = Find(row, L"file_convered");
+  if (!state) return;
+  state->SetText(L"已识别首帧");
+  if (CControlUI* cell = state->GetParent()) cell->SetToolTip(L"这是一张动图，只识别了它的第一帧。");
 }
 
 void SetRowFailure(CListContainerElementUI& row, const std::wstring& shortText, const std::wstring& reason) {

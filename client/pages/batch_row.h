@@ -17,6 +17,9 @@ CListContainerElementUI* AppendBatchRow(CListUI& list, const std::wstring& rowTe
 void SetRowMode(CListContainerElementUI& row, RowMode mode);
 // The failed look's state text (a few words) and its cell's tool-tip (the whole reason).
 void SetRowFailure(CListContainerElementUI& row, const std::wstring& shortText, const std::wstring& reason);
+// The done look for an animated picture: a short note that only its first frame was read, the
+// whole note as its cell's tool-tip.
+void SetRowFirstFrameOnly(CListContainerElementUI& row);
 void SetRowProgress(CListContainerElementUI& row, int value);
 // The row a control lies in, or nullptr.
 CListContainerElementUI* RowOf(CControlUI* control);

@@ -18,6 +18,8 @@ struct ConvertStatus {
   // The text file written (written before the state turns Done), or errno of the failed write.
   std::wstring resultPath;
   int writeError = 0;
+  // An animated picture of which only the first frame was recognised; written before Done.
+  bool firstFrameOnly = false;
 };
 
 struct ConvertNotice {

@@ -57,6 +57,7 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
     if (status.resultPath.empty()) outcome.failure = FailureReason::kResultNotWritable;
   }
   status.failure = outcome.failure;
+  status.firstFrameOnly = outcome.firstFrameOnly;
   Finish(outcome.failure == FailureReason::kNone ? Done : Failed);
   return 1;
 }

@@ -40,5 +40,6 @@ RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture,
   RemovePreparedFiles(prepared);
   if (outcome.failure == FailureReason::kNone && !anyText) outcome.failure = FailureReason::kNoText;
   if (outcome.failure != FailureReason::kNone) outcome.text.clear();
+  else outcome.firstFrameOnly = prepared.firstFrameOnly;
   return outcome;
 }

@@ -16,6 +16,7 @@
 
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/file_bytes.h"
 
@@ -219,6 +220,17 @@ TEST_F(CliTest, NamesThatAreNotUtf8AndCapitalExtensionsGetTheirResultsBeside) {
   const CliRun single = Run("recognize --out out " + Credentials() + " " + Quoted(folder + "/" + picture));
   EXPECT_EQ(single.exitCode, 0) << single.out << single.err;
   EXPECT_EQ(ReadFileBytes(Work("out/\xD5\xD5\xC6\xAC.txt")), "Hello World\r\nSecond line");
+}
+
+TEST_F(CliTest, EveryPageOfATiffAndTheFirstFrameOfAGifSayingSo) {
+  ASSERT_TRUE(RenderTextPicture(Work("second.png"), {"Other Page"}));
+  ASSERT_TRUE(testpictures::MultiPage({Work("hello.png"), Work("second.png")}, Work("pages.tif")));
+  ASSERT_TRUE(testpictures::MultiPage({Work("hello.png"), Work("second.png")}, Work("moving.gif")));
+  const CliRun run = Run("recognize " + Credentials() + " pages.tif moving.gif");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "pages.tif\tdone\tpages.txt\nmoving.gif\tdone, first frame only\tmoving.txt\n");
+  EXPECT_EQ(ReadFileBytes(Work("pages.txt")), "Hello World\r\nSecond line\r\n\r\nOther Page");
+  EXPECT_EQ(ReadFileBytes(Work("moving.txt")), "Hello World\r\nSecond line");
 }
 
 TEST_F(CliTest, AnOpaque32BitBmpIsRecognised) {

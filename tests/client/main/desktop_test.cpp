@@ -180,19 +180,26 @@ TEST_F(DesktopProgram, ASecondStartHandsItsPictureToTheRunningWindow) {
   std::string id;
   ASSERT_TRUE(Eventually([&] { return !(id = WindowId()).empty(); }, 5s));
   const RECT before = Shot("desktop-14-before-handover.png").Ink(OnScreen(kView));
-  ASSERT_TRUE(RenderTextPicture(g_home->path() / "pictures" / "handed over.png", {"Handed", "Over", "By Path"},
-                                {.fontPixels = 60}));
+  // A folder and a name in GBK, as archives made on other systems unpack them: not UTF-8.
+  const fs::path folder = g_home->path() / "pictures" / "\xB2\xE2\xCA\xD4";
+  fs::create_directories(folder);
+  ASSERT_TRUE(RenderTextPicture(folder / "\xD5\xD5 \xC6\xAC.PNG", {"Handed", "Over", "By Path"}, {.fontPixels = 60}));
   At(kMinimise, "click 1");
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") != std::string::npos; }, 5s));
   // A path relative to the second start's own folder.
-  const pid_t second = SpawnProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" 'handed over.png'", "sh",
-                                     (g_home->path() / "pictures").string(), g_program.string()});
+  const pid_t second = SpawnProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\"", "sh", folder.string(),
+                                     g_program.string(), "\xD5\xD5 \xC6\xAC.PNG"});
   EXPECT_EQ(WaitForExit(second, 10s), 0);
   ASSERT_TRUE(Eventually([&] { return RunCommand("xprop -id " + id + " _NET_WM_STATE").find("HIDDEN") == std::string::npos; }, 5s));
   EXPECT_TRUE(Eventually([&] {
     const RECT now = Shot("desktop-15-handed-over.png").Ink(OnScreen(kView));
     return !now.IsEmpty() && now.Height() > before.Height() + 20;
   }, 5s)) << "the taller picture is shown";
+  // Its result lands beside it under the name's own bytes.
+  At(kStart, "click 1");
+  const fs::path result = folder / "\xD5\xD5 \xC6\xAC.txt";
+  ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
+  EXPECT_EQ(ReadFileBytes(result), "Handed\r\nOver\r\nBy Path\r\n");
 }
 
 TEST_F(DesktopProgram, StartedWithAPictureItShowsIt) {

@@ -25,6 +25,7 @@
 #include "kit/win/encoding.h"
 #include "tests/client/main/main_test_env.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/text_picture.h"
 
 namespace fs = std::filesystem;
@@ -461,6 +462,33 @@ TEST_F(BatchPage, FailedFilesFailAloneAndCanBeRetried) {
   EXPECT_TRUE(ClickInRow(1, L"file_del").empty());
   EXPECT_EQ(Column(L"file_name"), (std::vector<std::wstring>{L"first.png", L"third.png", L"gone.png", L"fifth.png"}));
   EXPECT_TRUE(fs::exists(blank));
+}
+
+TEST_F(BatchPage, DeepCmykSeveralPageAndAnimatedPicturesAreRecognised) {
+  const fs::path first = TextPicture(folder, "source", {"First Page"});
+  const fs::path second = TextPicture(folder, "other", {"Second Page"});
+  std::vector<fs::path> pictures;
+  for (const char* name : {"rgba16.png", "cmyk.jpg", "rgb16.tif"}) {
+    pictures.push_back(folder / name);
+    ASSERT_TRUE(testpictures::Converted(first, pictures.back()));
+  }
+  pictures.push_back(folder / "pages.tiff");
+  ASSERT_TRUE(testpictures::MultiPage({first, second}, pictures.back()));
+  pictures.push_back(folder / "moving.gif");
+  ASSERT_TRUE(testpictures::MultiPage({first, second}, pictures.back()));
+  EXPECT_TRUE(Choose(pictures).empty());
+  Click(L"batchconvertbtn");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+  EXPECT_EQ(Looks(), std::vector<std::string>(5, "done"));
+  for (const char* name : {"rgba16.txt", "cmyk.txt", "rgb16.txt", "moving.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadFileBytes(folder / name), "First Page");
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "pages.txt"), "First Page\r\n\r\nSecond Page");
+  // Only the animated picture's row says that its first frame alone was read.
+  EXPECT_EQ(InRow(3, L"file_convered")->GetText(), L"识别完成");
+  EXPECT_EQ(InRow(4, L"file_convered")->GetText(), L"已识别首帧");
+  EXPECT_EQ(InRow(4, L"file_convered")->GetParent()->GetToolTip(), L"这是一张动图，只识别了它的第一帧。");
 }
 
 TEST_F(BatchPage, RunningRowStaysWaitingRowIsCancelledAndClearingWaits) {

@@ -138,6 +138,8 @@ TEST_F(PictureUploadTest, PagesOfATiffInOrderAndTheFirstFrameOfAGif) {
   RemovePreparedFiles(prepared);
   outcome = Recognise(gif);
   EXPECT_EQ(outcome.text, "First Page");
+  EXPECT_TRUE(outcome.firstFrameOnly);
+  EXPECT_FALSE(Recognise(tiff).firstFrameOnly);
 }
 
 TEST_F(PictureUploadTest, PicturesLargerThanAnyScreenAreScaledToTheLimit) {
