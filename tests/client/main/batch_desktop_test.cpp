@@ -126,6 +126,9 @@ TEST_F(BatchDesktop, TwoFoldersAndTheUsersOwnFileThroughTheChoosers) {
   fs::create_directories(a);
   fs::create_directories(b);
   ASSERT_TRUE(RenderTextPicture(a / "alpha.png", {"Alpha Page"}));
+  // A GBK name with a capital extension, as a camera or an archive from another system leaves it.
+  const std::string odd = "\xD5\xD5\xC6\xAC";
+  ASSERT_TRUE(RenderTextPicture(a / (odd + ".PNG"), {"Gamma Page"}));
   ASSERT_TRUE(RenderTextPicture(b / "report.png", {"Report Page"}));
   ASSERT_TRUE(RenderTextPicture(b / "blank.png", {}, {.minWidth = 300, .minHeight = 200}));
   const std::string users = "the user's own report\r\n";
@@ -147,17 +150,19 @@ TEST_F(BatchDesktop, TwoFoldersAndTheUsersOwnFileThroughTheChoosers) {
   At(kStart, "click 1");
   ASSERT_TRUE(Eventually([&] { return fs::exists(a / "alpha.txt") && fs::exists(b / "report.png.txt"); }, 120s));
   EXPECT_EQ(ReadFileBytes(a / "alpha.txt"), "Alpha Page");
+  EXPECT_TRUE(Eventually([&] { return fs::exists(a / (odd + ".txt")); }, 60s));
+  EXPECT_EQ(ReadFileBytes(a / (odd + ".txt")), "Gamma Page");
   EXPECT_EQ(ReadFileBytes(b / "report.png.txt"), "Report Page");
   EXPECT_EQ(ReadFileBytes(b / "report.txt"), users);
   EXPECT_FALSE(fs::exists(b / "alpha.txt"));
   EXPECT_FALSE(fs::exists(b / "blank.txt"));
-  // Two rows done, the blank picture's row failed with its reason.
+  // Three rows done, the blank picture's row failed with its reason.
   ASSERT_TRUE(Eventually(
       [&] {
         ScreenShot done(Shot("batch-results-2-done.png"));
         int green = 0;
-        for (int row = 0; row < 3; ++row) green += done.Count(StateCell(row), DoneGreen) >= 50 ? 1 : 0;
-        return green == 2;
+        for (int row = 0; row < 4; ++row) green += done.Count(StateCell(row), DoneGreen) >= 50 ? 1 : 0;
+        return green == 3;
       },
       60s));
 }
