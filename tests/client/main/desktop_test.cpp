@@ -205,7 +205,9 @@ TEST_F(DesktopProgram, ASecondStartHandsItsPictureToTheRunningWindow) {
 TEST_F(DesktopProgram, StartedWithAPictureItShowsIt) {
   At(kClose, "click 1");
   EXPECT_EQ(WaitForExit(s_pid, 10s), 0);
-  s_pid = SpawnProgram({g_program.string(), (g_home->path() / "pictures" / "desktop.png").string()});
+  // The picture handed over before, by its GBK name.
+  s_pid = SpawnProgram(
+      {g_program.string(), (g_home->path() / "pictures" / "\xB2\xE2\xCA\xD4" / "\xD5\xD5 \xC6\xAC.PNG").string()});
   ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s));
   EXPECT_TRUE(Eventually([] { return !Shot("desktop-16-started-with-picture.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
   At(kClose, "click 1");
