@@ -12,12 +12,17 @@
 #include "tests/support/local_server.h"
 #include "tests/support/temp_folder.h"
 
+// Whether the home starts a window manager on the X display, or the desktop has one already (a
+// Wayland compositor manages XWayland's windows).
+enum class WindowManager { kOpenbox, kTheDesktops };
+
 class DesktopHome {
  public:
   // Adds a test failure when the window manager does not start. port: how the server's port is
   // chosen (local_server.h).
   DesktopHome(const std::string& name, std::initializer_list<const char*> folders,
-              std::initializer_list<const char*> programs, ServerPort port = ServerPort::kAnyFree);
+              std::initializer_list<const char*> programs, ServerPort port = ServerPort::kAnyFree,
+              WindowManager windowManager = WindowManager::kOpenbox);
   ~DesktopHome();
   DesktopHome(const DesktopHome&) = delete;
   DesktopHome& operator=(const DesktopHome&) = delete;

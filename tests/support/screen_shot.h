@@ -1,5 +1,6 @@
 #pragma once
-// A screenshot of the whole X display (ImageMagick's import), kept as a PNG and read back.
+// A screenshot of the whole screen (ImageMagick's import of the X display; grim under a Wayland
+// compositor), kept as a PNG and read back.
 #include <cairo.h>
 
 #include <cstdint>

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "tests/support/child_process.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_monitors.h"
 #include "tests/support/xvfb.h"
@@ -41,22 +41,9 @@ class ScreenWorld : public ::testing::Environment {
   void SetUp() override {
     g_folder = std::make_unique<TempFolder>("kit-ui-screen-test");
     g_windowManager = SpawnProgram({"/usr/bin/openbox"});
-    const fs::path socket = g_folder->path() / "bus";
-    // A bus of the test's own: it activates no service of the machine (a desktop's real portal
-    // would take the name the stand-in is meant to have).
-    const fs::path config = g_folder->path() / "bus.conf", services = g_folder->path() / "services";
-    fs::create_directories(services);
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n  <type>session</type>\n  <listen>unix:path="
-                          << socket.string() << "</listen>\n  <servicedir>" << services.string()
-                          << "</servicedir>\n  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
-                             "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
-    g_bus = SpawnProgram({"dbus-daemon", "--nofork", "--config-file=" + config.string()});
+    // A bus of the test's own: a desktop's real portal would take the name the stand-in is meant to have.
+    g_bus = StartPrivateBus(g_folder->path(), g_folder->path() / "services");
     ASSERT_GT(g_bus, 0);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) g_usleep(50000);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("XDG_SESSION_TYPE", "x11", 1);
