@@ -1,22 +1,12 @@
 #include "tests/support/screen_shot.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "tests/support/xvfb.h"
 
-namespace {
-
-// Under a Wayland compositor the X root of XWayland is black outside its X clients.
-std::string Grabber() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return wayland && *wayland ? "grim " : "import -window root ";
-}
-
-}  // namespace
-
-ScreenShot::ScreenShot(const std::string& path)
-    : m_surface((RunCommand(Grabber() + path), cairo_image_surface_create_from_png(path.c_str()))) {}
+ScreenShot::ScreenShot(const std::string& path, Of of)
+    : m_surface((RunCommand((of == Of::kCompositor ? "grim " : "import -window root ") + path),
+                 cairo_image_surface_create_from_png(path.c_str()))) {}
 
 ScreenShot::~ScreenShot() { cairo_surface_destroy(m_surface); }
 

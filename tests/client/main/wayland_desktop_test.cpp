@@ -74,7 +74,7 @@ class WaylandWorld : public ::testing::Environment {
 const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new WaylandWorld);
 
 struct Shot : ScreenShot {
-  explicit Shot(const std::string& name) : ScreenShot(PELORN_SCREENSHOT_DIR "/" + name) {}
+  explicit Shot(const std::string& name) : ScreenShot(PELORN_SCREENSHOT_DIR "/" + name, Of::kCompositor) {}
 };
 
 std::string VisibleWindow(const std::string& name) { return VisibleWindowId("^" + name + "$"); }

@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -218,16 +219,22 @@ class PortalSession : public ::testing::Test {
     g_object_unref(bus);
     return owned;
   }
-  // The user presses the shortcuts the portal holds.
-  static void Press() {
+  // The user presses the shortcuts the portal holds; how many activations the portal sent.
+  static guint32 Press() {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    ASSERT_TRUE(bus);
+    EXPECT_TRUE(bus);
+    if (!bus) return 0;
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                                  "org.pelorn.test.PortalStandIn", "Press", nullptr, nullptr,
+                                                  "org.pelorn.test.PortalStandIn", "Press", nullptr, G_VARIANT_TYPE("(u)"),
                                                   G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     EXPECT_TRUE(reply);
-    if (reply) g_variant_unref(reply);
+    guint32 sent = 0;
+    if (reply) {
+      g_variant_get(reply, "(u)", &sent);
+      g_variant_unref(reply);
+    }
     g_object_unref(bus);
+    return sent;
   }
   pid_t m_portal = -1;
 };
@@ -274,6 +281,76 @@ TEST_F(PortalSession, HotKeyBoundThroughTheGlobalShortcutsOfThePortalArrivesWhen
   EXPECT_TRUE(UnregisterHotKey(wnd, 10000));
   Press();
   EXPECT_FALSE(uitest::WaitUntil([&] { return wnd.hotKeys.size() > 1; }, 500ms)) << "released";
+}
+
+// Another program's connection to the bus, with the presses the portal sends it.
+class OtherProgram {
+ public:
+  OtherProgram()
+      : m_bus(g_dbus_connection_new_for_address_sync(
+            std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr)) {
+    g_dbus_connection_signal_subscribe(m_bus, nullptr, "org.freedesktop.portal.GlobalShortcuts", "Activated", nullptr,
+                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, &activations, nullptr);
+  }
+  ~OtherProgram() { Leave(); }
+  // Makes a session and binds a shortcut in it; the session's path, empty when refused.
+  std::string BindShortcut(const std::string& token) {
+    std::string sender = g_dbus_connection_get_unique_name(m_bus) + 1;
+    std::replace(sender.begin(), sender.end(), '.', '_');
+    const std::string session = "/org/freedesktop/portal/desktop/session/" + sender + "/" + token;
+    GVariant* options = g_variant_new_parsed("{'handle_token': <%s>, 'session_handle_token': <%s>}", token.c_str(), token.c_str());
+    if (!Call("CreateSession", g_variant_new("(@a{sv})", options))) return {};
+    return BindIn(session) ? session : std::string();
+  }
+  bool BindIn(const std::string& session) {
+    return Call("BindShortcuts", g_variant_new_parsed("(%o, [('capture', @a{sv} {})], '', @a{sv} {})", session.c_str()));
+  }
+  void Leave() {
+    if (!m_bus) return;
+    g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+    g_clear_object(&m_bus);
+  }
+  int activations = 0;
+
+ private:
+  static void OnActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                          gpointer count) {
+    ++*static_cast<int*>(count);
+  }
+  bool Call(const char* method, GVariant* parameters) {
+    GVariant* reply = g_dbus_connection_call_sync(m_bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                  "org.freedesktop.portal.GlobalShortcuts", method, parameters,
+                                                  G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    return reply != nullptr;
+  }
+  GDBusConnection* m_bus;
+};
+
+TEST_F(PortalSession, ShortcutSessionsBelongToTheConnectionThatMadeThem) {
+  StartPortal({"--shortcuts"});
+  ProbeWnd wnd;
+  ASSERT_NE(wnd.Create(nullptr, L"portal-probe", WS_POPUP, 0, 10, 10, 50, 50), nullptr);
+  ASSERT_TRUE(RegisterHotKey(wnd, 10000, MOD_CONTROL, '2'));
+  OtherProgram other, stranger;
+  const std::string session = other.BindShortcut("other");
+  ASSERT_FALSE(session.empty());
+  EXPECT_FALSE(stranger.BindIn(session)) << "a session takes bindings from its own connection alone";
+
+  EXPECT_EQ(Press(), 2u);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return !wnd.hotKeys.empty() && other.activations > 0; }, 5s));
+  uitest::WaitUntil([] { return false; }, 300ms);
+  EXPECT_EQ(wnd.hotKeys.size(), 1u) << "the other program's press is not ours";
+  EXPECT_EQ(other.activations, 1) << "ours is not the other program's";
+  EXPECT_EQ(stranger.activations, 0);
+
+  other.Leave();
+  EXPECT_TRUE(uitest::WaitUntil([] { return Press() == 1; }, 5s)) << "a session goes with its connection";
+  EXPECT_TRUE(UnregisterHotKey(wnd, 10000));
+  EXPECT_EQ(Press(), 0u) << "released, the session is closed";
 }
 
 }  // namespace
