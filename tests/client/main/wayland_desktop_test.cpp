@@ -73,12 +73,17 @@ class WaylandWorld : public ::testing::Environment {
 };
 const auto* const kWorld = ::testing::AddGlobalTestEnvironment(new WaylandWorld);
 
+// A screenshot of the compositor's output kept in the build folder as name.png.
 struct Shot : ScreenShot {
-  explicit Shot(const std::string& name) : ScreenShot(PELORN_SCREENSHOT_DIR "/" + name, Of::kCompositor) {}
+  explicit Shot(const std::string& name)
+      : ScreenShot(PELORN_SCREENSHOT_DIR "/" + name + ".png", Of::kCompositor), name(name) {}
+  std::string name;
 };
 
 std::string VisibleWindow(const std::string& name) { return VisibleWindowId("^" + name + "$"); }
 
+// The pointer of XWayland (XTest): the headless compositor has no pointer device of its own to
+// move.
 void Mouse(POINT p, const std::string& action) {
   RunCommand("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + action);
   std::this_thread::sleep_for(120ms);
@@ -104,9 +109,9 @@ std::vector<fs::path> TextFiles(const fs::path& folder) {
 }
 
 // A rectangle of a screenshot, read by Tesseract in Chinese.
-std::string ReadChinese(const std::string& shot, const WindowGeometry& r) {
-  const std::string crop = shot + "-crop.png";
-  RunCommand("convert " + shot + " -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+std::string ReadChinese(const Shot& shot, const WindowGeometry& r) {
+  const std::string crop = PELORN_SCREENSHOT_DIR "/" + shot.name + "-crop.png";
+  RunCommand("convert " PELORN_SCREENSHOT_DIR "/" + shot.name + ".png -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
              std::to_string(r.x) + "+" + std::to_string(r.y) + " -resize 200% " + crop);
   std::string text = RunCommand("tesseract " + crop + " - -l chi_sim --psm 6");
   std::erase(text, ' ');
@@ -154,7 +159,7 @@ class WaylandDesktop : public ::testing::Test {
 
 TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughThePortal) {
   const RECT text = ShowText();
-  Shot desktop("wayland-1-desktop.png");
+  Shot desktop("wayland-1-desktop");
   ASSERT_TRUE(desktop.ok());
   ASSERT_FALSE(desktop.Box(text, [](std::uint32_t p) { return (p & 0xFF) < 100; }).IsEmpty()) << "the text shows";
 
@@ -163,9 +168,7 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindow("CommonDlg")).empty(); }, 30s))
       << "no word that ctrl + 2 is not offered";
   std::this_thread::sleep_for(800ms);
-  const std::string notOffered = PELORN_SCREENSHOT_DIR "/wayland-2-not-offered.png";
-  Shot(std::string("wayland-2-not-offered.png"));
-  EXPECT_NE(ReadChinese(notOffered, GetWindowGeometry(dialog)).find("不支持"), std::string::npos)
+  EXPECT_NE(ReadChinese(Shot("wayland-2-not-offered"), GetWindowGeometry(dialog)).find("不支持"), std::string::npos)
       << "the message is that the desktop offers no ctrl + 2";
   ClickIn(dialog, kConfirm);
   std::string main;
@@ -175,7 +178,7 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
 
   ClickIn(main, kScreenOption);
   std::this_thread::sleep_for(500ms);
-  Shot("wayland-3-screen-page.png");
+  Shot("wayland-3-screen-page");
   const auto clicked = std::chrono::steady_clock::now();
   ClickIn(main, kCapturePicture);
   ASSERT_TRUE(Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && VisibleWindow(kMainTitle).empty(); }, 20s))
@@ -183,7 +186,7 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   std::printf("from the click to the overlay: %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count()));
   std::this_thread::sleep_for(800ms);
-  Shot overlay("wayland-4-overlay.png");
+  Shot overlay("wayland-4-overlay");
   ASSERT_TRUE(overlay.ok());
   const RECT mainRect{window.x, window.y, window.x + window.width, window.y + window.height};
   EXPECT_GT(ShareDimmedAsOn(overlay, desktop, mainRect), 0.98) << "the overlay shows the main window's place as the desktop";
@@ -193,7 +196,7 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   std::string bar;
   ASSERT_TRUE(Eventually([&] { return !(bar = VisibleWindow("ScreenShotToolWnd")).empty(); }, 5s));
   std::this_thread::sleep_for(300ms);
-  Shot("wayland-5-selected.png");
+  Shot("wayland-5-selected");
   ClickIn(bar, kFinish);
   ASSERT_TRUE(Eventually([&] { return VisibleWindow("ScreenShotWnd").empty() && !(main = VisibleWindow(kMainTitle)).empty(); }, 10s));
 
@@ -205,7 +208,7 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   std::vector<fs::path> results;
   ASSERT_TRUE(Eventually([&] { return (results = TextFiles(folder)).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
   std::this_thread::sleep_for(500ms);
-  Shot("wayland-6-recognised.png");
+  Shot("wayland-6-recognised");
   EXPECT_EQ(ReadFileBytes(results[0]), std::string(kText) + "\r\n");
 }
 
