@@ -67,7 +67,7 @@ std::string UserName(uid_t uid) {
 }  // namespace
 
 std::string SwayDesktop::Missing() {
-  std::vector<const char*> programs{"sway", "Xwayland", "xhost", "swaymsg", "grim", "pipewire", "dbus-daemon", "xdotool"};
+  std::vector<const char*> programs{"sway", "Xwayland", "xhost", "swaymsg", "grim", "pipewire", "dbus-daemon", "xdotool", "wtype"};
   if (getuid() == 0) programs.push_back("setpriv");
   for (const char* program : programs) {
     gchar* found = g_find_program_in_path(program);

@@ -101,6 +101,15 @@ void DragOnScreen(POINT from, POINT to) {
   Mouse(to, "mouseup 1");
 }
 
+// Keys pressed on the compositor's virtual keyboard (wtype), as a user's keyboard sends them. Each
+// run brings a keyboard of its own: XWayland drops a key that comes with its keyboard's keymap,
+// so the keys wait a moment for it.
+void Keys(std::vector<std::string> keys) {
+  keys.insert(keys.begin(), {"wtype", "-s", "200"});
+  WaitForExit(SpawnProgram(keys), 5s);
+  std::this_thread::sleep_for(200ms);
+}
+
 std::vector<fs::path> TextFiles(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder))
@@ -154,6 +163,38 @@ class WaylandDesktop : public ::testing::Test {
     return {g.x, g.y, g.x + g.width, g.y + g.height};
   }
 
+  // The program started; its message window once it shows.
+  std::string StartProgram() {
+    m_program = SpawnProgram({g_home->programs() / "PelornOCR"});
+    std::string dialog;
+    EXPECT_TRUE(Eventually([&] { return !(dialog = VisibleWindow("CommonDlg")).empty(); }, 30s))
+        << "no word that ctrl + 2 is not offered";
+    std::this_thread::sleep_for(800ms);
+    return dialog;
+  }
+  // The message confirmed; the main window once it shows alone.
+  static std::string Confirm(const std::string& dialog) {
+    ClickIn(dialog, kConfirm);
+    std::string main;
+    EXPECT_TRUE(Eventually([&] { return VisibleWindow("CommonDlg").empty() && !(main = VisibleWindow(kMainTitle)).empty(); }, 20s));
+    std::this_thread::sleep_for(500ms);
+    return main;
+  }
+  // The screen page, then a click on its picture; true once the overlay covers the screen and
+  // the main window is gone.
+  static bool ClickToCapture(const std::string& main, const std::string& shotName) {
+    ClickIn(main, kScreenOption);
+    std::this_thread::sleep_for(500ms);
+    Shot(shotName + "-screen-page");
+    const auto clicked = std::chrono::steady_clock::now();
+    ClickIn(main, kCapturePicture);
+    if (!Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && VisibleWindow(kMainTitle).empty(); }, 20s)) return false;
+    std::printf("from the click to the overlay: %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count()));
+    std::this_thread::sleep_for(800ms);
+    return true;
+  }
+
   pid_t m_program = -1, m_picture = -1;
 };
 
@@ -163,29 +204,15 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   ASSERT_TRUE(desktop.ok());
   ASSERT_FALSE(desktop.Box(text, [](std::uint32_t p) { return (p & 0xFF) < 100; }).IsEmpty()) << "the text shows";
 
-  m_program = SpawnProgram({g_home->programs() / "PelornOCR"});
-  std::string dialog;
-  ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindow("CommonDlg")).empty(); }, 30s))
-      << "no word that ctrl + 2 is not offered";
-  std::this_thread::sleep_for(800ms);
+  const std::string dialog = StartProgram();
+  ASSERT_FALSE(dialog.empty());
   EXPECT_NE(ReadChinese(Shot("wayland-2-not-offered"), GetWindowGeometry(dialog)).find("不支持"), std::string::npos)
       << "the message is that the desktop offers no ctrl + 2";
-  ClickIn(dialog, kConfirm);
-  std::string main;
-  ASSERT_TRUE(Eventually([&] { return VisibleWindow("CommonDlg").empty() && !(main = VisibleWindow(kMainTitle)).empty(); }, 20s));
-  std::this_thread::sleep_for(500ms);
+  std::string main = Confirm(dialog);
+  ASSERT_FALSE(main.empty());
   const WindowGeometry window = GetWindowGeometry(main);
 
-  ClickIn(main, kScreenOption);
-  std::this_thread::sleep_for(500ms);
-  Shot("wayland-3-screen-page");
-  const auto clicked = std::chrono::steady_clock::now();
-  ClickIn(main, kCapturePicture);
-  ASSERT_TRUE(Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && VisibleWindow(kMainTitle).empty(); }, 20s))
-      << "a click on the picture captures";
-  std::printf("from the click to the overlay: %lld ms\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count()));
-  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(ClickToCapture(main, "wayland-3")) << "a click on the picture captures";
   Shot overlay("wayland-4-overlay");
   ASSERT_TRUE(overlay.ok());
   const RECT mainRect{window.x, window.y, window.x + window.width, window.y + window.height};
@@ -210,6 +237,23 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   std::this_thread::sleep_for(500ms);
   Shot("wayland-6-recognised");
   EXPECT_EQ(ReadFileBytes(results[0]), std::string(kText) + "\r\n");
+}
+
+TEST_F(WaylandDesktop, KeysFromTheCompositorNeitherCaptureWithCtrl2NorMissTheOverlaysEscape) {
+  const std::string main = Confirm(StartProgram());
+  ASSERT_FALSE(main.empty());
+  Keys({"-M", "ctrl", "2", "-m", "ctrl"});
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(VisibleWindow("ScreenShotWnd").empty()) << "ctrl + 2 is not offered";
+
+  const std::string captured = ReadFileBytes(WideToUtf8(g_screenOcrFilePath));
+  ASSERT_TRUE(ClickToCapture(main, "wayland-7"));
+  Shot("wayland-8-before-escape");
+  Keys({"-k", "Escape"});
+  EXPECT_TRUE(Eventually([] { return VisibleWindow("ScreenShotWnd").empty() && !VisibleWindow(kMainTitle).empty(); }, 10s))
+      << "the overlay has the keyboard";
+  EXPECT_EQ(ReadFileBytes(WideToUtf8(g_screenOcrFilePath)), captured);
+  Shot("wayland-9-cancelled");
 }
 
 }  // namespace
