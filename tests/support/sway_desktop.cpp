@@ -15,7 +15,6 @@
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/private_bus.h"
-#include "tests/support/xvfb.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -67,7 +66,7 @@ std::string UserName(uid_t uid) {
 }  // namespace
 
 std::string SwayDesktop::Missing() {
-  std::vector<const char*> programs{"sway", "Xwayland", "xhost", "swaymsg", "grim", "pipewire", "dbus-daemon", "xdotool", "wtype"};
+  std::vector<const char*> programs{"sway", "Xwayland", "xhost", "grim", "pipewire", "dbus-daemon", "xdotool", "wtype"};
   if (getuid() == 0) programs.push_back("setpriv");
   for (const char* program : programs) {
     gchar* found = g_find_program_in_path(program);
@@ -85,8 +84,7 @@ SwayDesktop::SwayDesktop(int width, int height, const std::string& windowRules) 
 }
 
 void SwayDesktop::Start(int width, int height, const std::string& windowRules) {
-  m_compositorFolder = std::make_unique<TempFolder>("pelorn-sway");
-  const fs::path folder = m_compositorFolder->path();
+  const fs::path folder = m_compositorFolder.path();
   std::vector<std::string> asUser;
   if (getuid() == 0) {
     const passwd* user = getpwnam(kCompositorUser);
@@ -129,7 +127,18 @@ void SwayDesktop::Start(int width, int height, const std::string& windowRules) {
   setenv("XDG_CURRENT_DESKTOP", "sway", 1);
   setenv("SWAYSOCK", socket.c_str(), 1);
   setenv("PIPEWIRE_RUNTIME_DIR", m_sessionFolder.path().c_str(), 1);
+  // The portal's services keep no settings on the machine and start no accessibility bus.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
+
+  // PipeWire before the bus and off it: on the bus, its portal module now and then held up the
+  // portal's start until the activation timed out.
+  const fs::path pipeWireLog = m_sessionFolder / "pipewire.log";
+  m_pipeWire = SpawnLogged({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "pipewire"}, {}, pipeWireLog);
+  if (m_pipeWire <= 0 || !Eventually([&] { return fs::exists(m_sessionFolder / "pipewire-0"); }, 20s)) {
+    m_error = "PipeWire did not start:\n" + Tail(pipeWireLog);
+    return;
+  }
 
   const fs::path services = m_sessionFolder / "services";
   fs::create_directories(services);
@@ -138,25 +147,11 @@ void SwayDesktop::Start(int width, int height, const std::string& windowRules) {
     fs::copy_file(fs::path(kServices) / file, services / file);
   }
   m_bus = StartPrivateBus(m_sessionFolder.path(), services);
-  if (m_bus <= 0) {
-    m_error = "the session bus did not start";
-    return;
-  }
-  const fs::path pipeWireLog = m_sessionFolder / "pipewire.log";
-  m_pipeWire = SpawnLogged({"pipewire"}, {}, pipeWireLog);
-  if (m_pipeWire <= 0 || !Eventually([&] { return fs::exists(m_sessionFolder / "pipewire-0"); }, 20s))
-    m_error = "PipeWire did not start:\n" + Tail(pipeWireLog);
+  if (m_bus <= 0) m_error = "the session bus did not start";
 }
 
 SwayDesktop::~SwayDesktop() {
-  StopProgram(m_pipeWire);
   StopProgram(m_bus);
+  StopProgram(m_pipeWire);
   StopProgram(m_sway);
-}
-
-std::string SwayDesktop::Command(const std::string& command) const {
-  gchar* quoted = g_shell_quote(command.c_str());
-  const std::string out = RunCommand("swaymsg " + std::string(quoted));
-  g_free(quoted);
-  return out;
 }

@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -27,13 +26,11 @@ class SwayDesktop {
 
   // Why the desktop did not start; empty once it runs.
   const std::string& error() const { return m_error; }
-  // A sway command through its IPC (swaymsg); its output.
-  std::string Command(const std::string& command) const;
 
  private:
   void Start(int width, int height, const std::string& windowRules);
 
-  std::unique_ptr<TempFolder> m_compositorFolder;  // the compositor user's runtime folder
+  TempFolder m_compositorFolder{"pelorn-sway"};  // the compositor user's home and runtime folder
   TempFolder m_sessionFolder{"pelorn-wayland-session"};
   pid_t m_sway = -1, m_bus = -1, m_pipeWire = -1;
   std::string m_error;

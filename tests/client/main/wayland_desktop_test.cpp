@@ -3,7 +3,9 @@
 // session bus, a real pelornocr-server. The portal offers no GlobalShortcuts, so the program says
 // ctrl + 2 is not offered; a click on the screen page's picture captures through the portal's
 // Screenshot, the overlay shows the desktop without the program's own windows, and the text
-// dragged over is recognised onto the Desktop. Screenshots of each step stay in the build folder.
+// dragged over is recognised onto the Desktop. Keys from the compositor's keyboard: ctrl + 2
+// captures nothing, Escape on the overlay cancels. Screenshots of each step stay in the build
+// folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
