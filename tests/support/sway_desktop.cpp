@@ -32,20 +32,18 @@ const char* const kPortalServices[] = {"org.freedesktop.portal.Desktop", "org.fr
 // The compositor must not run as root; the test's own user when it is not.
 constexpr char kCompositorUser[] = "nobody";
 
-// Starts args with the environment given (the test's when empty), its output into log.
-pid_t SpawnLogged(const std::vector<std::string>& args, const std::vector<std::string>& environment, const fs::path& log) {
-  std::vector<char*> argv, envp;
+// Starts args, its output into log.
+pid_t SpawnLogged(const std::vector<std::string>& args, const fs::path& log) {
+  std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   pid_t pid = -1;
   const int failed =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment.empty() ? environ : envp.data());
+      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return failed ? -1 : pid;
 }
@@ -95,13 +93,13 @@ void SwayDesktop::Start(int width, int height, const std::string& windowRules) {
     asUser = {"setpriv", "--reuid=" + std::to_string(user->pw_uid), "--regid=" + std::to_string(user->pw_gid),
               "--clear-groups"};
   }
-  const fs::path display = folder / "display", socket = folder / "ipc.sock";
-  // Once XWayland runs and lets the test's user in, its display's name is written.
+  const fs::path displays = folder / "displays", socket = folder / "ipc.sock";
+  // Once XWayland runs and lets the test's user in, the names of both displays are written.
   std::ofstream(folder / "config") << "output HEADLESS-1 mode " << width << "x" << height << " position 0 0\n"
                                    << "xwayland force\n"
                                    << windowRules << "\n"
-                                   << "exec sh -c 'xhost +si:localuser:" << UserName(getuid()) << " && echo \"$DISPLAY\" > "
-                                   << display.string() << ".new && mv " << display.string() << ".new " << display.string()
+                                   << "exec sh -c 'xhost +si:localuser:" << UserName(getuid()) << " && echo \"$DISPLAY $WAYLAND_DISPLAY\" > "
+                                   << displays.string() << ".new && mv " << displays.string() << ".new " << displays.string()
                                    << "'\n";
   std::vector<std::string> args{"env", "-i", "PATH=" + std::string(std::getenv("PATH")), "HOME=" + folder.string(),
                                 "XDG_RUNTIME_DIR=" + folder.string(), "WLR_BACKENDS=headless",
@@ -109,20 +107,21 @@ void SwayDesktop::Start(int width, int height, const std::string& windowRules) {
   args.insert(args.end(), asUser.begin(), asUser.end());
   args.insert(args.end(), {"sway", "-c", (folder / "config").string()});
   const fs::path swayLog = m_sessionFolder / "sway.log";
-  m_sway = SpawnLogged(args, {}, swayLog);
-  std::string name;
+  m_sway = SpawnLogged(args, swayLog);
+  std::string x, wayland;
   if (m_sway <= 0 || !Eventually(
                          [&] {
-                           std::ifstream(display) >> name;
-                           return !name.empty() || WaitForExit(m_sway, 0ms) >= 0;
+                           std::ifstream(displays) >> x >> wayland;
+                           return !wayland.empty() || WaitForExit(m_sway, 0ms) >= 0;
                          },
                          30s) ||
-      name.empty()) {
+      wayland.empty()) {
     m_error = "sway and its XWayland did not start:\n" + Tail(swayLog);
     return;
   }
-  setenv("DISPLAY", name.c_str(), 1);
-  setenv("WAYLAND_DISPLAY", (folder / "wayland-1").c_str(), 1);
+  setenv("DISPLAY", x.c_str(), 1);
+  // A full path: the test's programs have a runtime folder of their own.
+  setenv("WAYLAND_DISPLAY", (folder / wayland).c_str(), 1);
   setenv("XDG_SESSION_TYPE", "wayland", 1);
   setenv("XDG_CURRENT_DESKTOP", "sway", 1);
   setenv("SWAYSOCK", socket.c_str(), 1);
@@ -134,7 +133,7 @@ void SwayDesktop::Start(int width, int height, const std::string& windowRules) {
   // PipeWire before the bus and off it: on the bus, its portal module now and then held up the
   // portal's start until the activation timed out.
   const fs::path pipeWireLog = m_sessionFolder / "pipewire.log";
-  m_pipeWire = SpawnLogged({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "pipewire"}, {}, pipeWireLog);
+  m_pipeWire = SpawnLogged({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "pipewire"}, pipeWireLog);
   if (m_pipeWire <= 0 || !Eventually([&] { return fs::exists(m_sessionFolder / "pipewire-0"); }, 20s)) {
     m_error = "PipeWire did not start:\n" + Tail(pipeWireLog);
     return;
