@@ -1,8 +1,8 @@
 #pragma once
-// A user's desktop for the real programs under Xvfb (or XWayland): a private home with the folders
-// asked for, GSettings and accessibility kept off the machine's, a window manager, a pelornocr-server whose
-// settings the programs read, and the programs copied into home/programs (a folder of their own,
-// so no companion program starts). Removed in reverse order at the end.
+// A user's desktop for the real programs under Xvfb (or XWayland): a private home with the
+// folders asked for, GSettings and accessibility kept off the machine's, a window manager, a
+// pelornocr-server whose settings the programs read, and the programs copied into home/programs
+// (a folder of their own, so no companion program starts). Removed in reverse order at the end.
 #include <sys/types.h>
 
 #include <filesystem>
