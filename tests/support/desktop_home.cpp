@@ -10,15 +10,18 @@
 namespace fs = std::filesystem;
 
 DesktopHome::DesktopHome(const std::string& name, std::initializer_list<const char*> folders,
-                         std::initializer_list<const char*> programs, ServerPort port)
+                         std::initializer_list<const char*> programs, ServerPort port,
+                         WindowManager windowManager)
     : m_home(name) {
   UsePrivateHome(m_home.path());
   fs::create_directories(this->programs());
   for (const char* folder : folders) fs::create_directories(m_home / folder);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
-  m_windowManager = SpawnProgram({"/usr/bin/openbox"});
-  EXPECT_GT(m_windowManager, 0) << "no window manager";
+  if (windowManager == WindowManager::kOpenbox) {
+    m_windowManager = SpawnProgram({"/usr/bin/openbox"});
+    EXPECT_GT(m_windowManager, 0) << "no window manager";
+  }
   m_server = std::make_unique<LocalServer>(std::filesystem::path(), std::vector<std::string>(),
                                            std::filesystem::path(), port);
   setenv("PELORN_SETTINGS", m_server->settingsFile().c_str(), 1);

@@ -2,10 +2,10 @@
 // private session bus. It owns org.freedesktop.portal.Desktop and offers, as asked, the
 // Screenshot interface (answers every request with a copy of PICTURE it writes, as the portal
 // does) and the GlobalShortcuts interface, held to the real portal's rules: a session belongs to
-// the connection that made it, takes bindings from that connection alone and closes when it goes;
-// Activated goes to the session's owner only. The test's own method
-// org.pelorn.test.PortalStandIn.Press stands for the user pressing every bound shortcut.
-// Prints "ready" once the name is owned.
+// the connection that made it, takes bindings and its Close from that connection alone and
+// closes when it goes; Activated goes to the session's owner only. The test's own method
+// org.pelorn.test.PortalStandIn.Press stands for the user pressing every bound shortcut and
+// answers how many activations it sent. Prints "ready" once the name is owned.
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
@@ -42,7 +42,14 @@ const char kIntrospection[] = R"xml(
     <property name="version" type="u" access="read"/>
   </interface>
   <interface name="org.pelorn.test.PortalStandIn">
-    <method name="Press"/>
+    <method name="Press"><arg type="u" direction="out"/></method>
+  </interface>
+</node>)xml";
+
+const char kSessionIntrospection[] = R"xml(
+<node>
+  <interface name="org.freedesktop.portal.Session">
+    <method name="Close"/>
   </interface>
 </node>)xml";
 
@@ -53,8 +60,28 @@ int g_shots = 0;
 struct ShortcutSession {
   std::string owner;
   std::vector<std::string> shortcuts;
+  guint object = 0;  // the session's object on the bus
 };
 std::map<std::string, ShortcutSession> g_sessions;
+GDBusInterfaceInfo* g_sessionInterface = nullptr;
+
+// The session's successor in the map.
+std::map<std::string, ShortcutSession>::iterator CloseSession(GDBusConnection* bus,
+                                                              std::map<std::string, ShortcutSession>::iterator session) {
+  g_dbus_connection_unregister_object(bus, session->second.object);
+  return g_sessions.erase(session);
+}
+
+void OnSessionCall(GDBusConnection* bus, const gchar* sender, const gchar* path, const gchar*, const gchar*, GVariant*,
+                   GDBusMethodInvocation* invocation, gpointer) {
+  const auto found = g_sessions.find(path);
+  if (found == g_sessions.end() || found->second.owner != sender) {
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied", "Invalid session");
+    return;
+  }
+  CloseSession(bus, found);
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
 
 std::string Sender(const gchar* sender) {
   std::string s = sender + (sender[0] == ':' ? 1 : 0);
@@ -122,7 +149,10 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
     const std::string path = Answer(bus, sender, Token(options, "handle_token"), 0,
                                     Vardict({{"session_handle", g_variant_new_string(session.c_str())}}));
     g_variant_unref(options);
-    g_sessions[session] = {sender, {}};
+    static const GDBusInterfaceVTable sessionVtable{OnSessionCall, nullptr, nullptr, {}};
+    const guint object =
+        g_dbus_connection_register_object(bus, session.c_str(), g_sessionInterface, &sessionVtable, nullptr, nullptr, nullptr);
+    g_sessions[session] = {sender, {}, object};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "BindShortcuts") == 0 && g_shortcuts) {
     const gchar* session = nullptr;
@@ -142,14 +172,15 @@ void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar
     g_variant_unref(options);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
   } else if (std::strcmp(method, "Press") == 0 && g_shortcuts) {
+    guint32 sent = 0;
     for (const auto& [session, bound] : g_sessions)
       for (const std::string& id : bound.shortcuts)
-        g_dbus_connection_emit_signal(bus, bound.owner.c_str(), kPath, "org.freedesktop.portal.GlobalShortcuts",
-                                      "Activated",
-                                      g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(),
-                                                    g_get_monotonic_time() / 1000, Vardict({})),
-                                      nullptr);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+        sent += g_dbus_connection_emit_signal(bus, bound.owner.c_str(), kPath, "org.freedesktop.portal.GlobalShortcuts",
+                                              "Activated",
+                                              g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(),
+                                                            g_get_monotonic_time() / 1000, Vardict({})),
+                                              nullptr);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", sent));
   } else {
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
                                                (std::string(interface) + " is not offered").c_str());
@@ -167,12 +198,13 @@ GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* 
 }
 
 // A connection that goes closes its sessions, as the portal's do.
-void OnOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+void OnOwnerChanged(GDBusConnection* bus, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                     gpointer) {
   const gchar *name = nullptr, *newOwner = nullptr;
   g_variant_get(parameters, "(&s&s&s)", &name, nullptr, &newOwner);
   if (name[0] != ':' || newOwner[0] != '\0') return;
-  std::erase_if(g_sessions, [name](const auto& entry) { return entry.second.owner == name; });
+  for (auto it = g_sessions.begin(); it != g_sessions.end();)
+    it = it->second.owner == name ? CloseSession(bus, it) : std::next(it);
 }
 
 void OnBus(GDBusConnection* bus, const gchar*, gpointer) {
@@ -180,6 +212,9 @@ void OnBus(GDBusConnection* bus, const gchar*, gpointer) {
   g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                                      "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnOwnerChanged, nullptr,
                                      nullptr);
+  GDBusNodeInfo* session = g_dbus_node_info_new_for_xml(kSessionIntrospection, nullptr);
+  g_sessionInterface = g_dbus_interface_info_ref(session->interfaces[0]);
+  g_dbus_node_info_unref(session);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   for (GDBusInterfaceInfo** info = node->interfaces; *info; ++info)
     g_dbus_connection_register_object(bus, kPath, *info, &vtable, nullptr, nullptr, nullptr);

@@ -4,8 +4,9 @@
 
 #include "tests/support/xvfb.h"
 
-ScreenShot::ScreenShot(const std::string& path)
-    : m_surface((RunCommand("import -window root " + path), cairo_image_surface_create_from_png(path.c_str()))) {}
+ScreenShot::ScreenShot(const std::string& path, Of of)
+    : m_surface((RunCommand((of == Of::kCompositor ? "grim " : "import -window root ") + path),
+                 cairo_image_surface_create_from_png(path.c_str()))) {}
 
 ScreenShot::~ScreenShot() { cairo_surface_destroy(m_surface); }
 

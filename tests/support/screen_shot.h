@@ -1,5 +1,7 @@
 #pragma once
-// A screenshot of the whole X display (ImageMagick's import), kept as a PNG and read back.
+// A screenshot of the whole screen, kept as a PNG and read back: of the X display (ImageMagick's
+// import), or of a Wayland compositor's outputs (grim), where the X root of XWayland is black
+// outside its X clients.
 #include <cairo.h>
 
 #include <cstdint>
@@ -10,8 +12,9 @@
 
 class ScreenShot {
  public:
+  enum class Of { kXDisplay, kCompositor };
   // Takes the screenshot into path and reads it.
-  explicit ScreenShot(const std::string& path);
+  explicit ScreenShot(const std::string& path, Of of = Of::kXDisplay);
   ~ScreenShot();
   ScreenShot(const ScreenShot&) = delete;
   ScreenShot& operator=(const ScreenShot&) = delete;

@@ -7,10 +7,10 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
 #include "tests/support/child_process.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_monitors.h"
 #include "tests/support/xvfb.h"
@@ -41,22 +42,9 @@ class ScreenWorld : public ::testing::Environment {
   void SetUp() override {
     g_folder = std::make_unique<TempFolder>("kit-ui-screen-test");
     g_windowManager = SpawnProgram({"/usr/bin/openbox"});
-    const fs::path socket = g_folder->path() / "bus";
-    // A bus of the test's own: it activates no service of the machine (a desktop's real portal
-    // would take the name the stand-in is meant to have).
-    const fs::path config = g_folder->path() / "bus.conf", services = g_folder->path() / "services";
-    fs::create_directories(services);
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n  <type>session</type>\n  <listen>unix:path="
-                          << socket.string() << "</listen>\n  <servicedir>" << services.string()
-                          << "</servicedir>\n  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
-                             "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
-    g_bus = SpawnProgram({"dbus-daemon", "--nofork", "--config-file=" + config.string()});
+    // A bus of the test's own: a desktop's real portal would take the name the stand-in is meant to have.
+    g_bus = StartPrivateBus(g_folder->path(), g_folder->path() / "services");
     ASSERT_GT(g_bus, 0);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) g_usleep(50000);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("XDG_SESSION_TYPE", "x11", 1);
@@ -231,16 +219,22 @@ class PortalSession : public ::testing::Test {
     g_object_unref(bus);
     return owned;
   }
-  // The user presses the shortcuts the portal holds.
-  static void Press() {
+  // The user presses the shortcuts the portal holds; how many activations the portal sent.
+  static guint32 Press() {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    ASSERT_TRUE(bus);
+    EXPECT_TRUE(bus);
+    if (!bus) return 0;
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                                  "org.pelorn.test.PortalStandIn", "Press", nullptr, nullptr,
+                                                  "org.pelorn.test.PortalStandIn", "Press", nullptr, G_VARIANT_TYPE("(u)"),
                                                   G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     EXPECT_TRUE(reply);
-    if (reply) g_variant_unref(reply);
+    guint32 sent = 0;
+    if (reply) {
+      g_variant_get(reply, "(u)", &sent);
+      g_variant_unref(reply);
+    }
     g_object_unref(bus);
+    return sent;
   }
   pid_t m_portal = -1;
 };
@@ -287,6 +281,76 @@ TEST_F(PortalSession, HotKeyBoundThroughTheGlobalShortcutsOfThePortalArrivesWhen
   EXPECT_TRUE(UnregisterHotKey(wnd, 10000));
   Press();
   EXPECT_FALSE(uitest::WaitUntil([&] { return wnd.hotKeys.size() > 1; }, 500ms)) << "released";
+}
+
+// Another program's connection to the bus, with the presses the portal sends it.
+class OtherProgram {
+ public:
+  OtherProgram()
+      : m_bus(g_dbus_connection_new_for_address_sync(
+            std::getenv("DBUS_SESSION_BUS_ADDRESS"),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr)) {
+    g_dbus_connection_signal_subscribe(m_bus, nullptr, "org.freedesktop.portal.GlobalShortcuts", "Activated", nullptr,
+                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, &activations, nullptr);
+  }
+  ~OtherProgram() { Leave(); }
+  // Makes a session and binds a shortcut in it; the session's path, empty when refused.
+  std::string BindShortcut(const std::string& token) {
+    std::string sender = g_dbus_connection_get_unique_name(m_bus) + 1;
+    std::replace(sender.begin(), sender.end(), '.', '_');
+    const std::string session = "/org/freedesktop/portal/desktop/session/" + sender + "/" + token;
+    GVariant* options = g_variant_new_parsed("{'handle_token': <%s>, 'session_handle_token': <%s>}", token.c_str(), token.c_str());
+    if (!Call("CreateSession", g_variant_new("(@a{sv})", options))) return {};
+    return BindIn(session) ? session : std::string();
+  }
+  bool BindIn(const std::string& session) {
+    return Call("BindShortcuts", g_variant_new_parsed("(%o, [('capture', @a{sv} {})], '', @a{sv} {})", session.c_str()));
+  }
+  void Leave() {
+    if (!m_bus) return;
+    g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+    g_clear_object(&m_bus);
+  }
+  int activations = 0;
+
+ private:
+  static void OnActivated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                          gpointer count) {
+    ++*static_cast<int*>(count);
+  }
+  bool Call(const char* method, GVariant* parameters) {
+    GVariant* reply = g_dbus_connection_call_sync(m_bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                  "org.freedesktop.portal.GlobalShortcuts", method, parameters,
+                                                  G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    return reply != nullptr;
+  }
+  GDBusConnection* m_bus;
+};
+
+TEST_F(PortalSession, ShortcutSessionsBelongToTheConnectionThatMadeThem) {
+  StartPortal({"--shortcuts"});
+  ProbeWnd wnd;
+  ASSERT_NE(wnd.Create(nullptr, L"portal-probe", WS_POPUP, 0, 10, 10, 50, 50), nullptr);
+  ASSERT_TRUE(RegisterHotKey(wnd, 10000, MOD_CONTROL, '2'));
+  OtherProgram other, stranger;
+  const std::string session = other.BindShortcut("other");
+  ASSERT_FALSE(session.empty());
+  EXPECT_FALSE(stranger.BindIn(session)) << "a session takes bindings from its own connection alone";
+
+  EXPECT_EQ(Press(), 2u);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return !wnd.hotKeys.empty() && other.activations > 0; }, 5s));
+  uitest::WaitUntil([] { return false; }, 300ms);
+  EXPECT_EQ(wnd.hotKeys.size(), 1u) << "the other program's press is not ours";
+  EXPECT_EQ(other.activations, 1) << "ours is not the other program's";
+  EXPECT_EQ(stranger.activations, 0);
+
+  other.Leave();
+  EXPECT_TRUE(uitest::WaitUntil([] { return Press() == 1; }, 5s)) << "a session goes with its connection";
+  EXPECT_TRUE(UnregisterHotKey(wnd, 10000));
+  EXPECT_EQ(Press(), 0u) << "released, the session is closed";
 }
 
 }  // namespace
