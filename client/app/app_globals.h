@@ -22,13 +22,15 @@ extern std::wstring g_credentialPath;
 extern std::wstring g_pdfInstallerPath;
 extern std::wstring g_configPath;
 
-extern std::wstring g_siteRootUrl;
-extern std::wstring g_aboutPageUrl;
-extern std::wstring g_blankPageUrl;
-extern std::wstring g_loginPageUrl;
-extern std::wstring g_bindPhonePageUrl;
-extern std::wstring g_autoLoginApiUrl;
-extern std::wstring g_productInfoApiUrl;
+// The service addresses, formed from the settings as they stand when asked (a re-read of the
+// settings file moves them) with the product version and the channel. Any thread.
+std::wstring SiteRootUrl();
+std::wstring AboutPageUrl();
+std::wstring BlankPageUrl();
+std::wstring LoginPageUrl();
+std::wstring BindPhonePageUrl();  // the user id is appended
+std::wstring AutoLoginApiUrl();
+std::wstring ProductInfoApiUrl();
 
 extern std::wstring g_channel;
 extern int g_formatType;
