@@ -224,7 +224,7 @@ TEST_F(MainWindow, ACancelledRecognitionKeepsThePictureWritesNothingAndTellsNoth
   EXPECT_EQ(uitest::GetText(*wnd, L"cancelocrbtn"), L"取消识别");
   // The request reaches the service, which holds it.
   uitest::WaitUntil([] { return false; }, 500ms);
-  const std::wstring told = ConfirmDialogDuring([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); });
+  const std::wstring told = DialogShownWithin([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); }, 1s);
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
   EXPECT_FALSE(page->IsRecognising());
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"cancelocrbtn"));

@@ -148,7 +148,7 @@ TEST_F(ScreenPage, ACancelledRecognitionWritesNothingAndGivesWayToTheNextOne) {
   kill(Server().pid(), SIGSTOP);
   ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
   uitest::WaitUntil([] { return false; }, 500ms);
-  const std::wstring told = ConfirmDialogDuring([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); });
+  const std::wstring told = DialogShownWithin([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); }, 1s);
   EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
   EXPECT_TRUE(IsWindowVisible(*page->View()));
   EXPECT_FALSE(uitest::IsVisible(*page, L"cutscreenocr"));
