@@ -74,6 +74,16 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
     EXPECT_TRUE(uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s));
   }
+  // The page Ready again with the picture still on it, and no text.
+  void ExpectReadyWith(const fs::path& picture) {
+    EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+    EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+    EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
+    EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
+    EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+    EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+    EXPECT_EQ(g_singlePicturePath, Wide(picture));
+  }
   fs::path TextPicture(const std::string& name, const std::vector<std::string>& lines, TextPictureOptions options = {}) {
     const fs::path picture = NewFolder(name) / (name + ".png");
     EXPECT_TRUE(RenderTextPicture(picture, lines, options));
@@ -187,13 +197,7 @@ TEST_F(MainWindow, FailuresKeepThePictureAndSayWhy) {
   Open(picture);
   EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kNoText));
   // Only the result area resets; the picture stays for another try.
-  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
-  EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
-  EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
-  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
-  EXPECT_EQ(g_singlePicturePath, Wide(picture));
+  ExpectReadyWith(picture);
   EXPECT_FALSE(fs::exists(picture.parent_path() / "blank.txt"));
 
   {
@@ -225,14 +229,10 @@ TEST_F(MainWindow, ACancelledRecognitionKeepsThePictureWritesNothingAndTellsNoth
   // The request reaches the service, which holds it.
   uitest::WaitUntil([] { return false; }, 500ms);
   const std::wstring told = DialogShownWithin([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); }, 1s);
-  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+  ExpectReadyWith(picture);
   EXPECT_FALSE(page->IsRecognising());
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"cancelocrbtn"));
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"covertinggif"));
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
-  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
-  EXPECT_EQ(g_singlePicturePath, Wide(picture));
   // Aborted, not left to the 20-second deadline.
   EXPECT_TRUE(uitest::WaitUntil([] { return g_pageRecognitionsRunning == 0; }, 5s));
   kill(Server().pid(), SIGCONT);
