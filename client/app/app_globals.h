@@ -1,6 +1,7 @@
 #pragma once
-// Process-wide paths, addresses and settings of the client, formed once at start-up before any
-// window exists; afterwards only the interface thread writes the three output options.
+// Process-wide paths and settings of the client, formed once at start-up before any window
+// exists (afterwards only the interface thread writes the three output options), and the service
+// addresses, formed when asked.
 #include <string>
 
 extern std::wstring g_moduleFolder;
