@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
       std::vector<double> later;
       for (int i = 0; i < 5 && status == 0; ++i) later.push_back(OpenLoginToPageShown(wnd));
       std::vector<double> bare;
-      for (int i = 0; i < 5 && status == 0; ++i) bare.push_back(BareViewLoad(WideToUtf8(g_loginPageUrl)));
+      for (int i = 0; i < 5 && status == 0; ++i) bare.push_back(BareViewLoad(WideToUtf8(LoginPageUrl())));
       if (status == 0) {
         const double laterMedian = benchtiming::Median(later), bareMedian = benchtiming::Median(bare);
         std::printf(

@@ -32,10 +32,9 @@ bool LoadSignIn(const std::function<void()>& reportAutoLogin) {
   std::wstring userid;
   std::wstring token;
   if (ParseSignInText(plain, userid, token) != 0 || userid.empty() || token.empty()) return true;
-  const HttpTextResult reply = HttpGetText(AutoLoginRequestUrl(g_autoLoginApiUrl, userid, token));
-  if (reply.code == CURLE_COULDNT_CONNECT || reply.code == CURLE_OPERATION_TIMEDOUT ||
-      reply.code == CURLE_COULDNT_RESOLVE_HOST)
-    return false;
+  const HttpTextResult reply =
+      HttpGetServiceText([&] { return AutoLoginRequestUrl(AutoLoginApiUrl(), userid, token); });
+  if (CouldNotConnect(reply.code) || reply.code == CURLE_OPERATION_TIMEDOUT) return false;
   g_autoLoginReply = reply.text;
   reportAutoLogin();
   return true;

@@ -32,14 +32,6 @@ std::wstring g_credentialPath;
 std::wstring g_pdfInstallerPath;
 std::wstring g_configPath;
 
-std::wstring g_siteRootUrl;
-std::wstring g_aboutPageUrl;
-std::wstring g_blankPageUrl;
-std::wstring g_loginPageUrl;
-std::wstring g_bindPhonePageUrl;
-std::wstring g_autoLoginApiUrl;
-std::wstring g_productInfoApiUrl;
-
 std::wstring g_channel = kDefaultChannel;
 int g_formatType = 0;
 bool g_useCustomOutputFolder = false;
@@ -81,18 +73,22 @@ void FormAppGlobals(const std::wstring& moduleFolder) {
   MakePrivateFolder(g_dataFolder);
   EnsureConfigFile();
   LoadChannelSetting();
-
-  // Formed after the channel is read, so every address carries the configured channel.
-  const AppSettings& settings = GetAppSettings();
-  g_siteRootUrl = settings.homeHost;
-  g_aboutPageUrl = settings.homeHost + L"/about";
-  g_blankPageUrl = settings.webSiteHost + L"/index/index/blank";
-  g_loginPageUrl = VersionChannelPath(settings.webSiteHost, L"/index/account/login/pro/ocr");
-  g_bindPhonePageUrl =
-      VersionChannelPath(settings.webSiteHost, L"/index/account/bindphone/pro/ocr") + L"/uid/";
-  g_autoLoginApiUrl = VersionChannelPath(settings.apiHost, L"/api/v3/user/autologin/pro/ocr");
-  g_productInfoApiUrl = VersionChannelPath(settings.apiHost, L"/api/v3/soft/ocr");
 }
+
+// Every address carries the configured channel, read at start-up.
+std::wstring SiteRootUrl() { return GetAppSettings().homeHost; }
+std::wstring AboutPageUrl() { return GetAppSettings().homeHost + L"/about"; }
+std::wstring BlankPageUrl() { return GetAppSettings().webSiteHost + L"/index/index/blank"; }
+std::wstring LoginPageUrl() {
+  return VersionChannelPath(GetAppSettings().webSiteHost, L"/index/account/login/pro/ocr");
+}
+std::wstring BindPhonePageUrl() {
+  return VersionChannelPath(GetAppSettings().webSiteHost, L"/index/account/bindphone/pro/ocr") + L"/uid/";
+}
+std::wstring AutoLoginApiUrl() {
+  return VersionChannelPath(GetAppSettings().apiHost, L"/api/v3/user/autologin/pro/ocr");
+}
+std::wstring ProductInfoApiUrl() { return VersionChannelPath(GetAppSettings().apiHost, L"/api/v3/soft/ocr"); }
 
 void EnsureConfigFile() {
   g_configPath = g_dataFolder + L"config.ini";

@@ -1,6 +1,7 @@
 #pragma once
-// Process-wide paths, addresses and settings of the client, formed once at start-up before any
-// window exists; afterwards only the interface thread writes the three output options.
+// Process-wide paths and settings of the client, formed once at start-up before any window
+// exists (afterwards only the interface thread writes the three output options), and the service
+// addresses, formed when asked.
 #include <string>
 
 extern std::wstring g_moduleFolder;
@@ -22,13 +23,15 @@ extern std::wstring g_credentialPath;
 extern std::wstring g_pdfInstallerPath;
 extern std::wstring g_configPath;
 
-extern std::wstring g_siteRootUrl;
-extern std::wstring g_aboutPageUrl;
-extern std::wstring g_blankPageUrl;
-extern std::wstring g_loginPageUrl;
-extern std::wstring g_bindPhonePageUrl;
-extern std::wstring g_autoLoginApiUrl;
-extern std::wstring g_productInfoApiUrl;
+// The service addresses, formed from the settings as they stand when asked (a re-read of the
+// settings file moves them) with the product version and the channel. Any thread.
+std::wstring SiteRootUrl();
+std::wstring AboutPageUrl();
+std::wstring BlankPageUrl();
+std::wstring LoginPageUrl();
+std::wstring BindPhonePageUrl();  // the user id is appended
+std::wstring AutoLoginApiUrl();
+std::wstring ProductInfoApiUrl();
 
 extern std::wstring g_channel;
 extern int g_formatType;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
@@ -87,8 +88,13 @@ std::optional<AppSettings> LoadAppSettings(const std::wstring& programFolder, st
   return settings;
 }
 
-const AppSettings& GetAppSettings() {
-  static const AppSettings settings = [] {
+namespace {
+
+std::mutex g_settingsLock;
+
+// Under g_settingsLock.
+AppSettings& ProcessSettings() {
+  static AppSettings settings = [] {
     std::string error;
     std::optional<AppSettings> loaded = LoadAppSettings(GetModuleFolder(), error);
     if (!loaded) {
@@ -98,4 +104,23 @@ const AppSettings& GetAppSettings() {
     return *loaded;
   }();
   return settings;
+}
+
+}  // namespace
+
+AppSettings GetAppSettings() {
+  std::lock_guard lock(g_settingsLock);
+  return ProcessSettings();
+}
+
+void ReloadAppSettings() {
+  std::string error;
+  std::optional<AppSettings> loaded = LoadAppSettings(GetModuleFolder(), error);
+  if (!loaded) return;
+  std::lock_guard lock(g_settingsLock);
+  AppSettings& settings = ProcessSettings();
+  settings.homeHost = std::move(loaded->homeHost);
+  settings.webSiteHost = std::move(loaded->webSiteHost);
+  settings.apiHost = std::move(loaded->apiHost);
+  settings.providerDomain = std::move(loaded->providerDomain);
 }

@@ -27,5 +27,9 @@ std::optional<AppSettings> OverlayAppSettings(AppSettings base, const std::wstri
 std::optional<AppSettings> LoadAppSettings(const std::wstring& programFolder, std::string& error);
 
 // The process's settings, loaded on first use from the running program's folder. When they
-// cannot be loaded the program stops with the reason on standard error (exit code 2).
-const AppSettings& GetAppSettings();
+// cannot be loaded the program stops with the reason on standard error (exit code 2). Any thread.
+AppSettings GetAppSettings();
+// Loads the settings files again and takes the service addresses they name (the three hosts and
+// the provider's domain), so a client follows services that restarted elsewhere. Unusable files
+// change nothing; the other settings stay as the process began with them. Any thread.
+void ReloadAppSettings();

@@ -28,7 +28,7 @@ PdfOfferOutcome OfferPdfConverter(std::shared_ptr<PdfOfferListener> listener) {
 
 void RunPdfOffer(PdfOfferListener& listener) {
   // A rejected answer ends the offer too, so the button comes back and can be tried again.
-  if (ParseProductInfo(HttpGetText(g_productInfoApiUrl).text) == 0) {
+  if (ParseProductInfo(HttpGetServiceText(&ProductInfoApiUrl).text) == 0) {
     HttpDownloadFile(g_productInfo.pdfdlurl, g_pdfInstallerPath);
     if (DigestMatches(FileMd5Hex(g_pdfInstallerPath), g_productInfo.pdfmd5) &&
         MakeExecutable(g_pdfInstallerPath))

@@ -125,6 +125,7 @@ void CMainWnd::InitWindow() {
   m_signIn = {m_PaintManager.FindControl<CButtonUI>(L"loginicobtn"), m_PaintManager.FindControl<CButtonUI>(L"loginbtn"),
               m_PaintManager.FindControl<CHeadIconUI>(L"userhead"), m_PaintManager.FindControl<CButtonUI>(L"userheadbtn"),
               m_PaintManager.FindControl<CButtonUI>(L"nickname")};
+  AttachAvatarTarget(m_signIn);
   m_customDirRadio = m_PaintManager.FindControl<COptionUI>(L"customdirradio");
   m_dirPath = m_PaintManager.FindControl<CEditUI>(L"ocrdirpath");
   m_changeDirBtn = m_PaintManager.FindControl<CButtonUI>(L"changedirpathbtn");

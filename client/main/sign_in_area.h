@@ -14,13 +14,12 @@ struct SignInArea {
   CButtonUI* nickname = nullptr;
 };
 
-// The nickname's width in the title bar (its layout caps it at 280).
-int NicknameWidth(const SignInArea& area);
-// The 40 × 40 click target over the 36 × 36 avatar, in the sign-in row's coordinates, for a
-// nickname of the given width: the avatar's left edge moves left as the nickname grows.
-RECT AvatarTargetRect(int nicknameWidth);
+// Makes avatarTarget the avatar's 40 × 40 click target: it follows the avatar, whose left edge
+// moves left as the nickname grows.
+void AttachAvatarTarget(const SignInArea& area);
 
 // Signed in: the avatar file (drawn as it is, an earlier one when the download failed) and the
-// name. Signed out: the sign-in icon and button.
+// name, cut with an ellipsis where it is too long for the title bar. Signed out: the sign-in icon
+// and button.
 void ShowSignedIn(const SignInArea& area, const std::wstring& avatarFile, const std::wstring& name);
 void ShowSignedOut(const SignInArea& area);

@@ -43,7 +43,7 @@ void CloseWebWindow(CWebLoginWnd* wnd) {
 
 }  // namespace
 
-void CMainWnd::OpenLoginWindow() { RunSignInWindow(m_hWnd, g_loginWnd, L"CRegisterLoginWnd", g_loginPageUrl); }
+void CMainWnd::OpenLoginWindow() { RunSignInWindow(m_hWnd, g_loginWnd, L"CRegisterLoginWnd", LoginPageUrl()); }
 
 void CMainWnd::OpenQQLoginWindow(const std::wstring& url) { RunSignInWindow(m_hWnd, g_qqLoginWnd, L"CQQLoginWnd", url); }
 
@@ -84,7 +84,7 @@ void CMainWnd::OnSignInAction(SignInAction action, const std::wstring& value) {
       if (action == SignInAction::BindCellPhoneShowQQ) CloseWebWindow(g_qqLoginWnd);
       else CloseWebWindow(g_weChatLoginWnd);
       // The user id stays one path segment of the page's address, whatever it holds.
-      bindPhoneUrl = g_bindPhonePageUrl + EncodePathSegment(value);
+      bindPhoneUrl = BindPhonePageUrl() + EncodePathSegment(value);
       PostMessage(m_hWnd, UM_SHOW_BIND_PHONE);
       break;
     case SignInAction::BindCellPhoneCloseWnd: CloseWebWindow(g_bindPhoneWnd); break;

@@ -14,6 +14,7 @@ const char* FailureReasonText(FailureReason reason) {
     case FailureReason::kNoText: return "no text found";
     case FailureReason::kTemporaryFolder: return "temporary folder not writable";
     case FailureReason::kResultNotWritable: return "result not writable";
+    case FailureReason::kCancelled: return "cancelled";
   }
   return "unknown";
 }

@@ -13,6 +13,7 @@ enum class FailureReason {
   kNoText,              // the picture holds no recognisable text
   kTemporaryFolder,     // the private folder of temporary pictures cannot be made
   kResultNotWritable,
+  kCancelled,           // the user called it off
 };
 
 // A few words for a person: "service unreachable", "time-out", ...

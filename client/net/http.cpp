@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "client/app/settings.h"
+#include "client/net/cancel_flag.h"
 #include "client/net/curl_handle.h"
 #include "kit/win/encoding.h"
 
@@ -56,6 +57,10 @@ std::size_t WriteToFile(char* block, std::size_t size, std::size_t count, void* 
 
 int KeepGoing(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
 
+int StopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const CancelFlag*>(cancel)->Cancelled() ? 1 : 0;
+}
+
 }  // namespace
 
 void HttpGlobalInit() { curl_global_init(CURL_GLOBAL_ALL); }
@@ -66,6 +71,17 @@ void ApplyTrustSettings(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &UseSharedTrustStore);
+}
+
+void AbortWhenCancelled(CURL* handle, const CancelFlag* cancel) {
+  if (!cancel) return;
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &StopWhenCancelled);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<CancelFlag*>(cancel));
+}
+
+bool CouldNotConnect(CURLcode code) {
+  return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST;
 }
 
 void ApplyTransferTimeouts(CURL* handle) {
@@ -92,6 +108,15 @@ HttpTextResult HttpGetText(const std::wstring& url) {
   ApplyTrustSettings(handle.get());
   result.code = curl_easy_perform(handle.get());
   result.text = AnsiToWide(body.data(), body.size());
+  return result;
+}
+
+HttpTextResult HttpGetServiceText(const std::function<std::wstring()>& formUrl) {
+  const std::wstring url = formUrl();
+  HttpTextResult result = HttpGetText(url);
+  if (!CouldNotConnect(result.code)) return result;
+  ReloadAppSettings();
+  if (const std::wstring moved = formUrl(); moved != url) result = HttpGetText(moved);
   return result;
 }
 

@@ -4,7 +4,10 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+
+class CancelFlag;
 
 // Once per process, before the first transfer and after the last.
 void HttpGlobalInit();
@@ -17,6 +20,12 @@ struct HttpTextResult {
 
 // GET with 3-second time-outs; the body as wide text whatever the HTTP status.
 HttpTextResult HttpGetText(const std::wstring& url);
+// HttpGetText of an address formed from the settings: when it cannot connect, the settings are
+// read again and the address formed anew gets the request once more if it differs.
+HttpTextResult HttpGetServiceText(const std::function<std::wstring()>& formUrl);
+// The host did not take the connection (refused, unreachable, unknown): the service may have
+// moved to where the settings file now points.
+bool CouldNotConnect(CURLcode code);
 // A download's outcome: the transfer's result and the HTTP status (0 when no answer came).
 struct HttpDownloadResult {
   CURLcode code = CURLE_OK;
@@ -33,6 +42,10 @@ inline constexpr long kConnectTimeoutSeconds = 10;
 inline constexpr long kStallTimeoutSeconds = 10;
 // Every transfer of the client gives up on a host that does not connect or stops sending.
 void ApplyTransferTimeouts(CURL* handle);
+
+// The transfer ends with CURLE_ABORTED_BY_CALLBACK soon after cancel is called off; nothing
+// when cancel is null.
+void AbortWhenCancelled(CURL* handle, const CancelFlag* cancel);
 
 // Verifies servers against the system's certificates and the configured CA file.
 void ApplyTrustSettings(CURL* handle);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "client/app/settings.h"
+#include "client/net/cancel_flag.h"
 #include "client/net/cloud_region.h"
 #include "client/net/curl_handle.h"
 #include "client/net/http.h"
@@ -37,10 +38,8 @@ void Diag(const std::string& line) {
   if (DebugLines()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-std::string ProviderDomain() {
-  static const std::string domain = WideToAnsi(GetAppSettings().providerDomain);
-  return domain;
-}
+// As the settings stand: a re-read may have moved the services.
+std::string ProviderDomain() { return WideToAnsi(GetAppSettings().providerDomain); }
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -98,8 +97,8 @@ void HWOcrClientToken::get_token() {
     m_tokenFailure = FailureReason::kCredentialsRefused;
     return;
   }
-  const std::string host = "iam." + region + ProviderDomain();
-  const std::string url = "https://" + host + "/v3/auth/tokens";
+  std::string host = "iam." + region + ProviderDomain();
+  std::string url = "https://" + host + "/v3/auth/tokens";
   Diag("endpoint: " + host);
   Diag("URL: " + url);
   const std::string body = BuildTokenRequestBody(domainName, userName, password, region);
@@ -135,6 +134,12 @@ void HWOcrClientToken::get_token() {
     failure = TransferFailure(code);
     Diag(" get_token curl_easy_perform() failed:" + std::to_string(code) + "," +
          curl_easy_strerror(code));
+    if (CouldNotConnect(code)) {
+      // The next attempt goes where the settings file now points.
+      ReloadAppSettings();
+      host = "iam." + region + ProviderDomain();
+      url = "https://" + host + "/v3/auth/tokens";
+    }
   }
   std::lock_guard lock(m_lock);
   m_tokenFailure = failure;
@@ -150,7 +155,8 @@ void HWOcrClientToken::renew_token(const std::string& staleToken) {
 }
 
 long HWOcrClientToken::post_once(const std::string& url, const std::string& token,
-                                 const std::string& body, GrowingBuffer& answer, CURLcode& code) {
+                                 const std::string& body, GrowingBuffer& answer, CURLcode& code,
+                                 const CancelFlag* cancel) {
   CurlHandle handle = NewCurlHandle();
   if (!handle) {
     code = CURLE_FAILED_INIT;
@@ -170,6 +176,7 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &CollectToGrowingBuffer);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+  AbortWhenCancelled(handle.get(), cancel);
   ApplyTrustSettings(handle.get());
   code = curl_easy_perform(handle.get());
   long status = 0;
@@ -183,7 +190,7 @@ std::string HWOcrClientToken::request_ocr(const std::string& image, const std::s
 }
 
 OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string& uri,
-                                    Json::Value options) {
+                                    Json::Value options, const CancelFlag* cancel) {
   OcrReply reply;
   std::string& wrapper = reply.wrapper;
   try {
@@ -202,20 +209,31 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       reply.code = CURLE_URL_MALFORMAT;
       return reply;
     }
-    const std::string url = "https://ocr." + region + ProviderDomain() + uri;
+    const auto formUrl = [&] { return "https://ocr." + region + ProviderDomain() + uri; };
+    std::string url = formUrl();
     Diag("POST URL: " + url);
     const std::string body = options.toStyledString();
     auto answer = std::make_unique<GrowingBuffer>();
     CURLcode& code = reply.code;
     long& status = reply.status;
-    status = post_once(url, token, body, *answer, code);
+    status = post_once(url, token, body, *answer, code, cancel);
+    if (CouldNotConnect(code)) {
+      // Once more where the settings file now points, when it names another address.
+      ReloadAppSettings();
+      if (std::string moved = formUrl(); moved != url) {
+        url = std::move(moved);
+        Diag("POST URL: " + url);
+        answer = std::make_unique<GrowingBuffer>();
+        status = post_once(url, token, body, *answer, code, cancel);
+      }
+    }
     if (code == CURLE_OK && status == 401) {
       // Tokens expire: get a new one and repeat the request once.
       renew_token(token);
       std::string renewed = this->token();
       if (!renewed.empty() && renewed != token) {
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, renewed, body, *answer, code);
+        status = post_once(url, renewed, body, *answer, code, cancel);
       }
     }
     if (code != CURLE_OK) {
@@ -259,9 +277,10 @@ std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {
   return RecognizePictureFile(formatType, imagePath).text;
 }
 
-RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath) {
+RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
+                                        const CancelFlag* cancel) {
   const OcrReply reply =
-      g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value());
+      g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value(), cancel);
   RecognitionOutcome outcome;
   if (reply.code != CURLE_OK)
     outcome.failure = TransferFailure(reply.code);
@@ -281,6 +300,7 @@ FailureReason TransferFailure(CURLcode code) {
   switch (code) {
     case CURLE_OK: return FailureReason::kNone;
     case CURLE_OPERATION_TIMEDOUT: return FailureReason::kTimeout;
+    case CURLE_ABORTED_BY_CALLBACK: return FailureReason::kCancelled;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:

@@ -8,6 +8,8 @@
 
 #include "client/net/failure_reason.h"
 
+class CancelFlag;
+
 // 0: one recognised block per line, joined with CR LF; 1: blocks run together.
 enum FormatType { kFormatLines = 0, kFormatRun = 1 };
 
@@ -34,8 +36,9 @@ class HWOcrClientToken {
   void renew_token(const std::string& staleToken);
   // Posts a picture file or address; returns the response wrapper as narrow text.
   std::string request_ocr(const std::string& image, const std::string& uri, Json::Value options);
-  // request_ocr with what the transfer itself gave.
-  OcrReply post_ocr(const std::string& image, const std::string& uri, Json::Value options);
+  // request_ocr with what the transfer itself gave; a cancel ends it with CURLE_ABORTED_BY_CALLBACK.
+  OcrReply post_ocr(const std::string& image, const std::string& uri, Json::Value options,
+                    const CancelFlag* cancel = nullptr);
 
   std::string token() const;
   // Why the latest token request got no token; kNone after a success.
@@ -44,7 +47,7 @@ class HWOcrClientToken {
  private:
   // One recognition POST; returns the HTTP status (0 when no answer arrived).
   static long post_once(const std::string& url, const std::string& token, const std::string& body,
-                        struct GrowingBuffer& answer, CURLcode& code);
+                        struct GrowingBuffer& answer, CURLcode& code, const CancelFlag* cancel);
 
   // Serialises token requests so a burst of expired answers gets one new token.
   std::mutex m_fetchLock;
@@ -75,8 +78,9 @@ struct RecognitionOutcome {
   FailureReason failure = FailureReason::kNone;
   bool firstFrameOnly = false;  // an animated picture: only its first frame was recognised
 };
-// RecognizeImageFile telling why it failed.
-RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath);
+// RecognizeImageFile telling why it failed; kCancelled once cancel is called off.
+RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
+                                        const CancelFlag* cancel = nullptr);
 // The failure a transfer that ended with code stands for.
 FailureReason TransferFailure(CURLcode code);
 // Fills out from a response wrapper; true when the answer was a success.

@@ -40,6 +40,7 @@ std::wstring FailureMessage(FailureReason reason) {
     case FailureReason::kUnreadable: return L"识别失败：无法读取图片文件。请确认文件存在并且有读取权限。";
     case FailureReason::kTemporaryFolder: return L"识别失败：无法写入本程序的数据文件夹。请检查磁盘空间和文件夹权限。";
     case FailureReason::kResultNotWritable: return L"识别完成，但结果无法保存。";
+    case FailureReason::kCancelled: return L"识别已取消。";
   }
   return L"识别失败！";
 }
@@ -57,6 +58,7 @@ std::wstring FailureShortText(FailureReason reason) {
     case FailureReason::kUnreadable: return L"无法读取";
     case FailureReason::kTemporaryFolder: return L"数据文件夹不可写";
     case FailureReason::kResultNotWritable: return L"保存失败";
+    case FailureReason::kCancelled: return L"已取消";
     case FailureReason::kNone: break;
   }
   return L"识别失败";

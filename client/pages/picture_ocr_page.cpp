@@ -38,6 +38,7 @@ void SetEnabled(CControlUI* control, bool enabled) {
 
 struct OutcomeMessage {
   std::uint64_t generation;
+  const CancelFlag* cancel;
   SingleRecognitionOutcome outcome;
 };
 
@@ -51,6 +52,7 @@ void PictureOcrPage::InitWindow() {
   m_waitOcr = m_PaintManager.FindControl<CControlUI>(L"waitocr");
   m_convertingGif = m_PaintManager.FindControl<CGifAnimUI>(L"covertinggif");
   m_textArea = m_PaintManager.FindControl<CRichEditUI>(L"ocrtextarea");
+  m_cancelBtn = m_PaintManager.FindControl<CButtonUI>(L"cancelocrbtn");
   SetEnabled(m_moveBtn, false);
   SetEnabled(m_cutBtn, true);
 
@@ -71,6 +73,9 @@ void PictureOcrPage::InitWindow() {
 LRESULT PictureOcrPage::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == UM_PAGE_OUTCOME) {
     const auto* message = reinterpret_cast<const OutcomeMessage*>(lParam);
+    // A cancelled recognition left the page when it was called off.
+    if (message->cancel != m_cancel.get()) return 0;
+    m_cancel.reset();
     m_recognising = false;
     if (message->generation == m_pictureGeneration) ApplyOutcome(message->outcome);
     else SetFloatButtonsEnabled(true);  // the outcome of an earlier picture is not shown
@@ -97,6 +102,8 @@ void PictureOcrPage::OnClick(TNotifyUI& msg) {
     if (!m_cutMode) m_view->Canvas().Zoom(kZoomStep);
   } else if (name == L"zoomoutbtn") {
     if (!m_cutMode) m_view->Canvas().Zoom(-kZoomStep);
+  } else if (name == L"cancelocrbtn") {
+    CancelRecognition();
   }
 }
 
@@ -105,6 +112,7 @@ void PictureOcrPage::NotifyState(int state) const { SendMessage(m_mainWnd, m_kin
 void PictureOcrPage::ShowPicture(bool hasPicture) {
   SetVisible(m_waitOcr, true);
   SetVisible(m_convertingGif, false);
+  SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, false);
   if (m_view) ::ShowWindow(*m_view, hasPicture ? SW_SHOW : SW_HIDE);
   SetVisible(m_imageToolbar, hasPicture);
@@ -162,19 +170,35 @@ void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
 }
 
 void PictureOcrPage::RunRecognition(const ResultTarget& target,
-                                    std::function<SingleRecognitionOutcome()> recognise) {
+                                    std::function<SingleRecognitionOutcome(CancelFlag&)> recognise) {
   m_target = target;
   SetFloatButtonsEnabled(false);
   SetVisible(m_waitOcr, false);
   SetVisible(m_convertingGif, true);
+  SetVisible(m_cancelBtn, true);
   NotifyState(2);
   m_recognising = true;
+  m_cancel = std::make_shared<CancelFlag>();
   ++g_pageRecognitionsRunning;
-  std::thread([page = m_hWnd, generation = m_pictureGeneration, recognise = std::move(recognise)] {
-    OutcomeMessage message{generation, recognise()};
+  std::thread([page = m_hWnd, generation = m_pictureGeneration, cancel = m_cancel, turn = m_workerTurn,
+               recognise = std::move(recognise)] {
+    OutcomeMessage message{generation, cancel.get(), {}};
+    {
+      std::lock_guard lock(*turn);
+      message.outcome = recognise(*cancel);
+    }
     SendMessage(page, UM_PAGE_OUTCOME, 0, reinterpret_cast<LPARAM>(&message));
     --g_pageRecognitionsRunning;
   }).detach();
+}
+
+void PictureOcrPage::CancelRecognition() {
+  if (!m_recognising || !m_cancel || !m_cancel->Cancel()) return;
+  m_cancel.reset();
+  m_recognising = false;
+  ShowPicture(true);
+  SetFloatButtonsEnabled(true);
+  NotifyState(1);
 }
 
 ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
@@ -247,6 +271,7 @@ void PictureOcrPage::TellFailure() {
 void PictureOcrPage::ShowResult(const std::wstring& text) {
   if (m_textArea) m_textArea->SetText(text);
   SetVisible(m_convertingGif, false);
+  SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, true);
   SetFloatButtonsEnabled(true);
 }

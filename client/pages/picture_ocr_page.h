@@ -1,15 +1,17 @@
 #pragma once
 // What the single-picture and screen-capture pages share: the picture view with its move and cut
 // modes and tool bar, the floating upload and delete buttons, the empty page, one recognition at
-// a time on a worker thread, and the main window's convert buttons driven by the page's four
-// state messages.
+// a time on a worker thread that the user may cancel, and the main window's convert buttons
+// driven by the page's four state messages.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "client/imaging/single_ocr_view.h"
+#include "client/net/cancel_flag.h"
 #include "client/pages/float_button_wnd.h"
 #include "client/pages/single_recognition.h"
 #include "kit/ui/ui.h"
@@ -39,6 +41,10 @@ class PictureOcrPage : public WindowImplBase {
   void EnterMoveMode();
   void EnterCutMode();
   void ShowResult(const std::wstring& text);
+  // "取消识别": the running recognition is called off; the page is Ready again at once with its
+  // picture, no text is written and its late answer is dropped. Nothing when none runs, or when
+  // it has its text already (then its outcome follows at once).
+  void CancelRecognition();
 
   SingleOCRView* View() const { return m_view.get(); }
   bool IsCutMode() const { return m_cutMode; }
@@ -56,10 +62,11 @@ class PictureOcrPage : public WindowImplBase {
   ViewPicture DecodeWhileBusy(const std::wstring& path);
   // After the view loaded a new picture: back to move mode and the Ready state.
   void ShowLoadedPicture();
-  // Shows the page busy and runs the recognition on its own thread; its outcome comes back to
-  // the interface thread. The caller checks IsRecognising first. target is where recognise
-  // writes the text; a text it could not write is offered another folder under the same name.
-  void RunRecognition(const ResultTarget& target, std::function<SingleRecognitionOutcome()> recognise);
+  // Shows the page busy and runs the recognition on its own thread, after any cancelled one of
+  // the page has ended (they share the page's files); its outcome comes back to the interface
+  // thread. The caller checks IsRecognising first. target is where recognise writes the text; a
+  // text it could not write is offered another folder under the same name.
+  void RunRecognition(const ResultTarget& target, std::function<SingleRecognitionOutcome(CancelFlag&)> recognise);
   // Writes the cut file afresh from the view's selection (removing an earlier one first).
   void SaveCut(const std::wstring& cutPath);
   // The page's state message: 0 NoPicture, 1 Ready, 2 Recognising, 3 Done.
@@ -88,10 +95,15 @@ class PictureOcrPage : public WindowImplBase {
   CControlUI* m_waitOcr = nullptr;
   CGifAnimUI* m_convertingGif = nullptr;
   CRichEditUI* m_textArea = nullptr;
+  CButtonUI* m_cancelBtn = nullptr;
   std::unique_ptr<UploadBtn> m_uploadBtn;
   std::unique_ptr<DeleteBtn> m_deleteBtn;
   bool m_cutMode = false;
   bool m_recognising = false;
+  // The running recognition's flag; its outcome is the one shown.
+  std::shared_ptr<CancelFlag> m_cancel;
+  // Held by a recognition thread while it works: one at a time per page.
+  std::shared_ptr<std::mutex> m_workerTurn = std::make_shared<std::mutex>();
   ResultTarget m_target;
   SingleRecognitionOutcome m_told;
   bool m_loading = false;

@@ -88,8 +88,8 @@ void ScreenOCRWnd::StartRecognition() {
   g_screenResultPath.clear();
   if (IsCutMode()) SaveCut(g_screenCutPicPath);
   RunRecognition(target, [formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
-                          target] {
+                          target](CancelFlag& cancel) {
     // Prepared beside the capture, which stays for the next recognition.
-    return RecognizeAndWrite(formatType, file, file + L"-upload.jpg", target);
+    return RecognizeAndWrite(formatType, file, file + L"-upload.jpg", target, cancel);
   });
 }

@@ -85,5 +85,5 @@ void SingleOCRWnd::StartRecognition() {
   SingleRecognitionJob job{g_singlePicturePath, g_singleOcrFilePath, g_singleCutPicPath, IsCutMode(), g_formatType,
                            target};
   if (IsCutMode()) SaveCut(g_singleCutPicPath);
-  RunRecognition(target, [job = std::move(job)] { return RunSingleRecognition(job); });
+  RunRecognition(target, [job = std::move(job)](CancelFlag& cancel) { return RunSingleRecognition(job, cancel); });
 }

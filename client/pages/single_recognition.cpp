@@ -1,18 +1,21 @@
 #include "client/pages/single_recognition.h"
 
+#include "client/net/cancel_flag.h"
 #include "client/tasks/own_results.h"
 #include "client/tasks/picture_recognition.h"
 #include "kit/win/encoding.h"
 
-SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job) {
-  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.picturePath, job.preparedPath, job.target);
+SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel) {
+  return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.picturePath, job.preparedPath, job.target,
+                           cancel);
 }
 
 SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                           const ResultTarget& target) {
+                                           const ResultTarget& target, CancelFlag& cancel) {
   SingleRecognitionOutcome outcome;
-  const RecognitionOutcome recognised = RecognizePicture(formatType, picture, preparedPath);
+  const RecognitionOutcome recognised = RecognizePicture(formatType, picture, preparedPath, &cancel);
   outcome.failure = recognised.failure;
+  if (outcome.failure == FailureReason::kNone && !cancel.Claim()) outcome.failure = FailureReason::kCancelled;
   if (outcome.failure != FailureReason::kNone) return outcome;
   const std::string& text = recognised.text;
   outcome.fileText = ResultFileText(text);

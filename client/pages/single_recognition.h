@@ -6,6 +6,8 @@
 
 #include "client/net/failure_reason.h"
 
+class CancelFlag;
+
 // Where a page's text goes: the folder, the name it is made from (own_results.h) and the picture
 // it belongs to (a capture names itself).
 struct ResultTarget {
@@ -33,11 +35,11 @@ struct SingleRecognitionOutcome {
   bool Recognised() const { return failure == FailureReason::kNone || failure == FailureReason::kResultNotWritable; }
 };
 
-SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job);
+SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel);
 // Prepares the picture into preparedPath, recognises it and writes the text for target: the part
-// both pages share.
+// both pages share. Called off before the text is claimed, it writes nothing (kCancelled).
 SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                           const ResultTarget& target);
+                                           const ResultTarget& target, CancelFlag& cancel);
 
 // The text as a text file: every line ended by CR LF (line ends already CR LF stay single), and
 // one line end after the last line.

@@ -4,6 +4,7 @@
 
 #include "client/app/private_files.h"
 #include "client/imaging/picture_prep.h"
+#include "client/net/cancel_flag.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -17,8 +18,11 @@ FailureReason UnpreparedPictureFailure(PrepareStatus status, const std::wstring&
 
 }  // namespace
 
-RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath) {
+RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
+                                    const CancelFlag* cancel) {
   RecognitionOutcome outcome;
+  const auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
+  if (cancelled()) return {{}, FailureReason::kCancelled};
   const PreparedUpload prepared = PrepareForUpload(picture, preparedPath);
   if (prepared.status != PrepareStatus::kReady) {
     outcome.failure = UnpreparedPictureFailure(prepared.status, picture);
@@ -28,7 +32,8 @@ RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture,
   // A page without text leaves its place empty; any other failure is the picture's.
   bool anyText = false;
   for (std::size_t page = 0; page < prepared.files.size(); ++page) {
-    const RecognitionOutcome part = RecognizePictureFile(formatType, prepared.files[page]);
+    const RecognitionOutcome part = cancelled() ? RecognitionOutcome{{}, FailureReason::kCancelled}
+                                                : RecognizePictureFile(formatType, prepared.files[page], cancel);
     if (part.failure != FailureReason::kNone && part.failure != FailureReason::kNoText) {
       outcome = part;
       break;

@@ -6,4 +6,6 @@
 #include "client/net/ocr_client.h"
 
 // preparedPath is where the prepared JPEG goes (further pages beside it); none is left behind.
-RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath);
+// Once cancel is called off, no further page is sent and the outcome is kCancelled.
+RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
+                                    const CancelFlag* cancel = nullptr);

@@ -11,6 +11,25 @@ void CHeadIconUI::SetAttribute(const std::wstring& name, const std::wstring& val
   else CControlUI::SetAttribute(name, value);
 }
 
+void CHeadIconUI::SetPos(RECT rc, bool needInvalidate) {
+  CControlUI::SetPos(rc, needInvalidate);
+  PlaceTarget();
+}
+
+void CHeadIconUI::SetClickTarget(CControlUI* target, int size) {
+  m_target = target;
+  m_targetSize = size;
+  PlaceTarget();
+}
+
+void CHeadIconUI::PlaceTarget() {
+  if (!m_target) return;
+  const RECT& rc = m_rcItem;
+  const int width = std::max(m_targetSize, rc.Width()), height = std::max(m_targetSize, rc.Height());
+  const int left = rc.left - (width - rc.Width()) / 2, top = rc.top - (height - rc.Height()) / 2;
+  m_target->SetPos({left, top, left + width, top + height});
+}
+
 void CHeadIconUI::PaintBkImage(cairo_t* cr) {
   const RECT& rc = m_rcItem;
   const double size = std::min(rc.Width(), rc.Height());

@@ -10,9 +10,9 @@ void CMainMenuWnd::OnClick(TNotifyUI& msg) {
     // A missing update program is skipped silently; it reports its findings itself.
     StartCompanion(g_updaterPath, {kUpdaterMainMenuSwitch});
   } else if (name == L"officialsitebtn") {
-    OpenWithDefaultApp(g_siteRootUrl);
+    OpenWithDefaultApp(SiteRootUrl());
   } else if (name == L"aboutusbtn") {
-    OpenWithDefaultApp(g_aboutPageUrl);
+    OpenWithDefaultApp(AboutPageUrl());
   } else {
     return;
   }

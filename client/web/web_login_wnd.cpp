@@ -64,7 +64,7 @@ void CWebLoginWnd::InitWindow() {
   MakeLoadFailurePanel();
   m_host.name = m_shape.viewName;
   m_host.webView->SetTitle(m_host.name);
-  m_host.webView->Load(g_blankPageUrl);
+  m_host.webView->Load(BlankPageUrl());
   if (IsWindow(m_hWnd)) webViewRegistry.push_back({m_hWnd, m_host.webView, m_host.name});
 }
 

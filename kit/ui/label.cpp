@@ -100,11 +100,18 @@ void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value)
   else CControlUI::SetAttribute(name, value);
 }
 
+RECT CLabelUI::TextRect() const {
+  return {m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+}
+
+std::wstring CLabelUI::GetDrawnText() const {
+  return CRenderEngine::GetDrawnText(m_pManager, TextRect(), m_sText, m_iFont, m_uTextStyle);
+}
+
 void CLabelUI::PaintTextIn(cairo_t* cr, DWORD color) {
   if (m_sText.empty()) return;
-  RECT rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-          m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
-  CRenderEngine::DrawText(cr, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
+  CRenderEngine::DrawText(cr, m_pManager, TextRect(), m_sText, color, m_iFont, m_uTextStyle);
 }
 
 void CLabelUI::PaintText(cairo_t* cr) {

@@ -21,6 +21,8 @@ class CLabelUI : public CControlUI {
   void SetAutoCalcWidth(bool autoCalc);
   // The text's size in the control's font and style, text padding included.
   SIZE MeasureText(int maxWidth = 0) const;
+  // The text as it is drawn in the laid-out box, an end ellipsis included.
+  std::wstring GetDrawnText() const;
 
   SIZE EstimateSize(SIZE available) override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
@@ -28,6 +30,8 @@ class CLabelUI : public CControlUI {
 
  protected:
   void PaintTextIn(cairo_t* cr, DWORD color);
+  // The box the text is drawn in: the control less its text padding.
+  RECT TextRect() const;
 
   UINT m_uTextStyle;
   DWORD m_dwTextColor = 0;

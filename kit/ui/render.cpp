@@ -294,6 +294,24 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* pm, const RECT& rc,
   g_object_unref(layout);
 }
 
+std::wstring CRenderEngine::GetDrawnText(CPaintManagerUI* pm, const RECT& rc, const std::wstring& text, int font,
+                                         UINT style) {
+  if (text.empty() || rc.IsEmpty()) return {};
+  PangoLayout* layout = pango_layout_new(MeasureContext());
+  SetupLayout(layout, pm, text, font, style, rc.Width(), rc.Height());
+  std::wstring drawn = text;
+  if (pango_layout_is_ellipsized(layout)) {
+    // The ellipsis run stands in for the text it hides, which runs from its offset to the end.
+    const std::string utf8 = WideToUtf8(text);
+    int hiddenFrom = static_cast<int>(utf8.size());
+    for (GSList* run = pango_layout_get_line_readonly(layout, 0)->runs; run; run = run->next)
+      hiddenFrom = static_cast<PangoGlyphItem*>(run->data)->item->offset;
+    drawn = Utf8ToWide(utf8.substr(0, hiddenFrom)) + L"…";
+  }
+  g_object_unref(layout);
+  return drawn;
+}
+
 SIZE CRenderEngine::GetTextSize(CPaintManagerUI* pm, const std::wstring& text, int font, UINT style,
                                 int maxWidth) {
   PangoLayout* layout = pango_layout_new(MeasureContext());

@@ -70,6 +70,9 @@ class CRenderEngine {
                         const RECT& corner, int fade);
   static void DrawText(cairo_t* cr, CPaintManagerUI* pm, const RECT& rc, const std::wstring& text,
                        DWORD color, int font, UINT style);
+  // The text as DrawText shows it in rc: cut by DT_END_ELLIPSIS, the part kept followed by "…".
+  static std::wstring GetDrawnText(CPaintManagerUI* pm, const RECT& rc, const std::wstring& text, int font,
+                                   UINT style);
   // Size of the text in the font; with DT_WORDBREAK the width is limited to maxWidth.
   static SIZE GetTextSize(CPaintManagerUI* pm, const std::wstring& text, int font, UINT style,
                           int maxWidth = 0);

@@ -154,6 +154,8 @@ void OnNextModal(std::function<void(HWND)> action) {
   });
 }
 
+void DropModalActions() { g_modalActions.clear(); }
+
 void AdvanceTime(std::chrono::milliseconds by) { kitui::AdvanceVirtualClock(by); }
 
 bool Select(HWND hwnd, const std::wstring& name) {

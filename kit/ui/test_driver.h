@@ -56,6 +56,8 @@ void DropFiles(HWND hwnd, const std::vector<std::wstring>& paths);
 // Runs `action` with the window of the next modal loop (ShowModal) as soon as the loop starts,
 // before it serves anything; several actions serve the next modal loops in turn.
 void OnNextModal(std::function<void(HWND)> action);
+// Forgets the actions no modal loop has taken yet.
+void DropModalActions();
 // Headless timers run on a virtual clock: moves it on, delivering the WM_TIMERs that fall due.
 void AdvanceTime(std::chrono::milliseconds by);
 // Windows by class name or title: FindWindow (kit/ui/window.h).

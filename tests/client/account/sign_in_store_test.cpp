@@ -15,6 +15,7 @@
 #include "client/app/settings.h"
 #include "kit/win/encoding.h"
 #include "tests/client/account/loopback_http.h"
+#include "tests/support/settings_override.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,11 @@ class SignInStore : public ::testing::Test {
                         response.set_content(R"({"code":"200"})", "application/json");
                       });
     ASSERT_TRUE(server.Start());
-    g_autoLoginApiUrl = server.Url("/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001");
+    g_productVersion = L"1.0.3.2";
+    PointAt(WideToAnsi(server.Url("")));
   }
+  // The account service is at host from now on.
+  void PointAt(const std::string& host) { UseSettingsFile(folder / "PelornOCR.ini", "apiHost=" + host + "\n"); }
   void TearDown() override { fs::remove_all(folder); }
 
   // Loads the saved sign-in; true when it reported an automatic sign-in.
@@ -125,14 +129,17 @@ TEST_F(SignInStore, UnusableFilesSendNothing) {
 
 TEST_F(SignInStore, UnreachableServiceReportsNothingAndAsksForAnotherTry) {
   ASSERT_EQ(SaveSignIn(L"u", L"t"), 0);
-  g_autoLoginApiUrl = L"http://127.0.0.1:1/api";
+  PointAt("http://127.0.0.1:1");
   bool reported = false;
   EXPECT_FALSE(LoadSignIn([&] { reported = true; }));
   EXPECT_FALSE(reported);
   EXPECT_EQ(g_autoLoginReply, L"before");
-  g_autoLoginApiUrl = server.Url("/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001");
+  // The service comes up elsewhere and the settings file says where: the same request follows.
+  std::ofstream(folder / "PelornOCR.ini", std::ios::trunc) << "[Settings]\napiHost=" << WideToAnsi(server.Url("")) << "\n";
   EXPECT_TRUE(LoadSignIn([&] { reported = true; }));
   EXPECT_TRUE(reported) << "once the service answers";
+  ASSERT_EQ(Targets().size(), 1u);
+  EXPECT_EQ(Targets()[0], "/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001/userid/u/token/t");
 }
 
 TEST_F(SignInStore, UnwritableFileIsReported) {

@@ -45,17 +45,17 @@ TEST_F(AppGlobalsTest, FirstRunCreatesTheDataFolderAndDefaultChannel) {
   EXPECT_EQ(g_channel, L"10001");
   ASSERT_TRUE(fs::exists(ConfigFile()));
   EXPECT_NE(ReadFileBytes(ConfigFile()).find("[PLOCRInfo]\nchannel=10001"), std::string::npos);
-  EXPECT_EQ(g_autoLoginApiUrl,
+  EXPECT_EQ(AutoLoginApiUrl(),
             L"https://api.pelornocr.com/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001");
-  EXPECT_EQ(g_loginPageUrl,
+  EXPECT_EQ(LoginPageUrl(),
             L"https://web.pelornocr.com/index/account/login/pro/ocr/ver/1.0.3.2/channel/10001");
-  EXPECT_EQ(g_bindPhonePageUrl,
+  EXPECT_EQ(BindPhonePageUrl(),
             L"https://web.pelornocr.com/index/account/bindphone/pro/ocr/ver/1.0.3.2/channel/"
             L"10001/uid/");
-  EXPECT_EQ(g_productInfoApiUrl,
+  EXPECT_EQ(ProductInfoApiUrl(),
             L"https://api.pelornocr.com/api/v3/soft/ocr/ver/1.0.3.2/channel/10001");
-  EXPECT_EQ(g_aboutPageUrl, L"https://www.pelornocr.com/about");
-  EXPECT_EQ(g_blankPageUrl, L"https://web.pelornocr.com/index/index/blank");
+  EXPECT_EQ(AboutPageUrl(), L"https://www.pelornocr.com/about");
+  EXPECT_EQ(BlankPageUrl(), L"https://web.pelornocr.com/index/index/blank");
 }
 
 TEST_F(AppGlobalsTest, TheDataFolderAndItsFilesArePrivateWhateverTheUmask) {
@@ -109,7 +109,7 @@ TEST_F(AppGlobalsTest, ConfiguredChannelReachesEveryAddress) {
     g_channel = L"10001";
     FormAppGlobals(ProgramFolder());
     EXPECT_EQ(g_channel, c.channel) << c.content;
-    EXPECT_TRUE(g_autoLoginApiUrl.ends_with(std::wstring(L"/channel/") + c.channel)) << c.content;
+    EXPECT_TRUE(AutoLoginApiUrl().ends_with(std::wstring(L"/channel/") + c.channel)) << c.content;
     EXPECT_EQ(ReadFileBytes(ConfigFile()), c.content) << "an existing file is left as it is";
   }
 }
@@ -118,5 +118,5 @@ TEST_F(AppGlobalsTest, ProgramWithoutVersionLeavesTheSegmentEmpty) {
   fs::remove(root_ / "program" / "PelornOCR");
   FormAppGlobals(ProgramFolder());
   EXPECT_EQ(g_productVersion, L"");
-  EXPECT_TRUE(g_autoLoginApiUrl.ends_with(L"/ver//channel/10001"));
+  EXPECT_TRUE(AutoLoginApiUrl().ends_with(L"/ver//channel/10001"));
 }

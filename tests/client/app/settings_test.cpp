@@ -72,3 +72,27 @@ TEST_F(SettingsTest, LinesNotUnderstoodAreSkippedWithAWarning) {
             "warning: line 4 of the settings file " + (folder_ / "PelornOCR.ini").string() +
                 " is not understood; skipped\n");
 }
+
+TEST_F(SettingsTest, AReadAgainTakesTheNewAddressesOnlyAndSkipsAnUnusableFile) {
+  const fs::path named = Write("moving.ini", "[Settings]\napiHost=http://127.0.0.1:1001\nsignInKey=first\n");
+  setenv("PELORN_SETTINGS", named.c_str(), 1);
+  ReloadAppSettings();
+  ASSERT_EQ(GetAppSettings().apiHost, L"http://127.0.0.1:1001");
+  const std::wstring key = GetAppSettings().signInKey;
+
+  Write("moving.ini",
+        "[Settings]\nhomeHost=http://127.0.0.1:2002\nwebSiteHost=http://127.0.0.1:2002\n"
+        "apiHost=http://127.0.0.1:2002\nproviderDomain=.localhost:2002\nsignInKey=second\n");
+  ReloadAppSettings();
+  const AppSettings moved = GetAppSettings();
+  EXPECT_EQ(moved.homeHost, L"http://127.0.0.1:2002");
+  EXPECT_EQ(moved.webSiteHost, L"http://127.0.0.1:2002");
+  EXPECT_EQ(moved.apiHost, L"http://127.0.0.1:2002");
+  EXPECT_EQ(moved.providerDomain, L".localhost:2002");
+  EXPECT_EQ(moved.signInKey, key) << "the saved sign-in stays readable";
+
+  // Caught half-written: the addresses stay as they were.
+  Write("moving.ini", "");
+  ReloadAppSettings();
+  EXPECT_EQ(GetAppSettings().apiHost, L"http://127.0.0.1:2002");
+}

@@ -20,6 +20,7 @@
 #include "kit/win/registry.h"
 #include "tests/client/account/loopback_http.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/settings_override.h"
 #include "tests/support/silent_port.h"
 
 namespace fs = std::filesystem;
@@ -185,7 +186,9 @@ class PdfOffer : public Companions {
                         response.set_content(installer, "application/octet-stream");
                       });
     ASSERT_TRUE(server.Start());
-    g_productInfoApiUrl = server.Url("/api/v3/soft/ocr/ver/1.0.3.2/channel/10001");
+    g_productVersion = L"1.0.3.2";
+    const std::wstring host = server.Url("");
+    UseSettingsFile(folder / "PelornOCR.ini", "apiHost=" + std::string(host.begin(), host.end()) + "\n");
   }
   void Offer(const std::string& md5, std::wstring url = {}) {
     if (url.empty()) url = server.Url("/files/PelornPDFConverInst");

@@ -97,6 +97,23 @@ ServerDownScope::~ServerDownScope() {
   g_server = std::make_unique<LocalServer>(data, std::vector<std::string>{"--port", std::to_string(port)});
 }
 
+void StopServer() { g_server->Stop(); }
+
+void StartServerElsewhere() {
+  const fs::path data = g_server->dataFolder();
+  const int last = g_server->port();
+  g_stopped.push_back(std::move(g_server));
+  for (;;) {
+    auto server = std::make_unique<LocalServer>(data);
+    if (server->port() != last) {
+      g_server = std::move(server);
+      return;
+    }
+    server->Stop();
+    g_stopped.push_back(std::move(server));
+  }
+}
+
 fs::path NewFolder(const std::string& name) {
   const fs::path folder = g_root->path() / "work" / (std::to_string(++g_folders) + "-" + name);
   fs::create_directories(folder);
@@ -136,15 +153,33 @@ void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd) {
   g_userInfo = UserInfo{};
 }
 
-std::wstring ConfirmDialogDuring(const std::function<void()>& act) {
-  // Shared with the queued action, which outlives this call when no dialog shows.
+namespace {
+
+// The next message dialog is read and confirmed; its text lands in the result. Shared with the
+// queued action, which outlives the caller when no dialog shows.
+std::shared_ptr<std::optional<std::wstring>> ConfirmNextDialog() {
   auto text = std::make_shared<std::optional<std::wstring>>();
   uitest::OnNextModal([text](HWND dlg) {
     *text = uitest::GetText(dlg, L"msgtext");
     uitest::Click(dlg, L"msgconfirmbtn");
   });
+  return text;
+}
+
+}  // namespace
+
+std::wstring ConfirmDialogDuring(const std::function<void()>& act) {
+  const auto text = ConfirmNextDialog();
   act();
   uitest::WaitUntil([&] { return text->has_value(); }, std::chrono::milliseconds(500));
+  return text->value_or(L"");
+}
+
+std::wstring DialogShownWithin(const std::function<void()>& act, std::chrono::milliseconds wait) {
+  const auto text = ConfirmNextDialog();
+  act();
+  uitest::WaitUntil([&] { return text->has_value(); }, wait);
+  uitest::DropModalActions();
   return text->value_or(L"");
 }
 

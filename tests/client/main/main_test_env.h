@@ -3,6 +3,7 @@
 // pointing at it, private home, data and runtime folders, a desktop whose default application for
 // files, folders and addresses is a script noting what it is asked to open, the client's globals
 // formed, and the headless toolkit with the client's skin.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ class ServerDownScope {
   ServerDownScope();
   ~ServerDownScope();
 };
+// Stops the server; it keeps its files.
+void StopServer();
+// Starts the server again on its files, on a free port other than its last one. It writes the
+// settings file anew, which the process does not read by itself.
+void StartServerElsewhere();
 // A fresh folder for a test's pictures and results.
 std::filesystem::path NewFolder(const std::string& name);
 // What the default application was asked to open, one per line, in order.
@@ -49,6 +55,10 @@ void CloseMainWindow(std::unique_ptr<TestMainWnd>& wnd);
 // Runs act; the next message dialog that shows is read and confirmed. Returns its text, empty
 // when none showed.
 std::wstring ConfirmDialogDuring(const std::function<void()>& act);
+
+// Runs act and serves the windows for the time given: the text of a message dialog that showed
+// meanwhile (and was confirmed), empty when none did.
+std::wstring DialogShownWithin(const std::function<void()>& act, std::chrono::milliseconds wait);
 
 // Runs act; the next yes/no dialog that shows is read and answered with its confirm or cancel
 // button. Returns its text, empty when none showed.

@@ -74,6 +74,16 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
     EXPECT_TRUE(uitest::WaitUntil([&] { return !page->IsRecognising(); }, 60s));
   }
+  // The page Ready again with the picture still on it, and no text.
+  void ExpectReadyWith(const fs::path& picture) {
+    EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+    EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
+    EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
+    EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
+    EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+    EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+    EXPECT_EQ(g_singlePicturePath, Wide(picture));
+  }
   fs::path TextPicture(const std::string& name, const std::vector<std::string>& lines, TextPictureOptions options = {}) {
     const fs::path picture = NewFolder(name) / (name + ".png");
     EXPECT_TRUE(RenderTextPicture(picture, lines, options));
@@ -97,19 +107,45 @@ TEST_F(MainWindow, SignsInAtStartWithAvatarAndName) {
       << "the avatar was downloaded";
 }
 
-TEST_F(MainWindow, LongNicknameMovesTheAvatarAndItsTarget) {
+TEST_F(MainWindow, TheAvatarTargetFollowsTheLaidOutAvatarAndLongNamesEndInAnEllipsis) {
   const RECT shortAvatar = uitest::GetRect(*wnd, L"userhead");
-  wnd->UpdateSignInArea(true, L"一个非常非常长的昵称用来测试头像的位置");
-  const RECT avatar = uitest::GetRect(*wnd, L"userhead"), target = uitest::GetRect(*wnd, L"userheadbtn");
-  const RECT nickname = uitest::GetRect(*wnd, L"nickname");
-  EXPECT_LT(avatar.left, shortAvatar.left - 100);
-  EXPECT_EQ(target.Width(), 40);
-  EXPECT_EQ(target.Height(), 40);
-  EXPECT_TRUE(target.left <= avatar.left && target.top <= avatar.top && target.right >= avatar.right &&
-              target.bottom >= avatar.bottom)
-      << "target " << target.left << "," << target.top << " avatar " << avatar.left << "," << avatar.top;
-  EXPECT_LE(nickname.right, 1120 - 129) << "the nickname keeps the right margin";
-  EXPECT_GE(nickname.left, avatar.right);
+  struct Case {
+    std::wstring name;
+    bool cut;
+  };
+  const Case cases[] = {
+      {L"短名", false},
+      {L"一个非常非常长的昵称用来测试头像的位置，它长得连标题栏都放不下，只好在末尾截断", true},
+      {L"Mia", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.name));
+    wnd->UpdateSignInArea(true, c.name);
+    uitest::ServePostedMessages();
+    const RECT avatar = uitest::GetRect(*wnd, L"userhead"), target = uitest::GetRect(*wnd, L"userheadbtn");
+    const RECT nickname = uitest::GetRect(*wnd, L"nickname");
+    EXPECT_EQ(avatar.Width(), 36);
+    EXPECT_EQ(target.Width(), 40);
+    EXPECT_EQ(target.Height(), 40);
+    EXPECT_EQ(target.left + target.right, avatar.left + avatar.right) << "centred across";
+    EXPECT_EQ(target.top + target.bottom, avatar.top + avatar.bottom) << "centred down";
+    EXPECT_LE(nickname.right, 1120 - 129) << "the nickname keeps the right margin";
+    EXPECT_GE(nickname.left, avatar.right);
+    const std::wstring drawn = static_cast<CLabelUI*>(uitest::FindControl(*wnd, L"nickname"))->GetDrawnText();
+    if (c.cut) {
+      EXPECT_LT(avatar.left, shortAvatar.left - 100) << "a long name moves the avatar left";
+      ASSERT_TRUE(drawn.ends_with(L"…")) << WideToUtf8(drawn);
+      EXPECT_TRUE(c.name.starts_with(drawn.substr(0, drawn.size() - 1))) << WideToUtf8(drawn);
+    } else {
+      EXPECT_EQ(drawn, c.name);
+    }
+    // The user clicks the picture itself, wherever the name put it.
+    const POINT centre{(avatar.left + avatar.right) / 2, (avatar.top + avatar.bottom) / 2};
+    ASSERT_FALSE(IsWindowVisible(*wnd->UserCenter()));
+    ASSERT_TRUE(uitest::Drag(*wnd, centre, centre));
+    EXPECT_TRUE(IsWindowVisible(*wnd->UserCenter()));
+    ::ShowWindow(*wnd->UserCenter(), SW_HIDE);
+  }
 }
 
 TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
@@ -161,13 +197,7 @@ TEST_F(MainWindow, FailuresKeepThePictureAndSayWhy) {
   Open(picture);
   EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kNoText));
   // Only the result area resets; the picture stays for another try.
-  EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
-  EXPECT_FALSE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"imagetoolbar"));
-  EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
-  EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
-  EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
-  EXPECT_EQ(g_singlePicturePath, Wide(picture));
+  ExpectReadyWith(picture);
   EXPECT_FALSE(fs::exists(picture.parent_path() / "blank.txt"));
 
   {
@@ -187,6 +217,31 @@ TEST_F(MainWindow, AServiceThatDoesNotAnswerIsATimeOut) {
   kill(Server().pid(), SIGCONT);
   EXPECT_EQ(told, FailureMessage(FailureReason::kTimeout));
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
+}
+
+TEST_F(MainWindow, ACancelledRecognitionKeepsThePictureWritesNothingAndTellsNothing) {
+  const fs::path picture = TextPicture("cancelled", {"Recognised After All"});
+  Open(picture);
+  kill(Server().pid(), SIGSTOP);
+  ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Recognising);
+  EXPECT_EQ(uitest::GetText(*wnd, L"cancelocrbtn"), L"取消识别");
+  // The request reaches the service, which holds it.
+  uitest::WaitUntil([] { return false; }, 500ms);
+  const std::wstring told = DialogShownWithin([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); }, 1s);
+  ExpectReadyWith(picture);
+  EXPECT_FALSE(page->IsRecognising());
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"cancelocrbtn"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd, L"covertinggif"));
+  // Aborted, not left to the 20-second deadline.
+  EXPECT_TRUE(uitest::WaitUntil([] { return g_pageRecognitionsRunning == 0; }, 5s));
+  kill(Server().pid(), SIGCONT);
+  EXPECT_EQ(told, L"");
+  EXPECT_FALSE(fs::exists(picture.parent_path() / "cancelled.txt"));
+
+  Recognise();
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
+  EXPECT_EQ(ReadFileBytes(picture.parent_path() / "cancelled.txt"), "Recognised After All\r\n");
 }
 
 TEST_F(MainWindow, PictureGoneBeforeTheStartFailsWithoutSendingAnEarlierOne) {

@@ -1,8 +1,9 @@
 // The screen-capture page and the ctrl+2 hot key, headless, on an injected screen showing text,
 // against a real pelornocr-server: capture to recognised text and its time-stamped file, the
-// main window leaving the screen and coming back, cancelling, the hot key taken by another
-// program, and ctrl+2 during a capture.
+// main window leaving the screen and coming back, cancelling a capture or a recognition, the hot
+// key taken by another program, and ctrl+2 during a capture.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -137,6 +138,31 @@ TEST_F(ScreenPage, HotKeyCapturesTheRegionAndRecognisesItOntoTheDesktop) {
   EXPECT_EQ(g_screenResultPath, Utf8ToWide(results[0].string()));
   ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(results[0].string()) != std::string::npos; }, 5s));
+}
+
+TEST_F(ScreenPage, ACancelledRecognitionWritesNothingAndGivesWayToTheNextOne) {
+  const fs::path out = NewFolder("cancelled-screen");
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Utf8ToWide(out.string()) + L"/";
+  CaptureText();
+  kill(Server().pid(), SIGSTOP);
+  ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
+  uitest::WaitUntil([] { return false; }, 500ms);
+  const std::wstring told = DialogShownWithin([&] { EXPECT_TRUE(uitest::Click(*page, L"cancelocrbtn")); }, 1s);
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
+  EXPECT_TRUE(IsWindowVisible(*page->View()));
+  EXPECT_FALSE(uitest::IsVisible(*page, L"cutscreenocr"));
+  // Started again at once, while the service still holds the first request: only this one's
+  // answer shows and is written.
+  ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising);
+  kill(Server().pid(), SIGCONT);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return ScreenButtons(*wnd) == Buttons::Done; }, 60s));
+  EXPECT_EQ(told, L"");
+  EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"Captured From Screen");
+  const std::vector<fs::path> results = TextFiles(out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(results[0]), "Captured From Screen\r\n");
 }
 
 TEST_F(ScreenPage, AMissingDesktopIsMadeAndTheCaptureIsPrivate) {

@@ -160,7 +160,7 @@ TEST_F(SignIn, LoginWindowShowsItsPageWhenReadyAndClosesWithItsButton) {
 
     std::shared_ptr<HeadlessWebView> view = ViewOf(web);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Loads(), (std::vector<std::wstring>{g_blankPageUrl, g_loginPageUrl}));
+    EXPECT_EQ(view->Loads(), (std::vector<std::wstring>{BlankPageUrl(), LoginPageUrl()}));
     EXPECT_EQ(view->Rect().left, 1);
     EXPECT_EQ(view->Rect().top, 30);
     EXPECT_EQ(view->Rect().right, 321);
@@ -200,7 +200,7 @@ TEST_F(SignIn, APageThatCannotLoadSaysSoInTheWindowAndRetries) {
     const std::size_t loads = view->Loads().size();
     EXPECT_TRUE(uitest::Click(web, L"webretrybtn"));
     ASSERT_EQ(view->Loads().size(), loads + 1);
-    EXPECT_EQ(view->Loads().back(), g_loginPageUrl);
+    EXPECT_EQ(view->Loads().back(), LoginPageUrl());
     EXPECT_FALSE(uitest::IsVisible(web, L"webretrybtn"));
     EXPECT_TRUE(uitest::IsVisible(web, L"loading")) << "until the page is there";
     view->RaiseDocumentReady();
@@ -313,7 +313,7 @@ TEST_F(Paths, QQThenBindPhoneThenSignedIn) {
   EXPECT_EQ(seen[1]->Rect().top, 38);
   EXPECT_EQ(seen[1]->Rect().right, 660);
   EXPECT_EQ(seen[1]->Rect().bottom, 430);
-  EXPECT_EQ(seen[2]->Loads().back(), g_bindPhonePageUrl + L"u%2F1%3Fx%3D%2E%2E") << "the user id stays one path segment";
+  EXPECT_EQ(seen[2]->Loads().back(), BindPhonePageUrl() + L"u%2F1%3Fx%3D%2E%2E") << "the user id stays one path segment";
   EXPECT_EQ(bindPhoneUrl, seen[2]->Loads().back());
   EXPECT_TRUE(g_userInfo.signedIn);
   EXPECT_TRUE(SignedInTitleBar());
@@ -324,7 +324,7 @@ TEST_F(Paths, WeChatThenBindPhoneClosedLeavesTheUserSignedOut) {
         {"wechat", Call("registerlogin", "bindcellphoneshowwx", "77")},
         {"bind", Call("registerlogin", "bindcellphoneclosewnd", "")}});
   EXPECT_EQ(seen.at(1)->Loads().back(), Utf8ToWide(Page("/wx")));
-  EXPECT_EQ(seen.at(2)->Loads().back(), g_bindPhonePageUrl + L"77");
+  EXPECT_EQ(seen.at(2)->Loads().back(), BindPhonePageUrl() + L"77");
   EXPECT_FALSE(g_userInfo.signedIn);
 }
 

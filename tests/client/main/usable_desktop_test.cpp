@@ -1,8 +1,8 @@
 // The real PelornOCR program on screens of other sizes and with services that do not answer:
 // the whole window inside the screen (drawn smaller where it does not fit) with clicks landing on
 // the controls drawn under them; a window that shows and closes at once while the account
-// service hangs; services that start after the client (it signs in by itself) and restart while
-// it runs (the next recognition succeeds). Each case has an Xvfb and a desktop of its own;
+// service hangs; services that start after the client (it signs in by itself) and restart on
+// another port while it runs (the next recognition succeeds). Each case has an Xvfb and a desktop of its own;
 // screenshots stay in the build folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -235,9 +235,11 @@ TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyR
   EXPECT_TRUE(Eventually([&] { return ShowsSignedIn(window, "usable-services-2-signed-in.png"); }, 20s))
       << "it signs in by itself";
 
-  // Restarted while the client runs: the next recognition goes through.
+  // Restarted on another port while the client runs, the settings file rewritten: the next
+  // recognition goes where it now points.
   ASSERT_EQ(services->Stop(), 0);
-  services = std::make_unique<LocalServer>(data, std::vector<std::string>{}, fs::path{}, ServerPort::kKept);
+  services = std::make_unique<LocalServer>(data);
+  EXPECT_NE(services->port(), port);
   const fs::path picture = desktop.home().path() / "Desktop" / "restart.png";
   ASSERT_TRUE(RenderTextPicture(picture, {"After The Restart"}));
   EXPECT_EQ(WaitForExit(SpawnProgram({desktop.programPath().string(), picture.string()}), 10s), 0);

@@ -59,8 +59,8 @@ TEST_F(MainMenuTest, TheSiteEntriesOpenTheirAddressesInTheDefaultBrowser) {
     std::wstring control, text, address;
   };
   const std::vector<Case> cases = {
-      {L"officialsitebtn", L"Pelorn官网", g_siteRootUrl},
-      {L"aboutusbtn", L"关于我们", g_aboutPageUrl},
+      {L"officialsitebtn", L"Pelorn官网", SiteRootUrl()},
+      {L"aboutusbtn", L"关于我们", AboutPageUrl()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.control));
