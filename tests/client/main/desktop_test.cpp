@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+
 #include "kit/ui/types.h"
 #include "tests/client/main/desktop_world.h"
 #include "tests/support/child_process.h"
@@ -70,7 +72,7 @@ class DesktopProgram : public ::testing::Test {
 // The picture view in the main window's client area, and the controls the test presses.
 constexpr RECT kView{22, 117, 550, 568};
 constexpr POINT kSelectPicture{301, 361}, kStart{1007, 672}, kCut{286, 590}, kMove{250, 590}, kMenu{1047, 18},
-    kMinimise{1070, 18}, kClose{1093, 18};
+    kMinimise{1070, 18}, kClose{1093, 18}, kCancel{836, 560};
 
 TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
   EXPECT_NE(s_geometry.find("Geometry: 1120x720"), std::string::npos) << s_geometry;
@@ -95,8 +97,21 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   ASSERT_TRUE(ChooseInGtkChooser("请选择一个文件", s_picture.string()));
   ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
 
+  // A service that holds the request: the recognition is cancelled from the page.
+  kill(g_home->server().pid(), SIGSTOP);
   At(kStart, "click 1");
+  std::this_thread::sleep_for(1s);
+  Shot("desktop-3a-recognising.png");
+  At(kCancel, "click 1");
+  std::this_thread::sleep_for(500ms);
+  kill(g_home->server().pid(), SIGCONT);
+  Shot("desktop-3b-cancelled.png");
+  // Had the request gone on, its answer would be written once the service runs again.
   const fs::path result = g_home->path() / "pictures" / "desktop.txt";
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(fs::exists(result));
+
+  At(kStart, "click 1");
   ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\nSecond Line Here\r\n");
   std::this_thread::sleep_for(500ms);
