@@ -1,6 +1,7 @@
 #pragma once
 // Warm engines shared by concurrent requests; a request waits for a free one. Large pictures
-// never take the last free engine, so small requests are not starved by them.
+// never take the last free engine, and a waiting small request goes before waiting large ones,
+// so small requests are not starved by them (with a single engine, too).
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -58,11 +59,12 @@ class EnginePool {
     // With one engine there is nothing to keep back.
     const std::size_t largeLimit = m_engines.size() > 1 ? m_engines.size() - 1 : 1;
     std::unique_lock lock(m_lock);
-    if (!m_returned.wait_until(lock, deadline, [&] {
-          return !m_free.empty() && (!large || m_largeInUse < largeLimit);
-        })) {
-      return nullptr;
-    }
+    if (!large) ++m_smallWaiting;
+    const bool got = m_returned.wait_until(lock, deadline, [&] {
+      return !m_free.empty() && (!large || (m_largeInUse < largeLimit && m_smallWaiting == 0));
+    });
+    if (!large && --m_smallWaiting == 0) m_returned.notify_all();
+    if (!got) return nullptr;
     Engine* engine = m_free.back();
     m_free.pop_back();
     if (large) ++m_largeInUse;
@@ -86,4 +88,5 @@ class EnginePool {
   std::condition_variable m_returned;
   std::vector<Engine*> m_free;
   std::size_t m_largeInUse = 0;
+  std::size_t m_smallWaiting = 0;
 };

@@ -224,10 +224,12 @@ class UpdaterDesktop : public ::testing::Test {
 
 TEST_F(UpdaterDesktop, ClientStartOffersTheUpdateEndsTheClientAndRunsTheInstaller) {
   // The installer notes whether the client still runs, and stays a moment so that the installing
-  // state can be seen.
+  // state can be seen. An ended client its parent has not reaped yet holds nothing: it counts as
+  // ended.
   release.WriteInstaller(
       "#!/bin/sh\n"
-      "if pgrep -x PelornOCR >/dev/null; then echo running; else echo ended; fi > \"$0.client\"\n"
+      "if ps -eo stat=,comm= | grep -q '^[^Z][^ ]* *PelornOCR$'; then echo running; else echo ended; fi"
+      " > \"$0.client\"\n"
       "printf '%s\\n' \"$@\" > \"$0.args\"\n"
       "sleep 2\n");
   const pid_t client = Start(DesktopWorld::Program("PelornOCR"));
