@@ -13,6 +13,9 @@ const kMostGrowth = 2;
 // recogniser was trained on. Above and below the crop stays tight: with more room there the
 // recogniser sees smaller letters and drops narrow ones.
 const kSideMargin = 0.3;
+// In pixels: the detector's boxes of large letters hold ground enough, and more of it costs
+// blurred pictures characters.
+const kMostSideMargin = 6;
 // How far from the ground, in grey levels, a pixel is ink: above noise, below faint text.
 const kInkContrast = 80;
 // Boxes turned further than this (the tangent) are read as the detector cut them.
@@ -35,16 +38,23 @@ function groundOf(image, rect) {
   return grey;
 }
 
+function isInk(image, x, y, ground) {
+  return x >= 0 && x < image.width && Math.abs(greyAt(image, x, y) - ground) > kInkContrast;
+}
+
 // Whether column x holds ink in the rectangle's rows that does not run through all of them (a
-// frame or the edge of a button does).
+// frame or the edge of a button does). Ink goes on in a column beside it; a pixel alone is
+// noise.
 function isInkColumn(image, rect, x, ground) {
-  let ink = 0;
+  let found = false;
   for (let y = rect.top; y < rect.bottom; y++) {
-    if (Math.abs(greyAt(image, x, y) - ground) <= kInkContrast) continue;
+    if (!isInk(image, x, y, ground)) continue;
     if (y === rect.top || y === rect.bottom - 1) return false;
-    ink++;
+    for (let near = y - 1; near <= y + 1 && !found; near++) {
+      found = isInk(image, x - 1, near, ground) || isInk(image, x + 1, near, ground);
+    }
   }
-  return ink >= 2;  // one pixel is noise
+  return found;
 }
 
 // The last column of ink from the side at x going by step (-1 or 1) with no gap wider than the
@@ -83,35 +93,65 @@ function isTilted([topLeft, topRight, , bottomLeft]) {
 }
 
 // Whether the piece right of the line continues it: the middle of the lower one within the
-// other's height, and the gap narrow.
-function continues(line, piece) {
+// other's height, and the gap narrow. Pieces of small letters only ("-r,", "reverse") are
+// lower than their line: the gap is measured against the picture's usual height too.
+function continues(line, piece, usualHeight) {
   const lineHeight = line.bottom - line.top, pieceHeight = piece.bottom - piece.top;
   const [low, high] = lineHeight < pieceHeight ? [line, piece] : [piece, line];
   const middle = (low.top + low.bottom) / 2;
   return middle > high.top && middle < high.bottom &&
-         piece.left - line.right <= kJoinGap * Math.max(lineHeight, pieceHeight);
+         piece.left - line.right <= kJoinGap * Math.max(lineHeight, pieceHeight, usualHeight);
 }
 
 function overlapRows(a, b) {
   return Math.min(a.bottom, b.bottom) > Math.max(a.top, b.top);
 }
 
-// The line's ink edges, no further than the lines beside it.
-function grown(image, line, lines) {
-  let leftLimit = 0, rightLimit = image.width;
-  for (const other of lines) {
-    if (other === line || !overlapRows(other, line)) continue;
-    if (other.right <= line.left) leftLimit = Math.max(leftLimit, other.right);
-    if (other.left >= line.right) rightLimit = Math.min(rightLimit, other.left);
+// How far the rectangle may grow to each side: up to the others beside it.
+function sideLimits(image, rect, others) {
+  let left = 0, right = image.width;
+  for (const other of others) {
+    if (other === rect || !overlapRows(other, rect)) continue;
+    if (other.right <= rect.left) left = Math.max(left, other.right);
+    if (other.left >= rect.right) right = Math.min(right, other.left);
   }
-  const ground = groundOf(image, line);
-  const left = inkEdge(image, line, line.left, -1, leftLimit, ground);
-  const right = inkEdge(image, line, line.right - 1, 1, rightLimit, ground) + 1;
-  const margin = Math.round(kSideMargin * (line.bottom - line.top));
+  return { left, right };
+}
+
+// The rectangle widened to the ink beside it.
+function grown(image, rect, others) {
+  const limits = sideLimits(image, rect, others);
+  const ground = groundOf(image, rect);
   return {
-    text: { ...line, left, right },
-    crop: { ...line, left: Math.max(leftLimit, left - margin), right: Math.min(rightLimit, right + margin) },
+    ...rect,
+    left: inkEdge(image, rect, rect.left, -1, limits.left, ground),
+    right: inkEdge(image, rect, rect.right - 1, 1, limits.right, ground) + 1,
   };
+}
+
+// The rectangles that continue each other joined into lines.
+function joined(rects) {
+  const heights = rects.map(({ top, bottom }) => bottom - top).sort((a, b) => a - b);
+  const usualHeight = heights[Math.floor(heights.length / 2)] ?? 0;
+  const lines = [];
+  for (const rect of [...rects].sort((a, b) => a.left - b.left)) {
+    const line = lines.find((candidate) => continues(candidate, rect, usualHeight));
+    if (!line) {
+      lines.push({ ...rect });
+      continue;
+    }
+    line.top = Math.min(line.top, rect.top);
+    line.bottom = Math.max(line.bottom, rect.bottom);
+    line.right = Math.max(line.right, rect.right);
+  }
+  return lines;
+}
+
+// The line with ground left beside it, no further than the lines beside it.
+function withMargin(image, line, lines) {
+  const limits = sideLimits(image, line, lines);
+  const margin = Math.min(kMostSideMargin, Math.round(kSideMargin * (line.bottom - line.top)));
+  return { ...line, left: Math.max(limits.left, line.left - margin), right: Math.min(limits.right, line.right + margin) };
 }
 
 function cropOf(image, rect, ImageRaw) {
@@ -134,21 +174,11 @@ export function lineCrops(image, pieces, ImageRaw) {
   const lines = [];
   const upright = [];
   for (const piece of pieces) (isTilted(piece.box) ? lines : upright).push(piece);
-  const rows = [];
-  for (const rect of upright.map(({ box }) => rectOf(box, image)).sort((a, b) => a.left - b.left)) {
-    const row = rows.find((line) => continues(line, rect));
-    if (!row) {
-      rows.push(rect);
-      continue;
-    }
-    row.top = Math.min(row.top, rect.top);
-    row.bottom = Math.max(row.bottom, rect.bottom);
-    row.right = Math.max(row.right, rect.right);
-  }
+  const rects = upright.map(({ box }) => rectOf(box, image))
+    .filter(({ left, top, right, bottom }) => right > left && bottom > top);
+  const rows = joined(rects.map((rect) => grown(image, rect, rects)));
   for (const row of rows) {
-    if (row.right <= row.left || row.bottom <= row.top) continue;
-    const { text, crop } = grown(image, row, rows);
-    lines.push({ box: boxOf(text), image: cropOf(image, crop, ImageRaw) });
+    lines.push({ box: boxOf(row), image: cropOf(image, withMargin(image, row, rows), ImageRaw) });
   }
   return lines;
 }

@@ -59,6 +59,8 @@ const characters = [...fs.readFileSync(defaultModels.dictionaryPath, 'utf8').spl
 const kSpaceChance = 0.03;
 const kSpaceChanceBesideMark = 0.08;
 const kWordCharacter = /[\p{L}\p{N}]/u;
+// An underscore joins words: no guessed space beside it.
+const kJoiner = '_';
 // The radical 丶 stands in no text: it is the ideographic comma misread.
 const kMisread = new Map([['丶', '、']]);
 
@@ -79,7 +81,8 @@ recognition.decodeText = (output) => {
     if (best === 0) gapSpaceChance = Math.max(gapSpaceChance, chances[space]);
     if (best !== 0 && best !== last) {
       const character = kMisread.get(characters[best - 1]) ?? characters[best - 1];
-      if (best !== space && text && !text.endsWith(' ')) {
+      if (best !== space && text && !text.endsWith(' ') && text.at(-1) !== kJoiner &&
+          character !== kJoiner) {
         const words = kWordCharacter.test(text.at(-1)) && kWordCharacter.test(character);
         if (gapSpaceChance >= (words ? kSpaceChance : kSpaceChanceBesideMark)) text += ' ';
       }
