@@ -1,7 +1,7 @@
 // The detector's boxes made into the pictures the recogniser reads, one for each line. The
 // detector splits small screen text at spaces and misses the thin marks at a line's ends (the
-// dash of "-a"); a piece read alone loses the line's height as a measure, and "-v" comes back
-// "-V". Pieces of one line are joined and the crop is widened to the ink beside it.
+// dash of "-a"), and a piece read alone ("a,") has none of its line around it to be read by.
+// Pieces of one line are joined and the crop is widened to the ink beside it.
 
 // Of a line's height: pieces of one line this close join (a space of a monospaced font is
 // about half of it; gaps between columns are wider than a line's height).
@@ -62,7 +62,8 @@ function isInkColumn(image, rect, x, ground) {
 function inkEdge(image, rect, x, step, limit, ground) {
   const height = rect.bottom - rect.top;
   const reach = Math.max(2, Math.round(kInkReach * height));
-  const end = step < 0 ? Math.max(limit, x - kMostGrowth * height) : Math.min(limit, x + kMostGrowth * height);
+  const end = step < 0 ? Math.max(limit, x - kMostGrowth * height)
+                       : Math.min(limit, x + kMostGrowth * height);
   let edge = x;
   for (let column = x + step, blank = 0; step < 0 ? column >= end : column < end; column += step) {
     if (isInkColumn(image, rect, column, ground)) {
@@ -151,7 +152,11 @@ function joined(rects) {
 function withMargin(image, line, lines) {
   const limits = sideLimits(image, line, lines);
   const margin = Math.min(kMostSideMargin, Math.round(kSideMargin * (line.bottom - line.top)));
-  return { ...line, left: Math.max(limits.left, line.left - margin), right: Math.min(limits.right, line.right + margin) };
+  return {
+    ...line,
+    left: Math.max(limits.left, line.left - margin),
+    right: Math.min(limits.right, line.right + margin),
+  };
 }
 
 function cropOf(image, rect, ImageRaw) {

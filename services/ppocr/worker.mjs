@@ -16,7 +16,8 @@ import { lineCrops } from './line_crops.mjs';
 // alone.
 const models = new URL('./node_modules/@gutenye/ocr-common/build/models/index.js', import.meta.url);
 const { Detection, Recognition } = await import(models);
-const backend = new URL('./node_modules/@gutenye/ocr-common/build/backend/index.js', import.meta.url);
+const backend = new URL('./node_modules/@gutenye/ocr-common/build/backend/index.js',
+  import.meta.url);
 const { ImageRaw, splitIntoLineImages } = await import(backend);
 
 // One worker with the machine's threads: a second worker would hold a second copy of everything
