@@ -8,6 +8,11 @@ namespace {
 // lines of text, so the strokes of light letters do not lighten a dark ground past the middle.
 constexpr int kGroundReach = 20;
 constexpr int kDarkBelow = 128;
+// How far below the picture's own ground a ground is dark, for DarkGrounds::kBelowPage.
+constexpr int kBelowPageGround = 32;
+// How far from a region's ground, in grey levels, a pixel is ink.
+constexpr int kInkContrast = 64;
+constexpr int kFrameWidth = 2;
 
 struct BoxFree {
   void operator()(Box* box) const { boxDestroy(&box); }
@@ -58,16 +63,41 @@ PixPtr Lightened(Pix* grey, int x, int y, int w, int h, int depth) {
   return PixPtr(pixConvert8To32(stretched.get()));
 }
 
+// Whether most ink of the rectangle is lighter than its ground: light text. Dark text on a
+// darker ground (a selected row, a grey button) is read as it is. The rectangle's edge is left
+// out: a frame drawn around a ground is no text.
+bool HoldsLightText(Pix* grey, int x, int y, int w, int h) {
+  std::unique_ptr<Box, BoxFree> box(
+      boxCreate(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth));
+  PixPtr region(box ? pixClipRectangle(grey, box.get(), nullptr) : nullptr);
+  l_uint32 ground = 0;
+  if (!region || pixGetRankValue(region.get(), 1, 0.5, &ground) != 0) return false;
+  PixPtr lighter(pixThresholdToBinary(region.get(), std::min(255, int(ground) + kInkContrast)));
+  PixPtr darker(pixThresholdToBinary(region.get(), std::max(0, int(ground) - kInkContrast)));
+  l_int32 notLighter = 0, darkerCount = 0;
+  if (!lighter || !darker || pixCountPixels(lighter.get(), &notLighter, nullptr) != 0 ||
+      pixCountPixels(darker.get(), &darkerCount, nullptr) != 0) {
+    return false;
+  }
+  return (w - 2 * kFrameWidth) * (h - 2 * kFrameWidth) - notLighter > darkerCount;
+}
+
 }  // namespace
 
-PixPtr WithDarkGroundInverted(Pix* picture) {
+PixPtr WithDarkGroundInverted(Pix* picture, DarkGrounds grounds) {
   const int depth = pixGetDepth(picture);
   if (depth != 8 && depth != 32) return nullptr;
   PixPtr grey(depth == 8 ? pixClone(picture) : pixConvertRGBToLuminance(picture));
   if (!grey) return nullptr;
+  int darkBelow = kDarkBelow;
+  if (grounds == DarkGrounds::kBelowPage) {
+    l_uint32 pageGround = 0;
+    if (pixGetRankValue(grey.get(), 1, 0.5, &pageGround) != 0) return nullptr;
+    darkBelow = std::max(darkBelow, int(pageGround) - kBelowPageGround);
+  }
   PixPtr ground(pixBlockconv(grey.get(), kGroundReach, kGroundReach));
-  PixPtr darkGround(ground ? pixThresholdToBinary(ground.get(), kDarkBelow) : nullptr);
-  PixPtr dark(pixThresholdToBinary(grey.get(), kDarkBelow));
+  PixPtr darkGround(ground ? pixThresholdToBinary(ground.get(), darkBelow) : nullptr);
+  PixPtr dark(pixThresholdToBinary(grey.get(), darkBelow));
   if (!darkGround || !dark) return nullptr;
   std::unique_ptr<Boxa, BoxaFree> regions(pixConnCompBB(darkGround.get(), 8));
   if (!regions) return nullptr;
@@ -78,7 +108,10 @@ PixPtr WithDarkGroundInverted(Pix* picture) {
     // Narrower than a line of text: a dark stroke or a frame, not a ground.
     if (w < kGroundReach || h < kGroundReach) continue;
     SnapToEdges(dark.get(), x, y, w, h);
-    if (w < kGroundReach || h < kGroundReach || !DarkerThan(kGroundShare, dark.get(), x, y, w, h)) continue;
+    if (w < kGroundReach || h < kGroundReach || !DarkerThan(kGroundShare, dark.get(), x, y, w, h) ||
+        !HoldsLightText(grey.get(), x, y, w, h)) {
+      continue;
+    }
     PixPtr region(Lightened(grey.get(), x, y, w, h, depth));
     if (!result) result.reset(pixCopy(nullptr, picture));
     if (!region || !result) return nullptr;

@@ -4,6 +4,10 @@
 // a light page).
 #include "services/picture_decode.h"
 
-// The picture with every dark-ground region inverted, of the same depth; null when it has no
-// dark ground (or Leptonica fails), and the picture is read as it is.
-PixPtr WithDarkGroundInverted(Pix* picture);
+// Which grounds are dark: those below the middle grey, or also those well below the picture's
+// own ground (a mid-blue title bar on a light dialog).
+enum class DarkGrounds { kBelowMiddle, kBelowPage };
+
+// The picture with every dark-ground region that holds light text inverted, of the same depth;
+// null when it has none (or Leptonica fails), and the picture is read as it is.
+PixPtr WithDarkGroundInverted(Pix* picture, DarkGrounds grounds);

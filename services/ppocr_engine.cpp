@@ -77,7 +77,11 @@ RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> pict
   RecognitionResult result;
   PixPtr decoded = DecodePicture(*picture);
   if (!decoded) return result;
-  if (PixPtr lightened = WithDarkGroundInverted(decoded.get())) decoded = std::move(lightened);
+  // Its recogniser reads light text on mid tones as it is; inverted, a title bar's window
+  // buttons come back as marks.
+  if (PixPtr lightened = WithDarkGroundInverted(decoded.get(), DarkGrounds::kBelowMiddle)) {
+    decoded = std::move(lightened);
+  }
   const int width = pixGetWidth(decoded.get()), height = pixGetHeight(decoded.get());
   std::string request = WorkerPicture(decoded.get());
   decoded.reset();

@@ -22,7 +22,11 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
   }
   PixPtr pix = DecodePicture(picture);
   if (!pix) return result;
-  if (PixPtr lightened = WithDarkGroundInverted(pix.get())) pix = std::move(lightened);
+  // Tesseract cuts the whole page at one threshold, which loses light text on a mid-tone ground
+  // (a title bar) as well as on a dark one.
+  if (PixPtr lightened = WithDarkGroundInverted(pix.get(), DarkGrounds::kBelowPage)) {
+    pix = std::move(lightened);
+  }
   engine.SetImage(pix.get());
   struct ClearAfter {
     tesseract::TessBaseAPI& engine;

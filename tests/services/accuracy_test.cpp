@@ -44,7 +44,7 @@ Scores Score(const std::string& engine, const std::vector<CorpusPicture>& corpus
     CharErrors errors = CompareText(corpus[i].lines, read);
     scores[corpus[i].group] += errors;
     scores["all"] += errors;
-    if (errors.Accuracy() < 0.97) {
+    if (errors.Accuracy() < 0.98) {
       std::string text;
       for (const std::string& line : read) text += "\n    " + line;
       std::printf("%s, %s: %.1f %%, read:%s\n", engine.c_str(), corpus[i].name.c_str(),
@@ -65,10 +65,8 @@ TEST(RecognitionAccuracyTest, PpocrReadsEveryGroupWellAndNoneWorseThanTesseract)
     std::printf("%-16s %9.1f%% %9.1f%% %8zu\n", group.c_str(), 100 * errors.Accuracy(),
                 100 * tesseract.at(group).Accuracy(), errors.length);
   }
-  // The aim is 98 % on every group; noise (dots read as marks) and the dialog (l read as I)
-  // stay a little under it.
   for (const auto& [group, errors] : ppocr) {
-    EXPECT_GE(errors.Accuracy(), 0.97) << group;
+    EXPECT_GE(errors.Accuracy(), 0.98) << group;
     EXPECT_GE(errors.Accuracy(), tesseract.at(group).Accuracy()) << group;
   }
 }

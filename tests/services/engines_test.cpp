@@ -85,6 +85,20 @@ TEST_P(EnginesTest, TwoColumnsAreReadLeftColumnFirst) {
   EXPECT_EQ(WordsOf(reply), expected) << reply.body;
 }
 
+TEST_P(EnginesTest, LightTitleOnAMidToneBarIsRead) {
+  // A window's title bar: white letters on mid blue, a light dialog below.
+  Page page{.width = 520, .height = 150, .paper = {0.93, 0.93, 0.93}};
+  page.texts.push_back({.x = 190, .y = 8, .lines = {"Remove files"}, .fontFamily = "DejaVu Sans",
+                        .fontPixels = 13, .ink = {1, 1, 1}, .plate = Colour{0.55, 0.68, 0.86},
+                        .padding = 4});
+  page.texts.push_back({.x = 30, .y = 60, .lines = {"Remove all the selected files?"},
+                        .fontFamily = "DejaVu Sans", .fontPixels = 13});
+  HttpsReply reply = Recognize(RenderPage(page));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(WordsOf(reply), (std::vector<std::string>{"Remove files",
+                                                      "Remove all the selected files?"}));
+}
+
 TEST_P(EnginesTest, PictureWithoutTextHasNoBlocks) {
   Page page{.width = 400, .height = 300, .paper = {0.9, 0.95, 1}};
   HttpsReply reply = Recognize(RenderPage(page));
@@ -95,6 +109,21 @@ TEST_P(EnginesTest, PictureWithoutTextHasNoBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, EnginesTest, testing::Values("ppocr", "tesseract"),
                          [](const auto& info) { return info.param; });
+
+// Options of a manual page in a terminal's small monospaced font: the detector cuts "-a," from
+// "--all" and misses its dash.
+TEST(PpocrServerTest, SmallMonospacedOptionsKeepTheirDashes) {
+  const std::vector<std::string> options = {"-a, --all", "-b, --escape", "-d, --directory",
+                                            "-h, --human-readable", "-r, --reverse"};
+  Page page{.width = 360, .height = 40 + 34 * static_cast<int>(options.size())};
+  page.texts.push_back({.x = 60, .y = 20, .lines = options, .fontFamily = "DejaVu Sans Mono",
+                        .fontPixels = 13, .lineGap = 20});
+  LocalServer server({}, {"--engine", "ppocr"});
+  CloudClient client(server);
+  HttpsReply reply = client.Recognize(client.Token(), ImageRequestBody(RenderPage(page)));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(WordsOf(reply), options) << reply.body;
+}
 
 // A worker killed while it reads a picture fails that request cleanly; the next is read by a
 // worker started anew.

@@ -94,10 +94,8 @@ TEST(ScreenAccuracyTest, PpocrReadsScreensInOrderAtLeastAsWellAsItsLibrary) {
     }
     std::printf(" %7zu\n", scores.inOrder.length);
   }
-  // The aim is 98 % in order on every group; terminals stay a little under it on what the
-  // recogniser misreads (a leading dash, an l read as I), not on order.
   for (const auto& [group, scores] : ppocr) {
-    EXPECT_GE(scores.inOrder.Accuracy(), 0.97) << group;
+    EXPECT_GE(scores.inOrder.Accuracy(), 0.98) << group;
     EXPECT_GE(scores.inOrder.Accuracy(), bare.at(group).inOrder.Accuracy()) << group;
   }
 }
