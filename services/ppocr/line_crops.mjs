@@ -86,7 +86,7 @@ function rectOf(box, image) {
   };
 }
 
-function isTilted([topLeft, topRight, , bottomLeft]) {
+export function isTilted([topLeft, topRight, , bottomLeft]) {
   const width = Math.hypot(topRight[0] - topLeft[0], topRight[1] - topLeft[1]);
   const height = Math.hypot(bottomLeft[0] - topLeft[0], bottomLeft[1] - topLeft[1]);
   // The tilt of a short piece is the detector's guess, not the text's.
@@ -173,8 +173,9 @@ function boxOf({ left, top, right, bottom }) {
   return [[left, top], [right, top], [right, bottom], [left, bottom]];
 }
 
-// The pieces ({box, image} as the detector cut them) as lines to read, {box, image} each;
-// image is the picture the pieces were found in (RGBA), ImageRaw the library's picture class.
+// The pieces ({box} as the detector cut them, with image: the piece cropped where isTilted) as
+// lines to read, {box, image} each; image is the picture the pieces were found in (RGBA),
+// ImageRaw the library's picture class.
 export function lineCrops(image, pieces, ImageRaw) {
   const lines = [];
   const upright = [];

@@ -233,6 +233,15 @@ TEST_F(CliTest, EveryPageOfATiffAndTheFirstFrameOfAGifSayingSo) {
   EXPECT_EQ(ReadFileBytes(Work("moving.txt")), "Hello World\r\nSecond line");
 }
 
+TEST_F(CliTest, GrainyPhonePhotosTooLargeToSendAreRecognisedByTheDefaultEngine) {
+  ASSERT_TRUE(testpictures::PhonePhoto(Work("12mp.jpg"), 4000, 3000, {"Phone Photo", "Grain Everywhere"}, 150, 40, 97));
+  ASSERT_TRUE(testpictures::PhonePhoto(Work("48mp.jpg"), 8000, 6000, {"Phone Photo", "Grain Everywhere"}, 300, 12, 90));
+  const CliRun run = Run("recognize --jobs 1 " + Credentials() + " 12mp.jpg 48mp.jpg");
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFileBytes(Work("12mp.txt")), "Phone Photo\r\nGrain Everywhere");
+  EXPECT_EQ(ReadFileBytes(Work("48mp.txt")), "Phone Photo\r\nGrain Everywhere");
+}
+
 TEST_F(CliTest, AnOpaque32BitBmpIsRecognised) {
   FIBITMAP* png = FreeImage_Load(FIF_PNG, Work("hello.png").c_str(), 0);
   ASSERT_NE(png, nullptr);

@@ -224,7 +224,10 @@ TEST_F(RecognitionTest, PicturesDeclaringTooManyPixelsAre400) {
 // A recognition past its deadline is answered with an error, and a small picture sent meanwhile
 // does not wait for the large ones.
 TEST_F(RecognitionTest, SlowRecognitionsEndAtTheDeadlineWithoutStarvingSmallOnes) {
-  LocalServer impatient({}, {"--recognition-timeout", "3"});
+  // Tesseract runs an engine per core, and the last free one is kept for small pictures. PP-OCR
+  // runs one worker (a second would double the memory): there a small picture waits for the
+  // large one in flight, and goes before the large ones waiting.
+  LocalServer impatient({}, {"--recognition-timeout", "3", "--engine", "tesseract"});
   std::string token = CloudClient(impatient).Token();
   constexpr int kSide = 3200;
   std::string noise = "P4\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
