@@ -97,7 +97,8 @@ void HWOcrClientToken::get_token() {
     m_tokenFailure = FailureReason::kCredentialsRefused;
     return;
   }
-  std::string host = "iam." + region + ProviderDomain();
+  const auto formHost = [&] { return "iam." + region + ProviderDomain(); };
+  const std::string host = formHost();
   std::string url = "https://" + host + "/v3/auth/tokens";
   Diag("endpoint: " + host);
   Diag("URL: " + url);
@@ -137,8 +138,7 @@ void HWOcrClientToken::get_token() {
     if (CouldNotConnect(code)) {
       // The next attempt goes where the settings file now points.
       ReloadAppSettings();
-      host = "iam." + region + ProviderDomain();
-      url = "https://" + host + "/v3/auth/tokens";
+      url = "https://" + formHost() + "/v3/auth/tokens";
     }
   }
   std::lock_guard lock(m_lock);

@@ -97,13 +97,6 @@ void Mouse(POINT p, const std::string& action) {
   std::this_thread::sleep_for(150ms);
 }
 
-std::vector<fs::path> TextFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  return files;
-}
-
 constexpr char kMainTitle[] = "PelornOCR文字识别";
 // Points of the main window's client area.
 constexpr POINT kLogin{967, 60}, kClose{1093, 18}, kSelectPicture{301, 361}, kStart{1007, 672},

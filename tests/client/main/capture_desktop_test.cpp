@@ -69,13 +69,6 @@ bool Dimmed(std::uint32_t p) {
   return r > 150 && r < 200 && g > 150 && g < 200 && b > 150 && b < 200;
 }
 
-std::vector<fs::path> TextFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  return files;
-}
-
 // The picture of the text, shown by another X client with its top-left corner at `at`; its
 // screen rectangle.
 class TextOnScreen {

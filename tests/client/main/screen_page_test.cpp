@@ -92,12 +92,6 @@ class ScreenPage : public ::testing::Test {
       ASSERT_TRUE(uitest::Click(toolBar, L"sstfinishbtn"));
     });
   }
-  std::vector<fs::path> TextFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().extension() == ".txt") files.push_back(entry.path());
-    return files;
-  }
 
   CairoSurfacePtr screen;
   RECT textBox{};

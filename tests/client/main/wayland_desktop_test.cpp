@@ -112,13 +112,6 @@ void Keys(std::vector<std::string> keys) {
   std::this_thread::sleep_for(200ms);
 }
 
-std::vector<fs::path> TextFiles(const fs::path& folder) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  return files;
-}
-
 // A rectangle of a screenshot, read by Tesseract in Chinese.
 std::string ReadChinese(const Shot& shot, const WindowGeometry& r) {
   const std::string crop = PELORN_SCREENSHOT_DIR "/" + shot.name + "-crop.png";
