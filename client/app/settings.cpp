@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,16 @@ bool HoldsCertificate(const std::string& path) {
   std::unique_ptr<X509, decltype(&X509_free)> certificate(
       PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr), &X509_free);
   return certificate != nullptr;
+}
+
+// A whole number of seconds from 1 to a day.
+std::optional<long> PositiveSeconds(const std::wstring& text) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    return std::nullopt;
+  const long seconds = std::stol(WideToAnsi(text));
+  if (seconds < 1 || seconds > 86400) return std::nullopt;
+  return seconds;
 }
 
 }  // namespace
@@ -69,6 +80,14 @@ std::optional<AppSettings> OverlayAppSettings(AppSettings base, const std::wstri
   overlay(L"caFile", base.caFile);
   overlay(L"signInKey", base.signInKey);
   overlay(L"signInIv", base.signInIv);
+  if (auto timeout = content->Find(kSection, L"recognitionTimeout")) {
+    if (std::optional<long> seconds = PositiveSeconds(*timeout)) {
+      base.recognitionTimeoutSeconds = *seconds;
+    } else {
+      std::fprintf(stderr, "warning: recognitionTimeout in the settings file %s is not a number of "
+                   "seconds; %ld kept\n", name.c_str(), base.recognitionTimeoutSeconds);
+    }
+  }
   return base;
 }
 

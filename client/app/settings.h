@@ -12,6 +12,9 @@ struct AppSettings {
   std::wstring caFile;
   std::wstring signInKey;
   std::wstring signInIv;
+  // The longest a recognition request may take, answer included ("recognitionTimeout", seconds):
+  // a slow machine or a service of big scans may need more than the usual 20.
+  long recognitionTimeoutSeconds = 20;
 };
 
 // The built-in values.

@@ -165,7 +165,7 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_slist* list = curl_slist_append(nullptr, "Content-Type:application/json");
   list = curl_slist_append(list, ("X-Auth-Token:" + token).c_str());
   HeaderList headers(list, &curl_slist_free_all);
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 20L);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, GetAppSettings().recognitionTimeoutSeconds);
   // The answer may take the service's whole recognition deadline: no stall limit here.
   curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);

@@ -236,7 +236,15 @@ TEST_F(CliTest, EveryPageOfATiffAndTheFirstFrameOfAGifSayingSo) {
 TEST_F(CliTest, GrainyPhonePhotosTooLargeToSendAreRecognisedByTheDefaultEngine) {
   ASSERT_TRUE(testpictures::PhonePhoto(Work("12mp.jpg"), 4000, 3000, {"Phone Photo", "Grain Everywhere"}, 150, 40, 97));
   ASSERT_TRUE(testpictures::PhonePhoto(Work("48mp.jpg"), 8000, 6000, {"Phone Photo", "Grain Everywhere"}, 300, 12, 90));
-  const CliRun run = Run("recognize --jobs 1 " + Credentials() + " 12mp.jpg 48mp.jpg");
+  // What is checked is the reading, not the speed: a slow machine or build gets all the time it
+  // needs, on the service and in the client.
+  const LocalServer patient({}, {"--recognition-timeout", "600"});
+  const fs::path settings = Work("patient.ini");
+  std::ofstream(settings) << ReadFileBytes(patient.settingsFile()) << "\nrecognitionTimeout=600\n";
+  const CliRun run = Run("recognize --jobs 1 --credentials " +
+                             Quoted((patient.dataFolder() / "cloud-account.json").string()) +
+                             " 12mp.jpg 48mp.jpg",
+                         settings.string());
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(ReadFileBytes(Work("12mp.txt")), "Phone Photo\r\nGrain Everywhere");
   EXPECT_EQ(ReadFileBytes(Work("48mp.txt")), "Phone Photo\r\nGrain Everywhere");

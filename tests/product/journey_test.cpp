@@ -29,6 +29,7 @@
 #include "tests/support/screen_shot.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 #include "tests/updater/served_release.h"
 
 namespace fs = std::filesystem;
@@ -94,7 +95,7 @@ RECT WindowRect(const std::string& id) {
 
 void Mouse(POINT p, const std::string& action) {
   RunCommand("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + action);
-  std::this_thread::sleep_for(150ms);
+  ScreenSettles();
 }
 
 constexpr char kMainTitle[] = "PelornOCR文字识别";
@@ -119,7 +120,7 @@ class Journey : public ::testing::Test {
     ASSERT_GT(s_pid, 0);
     std::string id;
     ASSERT_TRUE(Eventually([&] { return !(id = VisibleWindow(kMainTitle)).empty(); }, 30s));
-    std::this_thread::sleep_for(500ms);
+    ScreenSettles();
     const RECT main = WindowRect(id);
     s_origin = {main.left, main.top};
   }
@@ -177,7 +178,7 @@ TEST_F(Journey, PictureThroughTheChooserRecognisedBesideIt) {
   const fs::path result = g_home->path() / "pictures" / "letter.txt";
   ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(result), "Dear New User\r\nWelcome Aboard\r\n");
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("05-picture-recognised");
 }
 
@@ -195,7 +196,7 @@ TEST_F(Journey, BatchOfFiveWithOneBrokenFile) {
   Shot("06-batch-chooser");
   PressKeys("Return");
   ASSERT_TRUE(Eventually([] { return VisibleWindow("选择文件").empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("07-batch-added");
 
   At(kStart, "click 1");
@@ -226,11 +227,11 @@ TEST_F(Journey, CaptureWithCtrl2OntoTheDesktop) {
   const pid_t shown = SpawnProgram({PELORN_TESTS_DIR "/pelorn-show-picture", png.string(), "150", "60"});
   ASSERT_TRUE(Eventually([] { return !VisibleWindow("pelorn-show-picture").empty(); }, 10s));
   RunCommand("xdotool search --onlyvisible --name ^pelorn-show-picture$ windowactivate --sync");
-  std::this_thread::sleep_for(300ms);
+  ScreenSettles();
 
   RunCommand("xdotool key ctrl+2");
   ASSERT_TRUE(Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && VisibleWindow(kMainTitle).empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("09-capture-overlay");
   Mouse({text.left, text.top}, "mousedown 1");
   for (int step = 1; step <= 6; ++step)
@@ -238,13 +239,13 @@ TEST_F(Journey, CaptureWithCtrl2OntoTheDesktop) {
   Mouse({text.right, text.bottom}, "mouseup 1");
   std::string bar;
   ASSERT_TRUE(Eventually([&] { return !(bar = VisibleWindow("ScreenShotToolWnd")).empty(); }, 5s));
-  std::this_thread::sleep_for(300ms);
+  ScreenSettles();
   Shot("10-capture-selected");
   const RECT barRect = WindowRect(bar);
   Mouse({barRect.left + 55, barRect.top + 12}, "click 1");  // finish
   ASSERT_TRUE(Eventually([] { return VisibleWindow("ScreenShotWnd").empty() && !VisibleWindow(kMainTitle).empty(); }, 10s));
   StopProgram(shown);
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   std::string main;
   ASSERT_TRUE(Eventually([&] { return !(main = VisibleWindow(kMainTitle)).empty(); }, 5s));
   s_origin = {WindowRect(main).left, WindowRect(main).top};
@@ -253,7 +254,7 @@ TEST_F(Journey, CaptureWithCtrl2OntoTheDesktop) {
   std::vector<fs::path> results;
   ASSERT_TRUE(Eventually([&] { return (results = TextFiles(g_home->path() / "Desktop")).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(results[0]), "Captured From Screen\r\n");
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("12-capture-recognised");
 }
 
@@ -278,7 +279,7 @@ TEST_F(Journey, UpdateOfferedOnTheNextStart) {
   Start();
   std::string offer;
   ASSERT_TRUE(Eventually([&] { return !(offer = VisibleWindow("PelornOCR升级程序")).empty(); }, 30s)) << "no update offer";
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("14-update-offer");
   const RECT rect = WindowRect(offer);
   Mouse({rect.left + 228, rect.top + 318}, "click 1");  // the offer's close button
@@ -297,7 +298,7 @@ TEST_F(Journey, SigningOutForgetsTheUser) {
   Mouse({(avatar.left + avatar.right) / 2, (avatar.top + avatar.bottom) / 2}, "click 1");
   std::string popUp;
   ASSERT_TRUE(Eventually([&] { return !(popUp = VisibleWindow("UserCenterInfoWnd")).empty(); }, 5s));
-  std::this_thread::sleep_for(300ms);
+  ScreenSettles();
   Shot("16-account-pop-up");
   const RECT rect = WindowRect(popUp);
   Mouse({rect.left + 49, rect.top + 132}, "click 1");  // "退出登录"

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/screen_settle.h"
+
 pid_t StartXvfb(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -71,14 +73,14 @@ WindowGeometry GetWindowGeometry(const std::string& windowId) {
 
 void PressKeys(const std::string& keys) {
   RunCommand("xdotool key --delay 60 " + keys);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ScreenSettles();
 }
 
 void TypeText(const std::string& text) {
   gchar* quoted = g_shell_quote(text.c_str());
   RunCommand(std::string("xdotool type --delay 30 ") + quoted);
   g_free(quoted);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ScreenSettles();
 }
 
 namespace {
@@ -88,7 +90,7 @@ std::string ChooserId(const std::string& title) { return VisibleWindowId("'^" + 
 // Waits for the chooser, then puts the keyboard in its location entry and types path.
 bool TypeIntoChooser(const std::string& title, const std::string& path) {
   if (!Eventually([&] { return !ChooserId(title).empty(); }, std::chrono::seconds(10))) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ScreenSettles();
   PressKeys("ctrl+l");
   TypeText(path);
   return true;
@@ -106,13 +108,15 @@ bool ChooseInGtkChooser(const std::string& title, const std::string& path) {
         return false;
       },
       std::chrono::seconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ScreenSettles();
   return gone;
 }
 
 bool SelectEveryFileInGtkChooser(const std::string& title, const std::string& folder) {
   // Return on a typed folder opens it in the chooser, once the completion of a name is deleted.
   if (!TypeIntoChooser(title, folder + "/")) return false;
+  // The chooser completes the name and then loads the folder in the background, showing nothing a
+  // test could wait for: these two pauses stay.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   PressKeys("Delete");
   PressKeys("Return");
@@ -121,7 +125,7 @@ bool SelectEveryFileInGtkChooser(const std::string& title, const std::string& fo
   const WindowGeometry chooser = GetWindowGeometry(ChooserId(title));
   RunCommand("xdotool mousemove " + std::to_string(chooser.x + chooser.width * 2 / 3) + " " +
              std::to_string(chooser.y + chooser.height * 3 / 4) + " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ScreenSettles();
   PressKeys("ctrl+a");
   return true;
 }

@@ -37,8 +37,8 @@ struct WindowGeometry {
 };
 WindowGeometry GetWindowGeometry(const std::string& windowId);
 
-// Keys (xdotool's key names) and text as typed on the keyboard, then a moment for the program to
-// take them.
+// Keys (xdotool's key names) and text as typed on the keyboard, then a wait for the screen to
+// settle.
 void PressKeys(const std::string& keys);
 void TypeText(const std::string& text);
 

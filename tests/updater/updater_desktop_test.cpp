@@ -27,6 +27,7 @@
 #include "tests/support/private_home.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 #include "tests/updater/served_release.h"
 
 namespace fs = std::filesystem;
@@ -148,7 +149,7 @@ void ClickAt(const ScreenWindow& window, int x, int y) {
 class Screenshot {
  public:
   explicit Screenshot(const std::string& name) : m_path(std::string(PELORN_SCREENSHOTS) + "/" + name) {
-    std::this_thread::sleep_for(300ms);  // let the last change be drawn
+    ScreenSettles();
     RunCommand("import -window root " + m_path);
     m_surface = cairo_image_surface_create_from_png(m_path.c_str());
   }
@@ -345,7 +346,7 @@ TEST_F(UpdaterDesktop, OfferMovesWhenDraggedByItsTopAndItsCancelInstallsNothing)
   ASSERT_TRUE(WaitFor([] { return !RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").empty() &&
                                   RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
                                       std::string::npos; }));
-  std::this_thread::sleep_for(500ms);  // the manager takes the window in
+  ScreenSettles();
   RunCommand("xdotool mousemove --window " + offer.xid + " 20 150 mousedown 1");
   for (int step = 0; step < 4; ++step) {
     std::this_thread::sleep_for(100ms);

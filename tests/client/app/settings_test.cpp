@@ -73,6 +73,21 @@ TEST_F(SettingsTest, LinesNotUnderstoodAreSkippedWithAWarning) {
                 " is not understood; skipped\n");
 }
 
+TEST_F(SettingsTest, TheRecognitionTimeoutIsAWholeNumberOfSecondsOrKeepsItsValue) {
+  const std::pair<std::string, long> cases[] = {
+      {"90", 90}, {"0", 20}, {"-5", 20}, {"ten", 20}, {"99999999999", 20}, {"", 20}};
+  for (const auto& [text, seconds] : cases) {
+    const fs::path file = Write("timeout.ini", "[Settings]\nrecognitionTimeout=" + text + "\n");
+    testing::internal::CaptureStderr();
+    std::string error;
+    auto settings = OverlayAppSettings(DefaultAppSettings(), file.wstring(), error);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->recognitionTimeoutSeconds, seconds) << text;
+    EXPECT_EQ(warnings.empty(), seconds != 20) << text;
+  }
+}
+
 TEST_F(SettingsTest, AReadAgainTakesTheNewAddressesOnlyAndSkipsAnUnusableFile) {
   const fs::path named = Write("moving.ini", "[Settings]\napiHost=http://127.0.0.1:1001\nsignInKey=first\n");
   setenv("PELORN_SETTINGS", named.c_str(), 1);

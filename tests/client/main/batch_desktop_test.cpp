@@ -19,6 +19,7 @@
 #include "tests/support/screen_shot.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -41,7 +42,7 @@ class BatchDesktop : public ::testing::Test {
   static void SetUpTestSuite() {
     s_program = SpawnProgram({g_program.string()});
     ASSERT_TRUE(Eventually([] { return !VisibleWindowId(kMainTitle).empty(); }, 20s));
-    std::this_thread::sleep_for(500ms);
+    ScreenSettles();
     const WindowGeometry geometry = GetWindowGeometry(VisibleWindowId(kMainTitle));
     s_origin = {geometry.x, geometry.y};
   }
@@ -52,7 +53,7 @@ class BatchDesktop : public ::testing::Test {
   static void At(POINT p, const std::string& action) {
     RunCommand("xdotool mousemove " + std::to_string(s_origin.x + p.x) + " " + std::to_string(s_origin.y + p.y) +
                " " + action);
-    std::this_thread::sleep_for(200ms);
+    ScreenSettles();
   }
   // The state column of a row, on the screen.
   static RECT StateCell(int row) {
@@ -76,11 +77,11 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
   At(kBatchOption, "click 1");
   At(kSelectPictures, "click 1");
   ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, folder.string()));
-  std::this_thread::sleep_for(300ms);
+  ScreenSettles();
   ScreenShot(Shot("batch-desktop-1-chooser.png"));
   RunCommand("xdotool key Return");
   ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
 
   // Ten rows, each not started yet.
   {
@@ -141,11 +142,11 @@ TEST_F(BatchDesktop, TwoFoldersAndTheUsersOwnFileThroughTheChoosers) {
   ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
   At(kAddFiles, "click 1");
   ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, b.string()));
-  std::this_thread::sleep_for(300ms);
+  ScreenSettles();
   ScreenShot(Shot("batch-results-1-second-folder.png"));
   RunCommand("xdotool key Return");
   ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
 
   At(kStart, "click 1");
   ASSERT_TRUE(Eventually([&] { return fs::exists(a / "alpha.txt") && fs::exists(b / "report.png.txt"); }, 120s));

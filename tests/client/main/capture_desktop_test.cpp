@@ -22,6 +22,7 @@
 #include "tests/support/text_picture.h"
 #include "tests/support/x_monitors.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -54,7 +55,7 @@ POINT WindowOrigin(const std::string& id) {
 
 void Mouse(POINT p, const std::string& action) {
   RunCommand("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + action);
-  std::this_thread::sleep_for(120ms);
+  ScreenSettles();
 }
 
 void DragOnScreen(POINT from, POINT to) {
@@ -83,12 +84,12 @@ class TextOnScreen {
     m_pid = SpawnProgram({PELORN_TESTS_DIR "/pelorn-show-picture", png.string(), std::to_string(at.x),
                           std::to_string(at.y)});
     EXPECT_TRUE(Eventually([] { return !VisibleWindow("pelorn-show-picture").empty(); }, 10s));
-    std::this_thread::sleep_for(300ms);
+    ScreenSettles();
   }
   ~TextOnScreen() { StopProgram(m_pid); }
   void Focus() const {
     RunCommand("xdotool search --onlyvisible --name ^pelorn-show-picture$ windowactivate --sync");
-    std::this_thread::sleep_for(200ms);
+    ScreenSettles();
   }
   RECT rect;
 
@@ -102,7 +103,7 @@ class CaptureDesktop : public ::testing::Test {
     m_pid = SpawnProgram({g_program.string()});
     ASSERT_GT(m_pid, 0);
     ASSERT_TRUE(Eventually([] { return !MainWindow().empty(); }, 20s)) << "the main window never showed";
-    std::this_thread::sleep_for(800ms);
+    ScreenSettles();
   }
   void TearDown() override {
     if (m_pid > 0) StopProgram(m_pid);
@@ -118,7 +119,7 @@ class CaptureDesktop : public ::testing::Test {
     DragOnScreen({r.left, r.top}, {r.right, r.bottom});
     std::string bar;
     ASSERT_TRUE(Eventually([&] { return !(bar = VisibleWindow("ScreenShotToolWnd")).empty(); }, 5s));
-    std::this_thread::sleep_for(300ms);
+    ScreenSettles();
     Shot(shotName + "-selected.png");
     const POINT at = WindowOrigin(bar);
     Mouse({at.x + kFinish.x, at.y + kFinish.y}, "click 1");
@@ -128,7 +129,7 @@ class CaptureDesktop : public ::testing::Test {
   std::string RecogniseOntoTheDesktop(const std::string& shotName) {
     const fs::path desktop = g_home->path() / "Desktop";
     for (const fs::path& old : TextFiles(desktop)) fs::remove(old);
-    std::this_thread::sleep_for(500ms);
+    ScreenSettles();
     // A monitor narrower than the window shows it smaller.
     const WindowGeometry window = GetWindowGeometry(MainWindow());
     const double scale = window.width / 1120.0;
@@ -137,7 +138,7 @@ class CaptureDesktop : public ::testing::Test {
           "click 1");
     std::vector<fs::path> results;
     EXPECT_TRUE(Eventually([&] { return (results = TextFiles(desktop)).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
-    std::this_thread::sleep_for(500ms);
+    ScreenSettles();
     Shot(shotName + "-recognised.png");
     return results.empty() ? std::string() : ReadFileBytes(results[0]);
   }
@@ -150,7 +151,7 @@ TEST_F(CaptureDesktop, HotKeyWhileAnotherClientHasTheFocusCapturesTheTextOnScree
   StartProgram();
   text.Focus();
   ASSERT_TRUE(PressHotKey());
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot overlay("capture-1-overlay.png");
   ASSERT_TRUE(overlay.ok());
   // The frozen screen, dimmed: the white of the picture window shows grey.
@@ -173,24 +174,24 @@ TEST_F(CaptureDesktop, EscapeCancelsAndTheWindowComesBack) {
 
 TEST_F(CaptureDesktop, HotKeyHeldByAnotherProgramIsReportedAndTheProgramRunsOn) {
   const pid_t holder = SpawnProgram({PELORN_TESTS_DIR "/pelorn-hold-hot-key"});
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   ASSERT_LT(WaitForExit(holder, 0ms), 0) << "the holder could not take ctrl+2";
   m_pid = SpawnProgram({g_program.string()});
   std::string dialog;
   ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindow("CommonDlg")).empty(); }, 20s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("capture-5-hot-key-taken.png");
   const POINT at = WindowOrigin(dialog);
   Mouse({at.x + kConfirm.x, at.y + kConfirm.y}, "click 1");
   EXPECT_TRUE(Eventually([] { return !MainWindow().empty(); }, 20s));
   EXPECT_LT(WaitForExit(m_pid, 0ms), 0) << "the program runs on";
   RunCommand("xdotool key ctrl+2");
-  std::this_thread::sleep_for(800ms);
+  ScreenSettles();
   EXPECT_TRUE(VisibleWindow("ScreenShotWnd").empty());
   // The screen page's picture says how to capture without the hot key, and a click on it does.
   const POINT origin = WindowOrigin(MainWindow());
   Mouse({origin.x + kScreenOption.x, origin.y + kScreenOption.y}, "click 1");
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("capture-6-screen-page.png");
   Mouse({origin.x + kCapturePicture.x, origin.y + kCapturePicture.y}, "click 1");
   EXPECT_TRUE(Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && MainWindow().empty(); }, 10s))
@@ -211,7 +212,7 @@ TEST_F(CaptureDesktop, PrimaryMonitorAwayFromTheOriginIsCapturedAtItsPlace) {
   const POINT overlay = WindowOrigin(VisibleWindow("ScreenShotWnd"));
   EXPECT_EQ(overlay.x, 640);
   EXPECT_EQ(overlay.y, 0);
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot shot("capture-6-primary-on-the-right.png");
   EXPECT_FALSE(Dimmed(shot.At(100, 500))) << "the other monitor is not covered";
   EXPECT_TRUE(Dimmed(shot.At(text.rect.left + 4, text.rect.top + 4)));

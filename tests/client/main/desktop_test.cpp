@@ -22,6 +22,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -40,7 +41,7 @@ class DesktopProgram : public ::testing::Test {
     s_pid = SpawnProgram({g_program.string()});
     ASSERT_GT(s_pid, 0);
     ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s)) << "the main window never showed";
-    std::this_thread::sleep_for(500ms);
+    ScreenSettles();
     const std::string geometry = RunCommand("xdotool getwindowgeometry " + WindowId());
     std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &s_origin.x, &s_origin.y);
     s_geometry = geometry;
@@ -56,7 +57,7 @@ class DesktopProgram : public ::testing::Test {
   static void At(POINT p, const std::string& action) {
     RunCommand("xdotool mousemove " + std::to_string(s_origin.x + p.x) + " " + std::to_string(s_origin.y + p.y) + " " +
                action);
-    std::this_thread::sleep_for(150ms);
+    ScreenSettles();
   }
   static RECT OnScreen(RECT r) {
     return {r.left + s_origin.x, r.top + s_origin.y, r.right + s_origin.x, r.bottom + s_origin.y};
@@ -92,7 +93,7 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   ASSERT_TRUE(RenderTextPicture(s_picture, {"Signed In Recognition", "Second Line Here"}));
   At(kSelectPicture, "click 1");
   ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty(); }, 10s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot("desktop-2-chooser.png");
   ASSERT_TRUE(ChooseInGtkChooser("请选择一个文件", s_picture.string()));
   ASSERT_TRUE(Eventually([] { return !Shot("desktop-3-opened.png").Ink(OnScreen(kView)).IsEmpty(); }, 10s));
@@ -100,10 +101,10 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   // A service that holds the request: the recognition is cancelled from the page.
   kill(g_home->server().pid(), SIGSTOP);
   At(kStart, "click 1");
-  std::this_thread::sleep_for(1s);
+  ScreenSettles();
   Shot("desktop-3a-recognising.png");
   At(kCancel, "click 1");
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   kill(g_home->server().pid(), SIGCONT);
   Shot("desktop-3b-cancelled.png");
   // Had the request gone on, its answer would be written once the service runs again.
@@ -114,7 +115,7 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   At(kStart, "click 1");
   ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\nSecond Line Here\r\n");
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot done("desktop-4-recognised.png");
   EXPECT_FALSE(done.Ink(OnScreen({600, 140, 1110, 560})).IsEmpty()) << "the text is shown";
 }

@@ -23,6 +23,7 @@
 #include "tests/support/screen_shot.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -75,7 +76,7 @@ RECT WindowRect(const std::string& id) {
 
 void ClickAt(int x, int y) {
   RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-  std::this_thread::sleep_for(200ms);
+  ScreenSettles();
 }
 
 class SignInDesktop : public ::testing::Test {
@@ -84,7 +85,7 @@ class SignInDesktop : public ::testing::Test {
     s_pid = SpawnProgram({g_program.string()});
     ASSERT_GT(s_pid, 0);
     ASSERT_TRUE(Eventually([] { return !VisibleWindow("PelornOCR文字识别").empty(); }, 20s));
-    std::this_thread::sleep_for(500ms);
+    ScreenSettles();
     const RECT main = WindowRect(VisibleWindow("PelornOCR文字识别"));
     s_origin = {main.left, main.top};
   }
@@ -108,7 +109,7 @@ class SignInDesktop : public ::testing::Test {
     if (id.empty()) return {};
     const RECT rect = WindowRect(id);
     EXPECT_TRUE(Eventually([&] { return Shot(shot).Count(rect, PageBlue) > 200; }, 40s)) << window << ": no page";
-    std::this_thread::sleep_for(300ms);
+    ScreenSettles();
     Shot{shot};
     return rect;
   }
@@ -204,7 +205,7 @@ TEST_F(SignInDesktop, RegisteringSignsInAndRecognitionWorks) {
   PressKeys("Return");
   EXPECT_TRUE(Gone("CRegisterLoginWnd"));
   ASSERT_TRUE(Eventually([] { return SignedInLook("signin-11-signed-in.png"); }, 10s));
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   Shot shot("signin-11-signed-in.png");
   EXPECT_GT(shot.Count(OnScreen({800, 45, 992, 78}), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0xE0E0E0; }), 30)
       << "the nickname in white";
@@ -232,7 +233,7 @@ TEST_F(SignInDesktop, SigningOutForgetsTheSavedSignIn) {
   const RECT rect = WindowRect(popUp);
   EXPECT_EQ(rect.left, s_origin.x + 746);
   EXPECT_EQ(rect.top, s_origin.y + 81);
-  std::this_thread::sleep_for(300ms);
+  ScreenSettles();
   Shot("signin-14-account-pop-up.png");
   ClickAt(rect.left + 12 + 37, rect.top + 116 + 16);  // "退出登录"
   EXPECT_TRUE(Eventually([] { return !fs::exists(g_savedSignIn); }, 5s));

@@ -30,6 +30,7 @@
 #include "tests/support/screen_shot.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
+#include "tests/support/screen_settle.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -117,7 +118,7 @@ TEST_P(SmallScreen, TheWholeWindowIsOnTheScreenAndClicksLandOnTheirControls) {
   Desktop desktop(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24");
   ASSERT_TRUE(desktop.ready());
   ASSERT_TRUE(desktop.Start()) << "the main window never showed";
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   const WindowGeometry window = desktop.Geometry();
   EXPECT_GE(window.x, 0);
   EXPECT_GE(window.y, 0);
@@ -135,7 +136,7 @@ TEST_P(SmallScreen, TheWholeWindowIsOnTheScreenAndClicksLandOnTheirControls) {
   };
   // The batch page's option: its page shows the batch list's empty picture in place of the single page's.
   RunCommand("xdotool mousemove " + at(kBatchOption) + " click 1");
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   ScreenShot(Shot("screens-" + std::string(screen.name) + "-2-batch.png"));
 
   RunCommand("xdotool mousemove " + at(kMenu) + " click 1");
@@ -224,7 +225,7 @@ TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyR
   std::string dialog;
   ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindowId("^CommonDlg$")).empty(); }, 20s))
       << "no word about the services out of reach";
-  std::this_thread::sleep_for(500ms);
+  ScreenSettles();
   ScreenShot(Shot("usable-services-1-unreachable.png"));
   ClickAt(GetWindowGeometry(dialog), kConfirm);
   const WindowGeometry window = desktop.Geometry();
@@ -242,8 +243,9 @@ TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyR
   EXPECT_NE(services->port(), port);
   const fs::path picture = desktop.home().path() / "Desktop" / "restart.png";
   ASSERT_TRUE(RenderTextPicture(picture, {"After The Restart"}));
+  const ScreenWatch beforeHandOver;
   EXPECT_EQ(WaitForExit(SpawnProgram({desktop.programPath().string(), picture.string()}), 10s), 0);
-  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(beforeHandOver.ChangesAndSettles()) << "the running window never showed the picture";
   ClickAt(window, kStart);
   const fs::path result = desktop.home().path() / "Desktop" / "restart.txt";
   EXPECT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 60s));
