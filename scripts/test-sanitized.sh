@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-asan}
-BUILD_DIR=$build bash scripts/build.sh -DPELORN_SANITIZE=ON -DPELORN_BENCH=OFF
+# Only the tests it runs are built: the desktop and window tests would double the build's time.
+BUILD_DIR=$build bash scripts/build.sh -DPELORN_SANITIZE=ON -DPELORN_BENCH=OFF \
+  '-DPELORN_TEST_LABELS=unit;integration'
 cd "$build"
 ctest --output-on-failure -j2 -L 'unit|integration' "$@"
