@@ -49,7 +49,7 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
   SIZE sz = m_cxyFixed;
   if (m_bAutoCalcWidth) sz.cx = MeasureText().cx;
   if (sz.cy == 0 && (m_uTextStyle & DT_SINGLELINE)) {
-    const TFontInfo* font = m_pManager ? m_pManager->GetFontInfo(m_iFont) : CPaintManagerUI::GetFallbackFont();
+    const TFontInfo* font = m_pManager ? m_pManager->GetFontInfo(m_iFont) : FallbackFont();
     sz.cy = font->height + 4 + m_rcTextPadding.top + m_rcTextPadding.bottom;
   }
   (void)available;

@@ -64,11 +64,6 @@ HINSTANCE CPaintManagerUI::GetInstance() { return g_instance; }
 void CPaintManagerUI::SetResourcePath(const std::wstring& folder) { g_resourcePath = folder; }
 const std::wstring& CPaintManagerUI::GetResourcePath() { return g_resourcePath; }
 
-const TFontInfo* CPaintManagerUI::GetFallbackFont() {
-  static std::unique_ptr<TFontInfo> font = MakeFont(L"微软雅黑", 12, false, false, false);
-  return font.get();
-}
-
 void CPaintManagerUI::Init(HWND hwnd) { m_hWnd = hwnd; }
 
 bool CPaintManagerUI::ReadResource(const std::wstring& name, std::string& bytes) const {
@@ -152,7 +147,7 @@ void CPaintManagerUI::AddFont(int id, const std::wstring& name, int size, bool b
 const TFontInfo* CPaintManagerUI::GetFontInfo(int id) const {
   auto it = m_fonts.find(id);
   if (it == m_fonts.end()) it = m_fonts.find(m_defaultFont);
-  return it == m_fonts.end() ? GetFallbackFont() : it->second.get();
+  return it == m_fonts.end() ? FallbackFont() : it->second.get();
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(const std::wstring& controlName, const std::wstring& list) {

@@ -25,7 +25,7 @@ class IMessageFilterUI {
   ~IMessageFilterUI() = default;
 };
 
-class CPaintManagerUI {
+class CPaintManagerUI : public SkinResources {
  public:
   CPaintManagerUI();
   ~CPaintManagerUI();
@@ -38,7 +38,6 @@ class CPaintManagerUI {
   static HINSTANCE GetInstance();
   static void SetResourcePath(const std::wstring& folder);
   static const std::wstring& GetResourcePath();
-  static const TFontInfo* GetFallbackFont();
 
   void Init(HWND hwnd);
   HWND GetPaintWindow() const { return m_hWnd; }
@@ -86,14 +85,14 @@ class CPaintManagerUI {
   // Fonts by id; the default font serves controls without a font attribute.
   void AddFont(int id, const std::wstring& name, int size, bool bold, bool underline,
                bool italic, bool isDefault);
-  const TFontInfo* GetFontInfo(int id) const;
+  const TFontInfo* GetFontInfo(int id) const override;
   DWORD GetDefaultDisabledColor() const { return 0xFFA7A6AA; }
   DWORD GetDefaultFontColor() const { return 0xFF000000; }
   void AddDefaultAttributeList(const std::wstring& controlName, const std::wstring& list);
   std::wstring GetDefaultAttributeList(const std::wstring& controlName) const;
   // A picture from the package by name, or a file by absolute path (read again when the file
   // changes, as a downloaded avatar does); nullptr when missing or not a picture.
-  const TImageInfo* GetImage(const std::wstring& name);
+  const TImageInfo* GetImage(const std::wstring& name) override;
 
   std::vector<CControlUI*>* GetOptionGroup(const std::wstring& group);
   void AddOptionGroup(const std::wstring& group, CControlUI* control);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/ui/attributes.h"
+#include "kit/ui/paint_manager.h"
 #include "kit/ui/render.h"
 
 using namespace kitui;

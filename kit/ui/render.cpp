@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "kit/ui/attributes.h"
-#include "kit/ui/paint_manager.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -50,9 +49,9 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
   return surface;
 }
 
-void SetupLayout(PangoLayout* layout, CPaintManagerUI* pm, const std::wstring& text, int font,
+void SetupLayout(PangoLayout* layout, SkinResources* skin, const std::wstring& text, int font,
                  UINT style, int width, int height) {
-  const TFontInfo* info = pm ? pm->GetFontInfo(font) : CPaintManagerUI::GetFallbackFont();
+  const TFontInfo* info = skin ? skin->GetFontInfo(font) : FallbackFont();
   std::string utf8 = WideToUtf8(text);
   pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
   pango_layout_set_font_description(layout, info->desc);
@@ -79,6 +78,11 @@ void SetupLayout(PangoLayout* layout, CPaintManagerUI* pm, const std::wstring& t
 
 TFontInfo::~TFontInfo() {
   if (desc) pango_font_description_free(desc);
+}
+
+const TFontInfo* FallbackFont() {
+  static std::unique_ptr<TFontInfo> font = MakeFont(L"微软雅黑", 12, false, false, false);
+  return font.get();
 }
 
 std::unique_ptr<TFontInfo> MakeFont(const std::wstring& name, int size, bool bold, bool underline,
@@ -249,11 +253,11 @@ void CRenderEngine::DrawImage(cairo_t* cr, cairo_surface_t* image, const RECT& d
       piece({dx[col], dy[row], dx[col + 1], dy[row + 1]}, {sx[col], sy[row], sx[col + 1], sy[row + 1]});
 }
 
-bool CRenderEngine::DrawImageString(cairo_t* cr, CPaintManagerUI* pm, const RECT& rcItem,
+bool CRenderEngine::DrawImageString(cairo_t* cr, SkinResources* skin, const RECT& rcItem,
                                     const std::wstring& image) {
-  if (image.empty() || !pm) return false;
+  if (image.empty() || !skin) return false;
   TDrawInfo info = TDrawInfo::Parse(image);
-  const TImageInfo* data = pm->GetImage(info.file);
+  const TImageInfo* data = skin->GetImage(info.file);
   if (!data) return false;
   RECT source = info.hasSource ? info.source : RECT{0, 0, data->width, data->height};
   source.right = std::min(source.right, data->width);
@@ -269,11 +273,11 @@ bool CRenderEngine::DrawImageString(cairo_t* cr, CPaintManagerUI* pm, const RECT
   return true;
 }
 
-void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* pm, const RECT& rc,
+void CRenderEngine::DrawText(cairo_t* cr, SkinResources* skin, const RECT& rc,
                              const std::wstring& text, DWORD color, int font, UINT style) {
   if (text.empty() || rc.IsEmpty()) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  SetupLayout(layout, pm, text, font, style, rc.Width(), rc.Height());
+  SetupLayout(layout, skin, text, font, style, rc.Width(), rc.Height());
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   int x = rc.left;
@@ -294,11 +298,11 @@ void CRenderEngine::DrawText(cairo_t* cr, CPaintManagerUI* pm, const RECT& rc,
   g_object_unref(layout);
 }
 
-std::wstring CRenderEngine::GetDrawnText(CPaintManagerUI* pm, const RECT& rc, const std::wstring& text, int font,
+std::wstring CRenderEngine::GetDrawnText(SkinResources* skin, const RECT& rc, const std::wstring& text, int font,
                                          UINT style) {
   if (text.empty() || rc.IsEmpty()) return {};
   PangoLayout* layout = pango_layout_new(MeasureContext());
-  SetupLayout(layout, pm, text, font, style, rc.Width(), rc.Height());
+  SetupLayout(layout, skin, text, font, style, rc.Width(), rc.Height());
   std::wstring drawn = text;
   if (pango_layout_is_ellipsized(layout)) {
     // The ellipsis run stands in for the text it hides, which runs from its offset to the end.
@@ -312,10 +316,10 @@ std::wstring CRenderEngine::GetDrawnText(CPaintManagerUI* pm, const RECT& rc, co
   return drawn;
 }
 
-SIZE CRenderEngine::GetTextSize(CPaintManagerUI* pm, const std::wstring& text, int font, UINT style,
+SIZE CRenderEngine::GetTextSize(SkinResources* skin, const std::wstring& text, int font, UINT style,
                                 int maxWidth) {
   PangoLayout* layout = pango_layout_new(MeasureContext());
-  SetupLayout(layout, pm, text, font, style & ~DT_END_ELLIPSIS, maxWidth, 0);
+  SetupLayout(layout, skin, text, font, style & ~DT_END_ELLIPSIS, maxWidth, 0);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   g_object_unref(layout);
