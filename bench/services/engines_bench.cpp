@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "services/omp_launch.h"
-#include "services/ppocr_engine.h"
-#include "services/ppocr_install.h"
+#include "services/recognition/ppocr_engine.h"
+#include "services/recognition/ppocr_files.h"
 #include "services/tesseract_engine.h"
 #include "tests/services/accuracy/corpus.h"
 #include "tests/services/process_tree.h"
@@ -81,8 +81,8 @@ void ReportMemory(const std::string& engine, const std::vector<std::string>& pat
 int main(int, char** argv) {
   EnsureOmpThreadLimit(argv);  // the in-process Tesseract gets the same setting as the server
   std::string why;
-  std::optional<PpocrInstall> install = FindPpocrWorker(why);
-  if (!install) {
+  std::optional<PpocrFiles> files = FindPpocrFiles(why);
+  if (!files) {
     std::fprintf(stderr, "engines_bench: %s\n", why.c_str());
     return 1;
   }
@@ -98,7 +98,7 @@ int main(int, char** argv) {
   // One engine of each, warm, taking turns on each picture so both see the same machine.
   std::vector<double> ppocrSeconds, tesseractSeconds;
   {
-    PpocrEngine ppocr(*install, 1);
+    PpocrEngine ppocr(*files, MachineRecognitionBudget(1, std::nullopt));
     TesseractEngine tesseract(1);
     const Clock::time_point deadline = Clock::now() + std::chrono::hours(1);
     auto picture = [&](std::size_t i) { return std::make_shared<const std::string>(corpus[i].bytes); };

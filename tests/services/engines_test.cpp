@@ -125,31 +125,4 @@ TEST(PpocrServerTest, SmallMonospacedOptionsKeepTheirDashes) {
   EXPECT_EQ(WordsOf(reply), options) << reply.body;
 }
 
-// A worker killed while it reads a picture fails that request cleanly; the next is read by a
-// worker started anew.
-TEST(PpocrServerTest, AWorkerKilledMidRequestFailsOnlyThatRequest) {
-  LocalServer server({}, {"--engine", "ppocr"});
-  CloudClient client(server);
-  const std::string token = client.Token();
-  std::vector<std::string> many;
-  for (int i = 0; i < 60; ++i) many.push_back("Line " + std::to_string(i) + " of a long page");
-  TempFolder folder;
-  ASSERT_TRUE(RenderTextPicture(folder / "long.png", many));
-  const std::string longBody = ImageRequestBody(ReadFileBytes(folder / "long.png"));
-  std::vector<pid_t> workers = ChildrenOf(server.pid());
-  ASSERT_FALSE(workers.empty());
-
-  auto slow = std::async(std::launch::async, [&] { return client.Recognize(token, longBody); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  for (pid_t worker : workers) kill(worker, SIGKILL);
-  HttpsReply failed = slow.get();
-  EXPECT_EQ(failed.status, 503) << failed.body;
-  EXPECT_EQ(ParseJson(failed.body)["error_code"].asString(), "AIS.0106");
-
-  ASSERT_TRUE(RenderTextPicture(folder / "next.png", {"Hello again"}));
-  HttpsReply next = client.Recognize(token, ImageRequestBody(ReadFileBytes(folder / "next.png")));
-  EXPECT_EQ(next.status, 200) << next.body;
-  EXPECT_EQ(WordsOf(next), std::vector<std::string>{"Hello again"});
-}
-
 }  // namespace
