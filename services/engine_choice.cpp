@@ -23,8 +23,8 @@ std::unique_ptr<RecognitionEngine> StartEngine(const ServerOptions& options, std
       MachineRecognitionBudget(options.recognitionPictures, options.recognitionThreads);
   try {
     auto engine = std::make_unique<PpocrEngine>(*files, budget);
-    note = engine->Name() + " (" + std::to_string(budget.picturesInFlight) + " pictures at once, " +
-           std::to_string(budget.threadsPerPicture) + " threads each)";
+    note = engine->Name() + " (pictures at once: " + std::to_string(budget.picturesInFlight) +
+           ", threads each: " + std::to_string(budget.threadsPerPicture) + ")";
     return engine;
   } catch (const std::exception& error) {
     throw std::runtime_error(std::string("PP-OCR cannot start: ") + error.what());

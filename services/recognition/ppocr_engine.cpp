@@ -113,12 +113,17 @@ RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> pict
   const cv::Mat padded = PaddedPicture(decoded.get());
   decoded.reset();
   if (padded.empty()) return result;
-  std::vector<LineCrop> crops;
+  std::optional<std::vector<TextPiece>> pieces;
   try {
-    crops = LineCrops(padded, TextPieces((*detector)->TextMap(DetectorInput(padded)), padded));
+    pieces = TextPieces((*detector)->TextMap(DetectorInput(padded)), padded, kMostPiecesPerPicture);
   } catch (const std::exception&) {
     return result;
   }
+  if (!pieces) {
+    result.status = PictureStatus::kTooManyLines;
+    return result;
+  }
+  const std::vector<LineCrop> crops = LineCrops(padded, std::move(*pieces));
   if (crops.size() > kMostLinesPerPicture) {
     result.status = PictureStatus::kTooManyLines;
     return result;

@@ -7,8 +7,10 @@
 #include "services/recognition/recognition_budget.h"
 #include "services/recognition_engine.h"
 
-// A picture with more lines than this is noise, or not a picture of text: it is not read.
-inline constexpr std::size_t kMostLinesPerPicture = 2000;
+// A picture with more pieces of text or lines than these is noise, or not a picture of text: it
+// is not read. A dense page of small print has a few thousand pieces (its words) and lines.
+inline constexpr std::size_t kMostPiecesPerPicture = 20000;
+inline constexpr std::size_t kMostLinesPerPicture = 4000;
 
 class PpocrEngine : public RecognitionEngine {
  public:
@@ -17,7 +19,8 @@ class PpocrEngine : public RecognitionEngine {
 
   std::string Name() const override { return "PP-OCR"; }
   // kTimedOut when no picture's place is free by the deadline or the lines are not read by it;
-  // kTooManyLines past kMostLinesPerPicture; kEngineFailed when the runtime fails.
+  // kTooManyLines past kMostPiecesPerPicture or kMostLinesPerPicture; kEngineFailed when the
+  // runtime fails.
   RecognitionResult Recognize(std::shared_ptr<const std::string> picture, bool large,
                               std::chrono::steady_clock::time_point deadline) override;
 

@@ -110,9 +110,11 @@ bool IsTilted(const Quad& box) {
   return width > 2 * height && std::abs(box[1].y - box[0].y) > kMostTilt * width;
 }
 
-std::vector<TextPiece> TextPieces(const cv::Mat& map, const cv::Mat& picture) {
+std::optional<std::vector<TextPiece>> TextPieces(const cv::Mat& map, const cv::Mat& picture,
+                                                 std::size_t mostPieces) {
   std::vector<std::vector<cv::Point>> contours;
   cv::findContours(map, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+  if (contours.size() > mostPieces) return std::nullopt;
   const double scaleX = double(picture.cols) / map.cols, scaleY = double(picture.rows) / map.rows;
   std::vector<TextPiece> pieces;
   for (const std::vector<cv::Point>& contour : contours) {

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // Corners clockwise from the top left, in the picture's pixels.
@@ -20,5 +21,7 @@ struct TextPiece {
 bool IsTilted(const Quad& box);
 
 // The pieces of text in map (8-bit, text non-zero, the detector's size) in the coordinates of
-// picture (BGR, possibly larger than the map).
-std::vector<TextPiece> TextPieces(const cv::Mat& map, const cv::Mat& picture);
+// picture (BGR, possibly larger than the map); nothing when the map holds more than mostPieces
+// (noise: each piece costs work, and joining them into lines more).
+std::optional<std::vector<TextPiece>> TextPieces(const cv::Mat& map, const cv::Mat& picture,
+                                                 std::size_t mostPieces);

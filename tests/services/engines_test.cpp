@@ -1,16 +1,13 @@
 // Both recognition engines behind a real pelornocr-server, read through the command-line
 // recogniser in both of the client's layouts and through the service's answer.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <future>
 #include <map>
 #include <memory>
+#include <random>
 
 #include "tests/services/cloud_service.h"
 #include "tests/services/page_picture.h"
-#include "tests/services/process_tree.h"
 #include "tests/support/text_picture.h"
 
 namespace {
@@ -123,6 +120,20 @@ TEST(PpocrServerTest, SmallMonospacedOptionsKeepTheirDashes) {
   HttpsReply reply = client.Recognize(client.Token(), ImageRequestBody(RenderPage(page)));
   ASSERT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(WordsOf(reply), options) << reply.body;
+}
+
+// Noise has thousands of pieces the detector takes for text: the picture is refused as such
+// once they are found, not read piece by piece into the deadline.
+TEST(PpocrServerTest, APictureOfNoiseIsRefusedForItsPieces) {
+  LocalServer server({}, {"--engine", "ppocr", "--recognition-timeout", "3600"});
+  CloudClient client(server);
+  constexpr int kSide = 3200;
+  std::string noise = "P4\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
+  std::mt19937 random(7);
+  for (int i = 0; i < kSide / 8 * kSide; ++i) noise += static_cast<char>(random());
+  HttpsReply reply = client.Recognize(client.Token(), ImageRequestBody(noise));
+  EXPECT_EQ(reply.status, 400) << reply.body;
+  EXPECT_NE(reply.body.find("too many lines"), std::string::npos) << reply.body;
 }
 
 }  // namespace
