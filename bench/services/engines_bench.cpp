@@ -4,7 +4,8 @@
 // (targets: 1.5x tesseract on 2 cores, 4x on 15), the server's resident memory after 40 screens
 // (target < 400 MB) and its peak with 16 concurrent 6000 x 6000 pictures (target < 1.5 GB, each
 // answered or refused within 20 s). Every figure comes with the load average: other work on the
-// machine moves it, the ratios much less.
+// machine moves it, the ratios much less. Arguments go to every server the bench starts and set
+// the in-process engine alike, e.g. --recognition-pictures 2 --recognition-threads 1.
 #include <sched.h>
 #include <sys/wait.h>
 
@@ -20,6 +21,7 @@
 
 #include "services/recognition/ppocr_engine.h"
 #include "services/recognition/ppocr_files.h"
+#include "services/server_options.h"
 #include "tests/services/accuracy/corpus.h"
 #include "tests/services/cloud_service.h"
 #include "tests/services/page_picture.h"
@@ -132,8 +134,11 @@ void ReportWarmTime(PpocrEngine& engine, const std::string& what, const std::str
               Median(tesseract) / Median(ppocr), Load().c_str());
 }
 
+// The server's arguments: PP-OCR and the bench's own.
+std::vector<std::string> g_serverArgs = {"--engine", "ppocr"};
+
 void ReportBatch(const TempFolder& folder, const std::vector<std::string>& paths) {
-  LocalServer server({}, {"--engine", "ppocr"});
+  LocalServer server({}, g_serverArgs);
   const std::string command = PelornocrCommand(server, folder, {paths.front()}, "warm");
   Run(command + " >/dev/null");
   const double ppocr = Seconds([&] {
@@ -149,7 +154,7 @@ void ReportBatch(const TempFolder& folder, const std::vector<std::string>& paths
 }
 
 void ReportScreenMemory(const TempFolder& folder, const std::string& screen) {
-  LocalServer server({}, {"--engine", "ppocr"});
+  LocalServer server({}, g_serverArgs);
   const double warm = MemoryMb(server.pid(), "VmRSS");
   Run(PelornocrCommand(server, folder, std::vector<std::string>(40, screen), "screens") +
       " >/dev/null");
@@ -160,7 +165,9 @@ void ReportScreenMemory(const TempFolder& folder, const std::string& screen) {
 // 16 pictures of 6000 x 6000 at once: the server's peak memory, and how long the last answer
 // took.
 void ReportLargeConcurrent(const std::string& large) {
-  LocalServer server({}, {"--engine", "ppocr", "--recognition-timeout", "20"});
+  std::vector<std::string> args = g_serverArgs;
+  args.insert(args.end(), {"--recognition-timeout", "20"});
+  LocalServer server({}, args);
   CloudClient client(server);
   const std::string token = client.Token();
   const std::string body = ImageRequestBody(large);
@@ -187,8 +194,17 @@ void ReportLargeConcurrent(const std::string& large) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::vector<std::string> args = {"--data", "unused"};
+  args.insert(args.end(), argv + 1, argv + argc);
+  std::string error;
+  std::optional<ServerOptions> options = ParseServerOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "engines_bench: %s\n", error.c_str());
+    return 2;
+  }
+  g_serverArgs.insert(g_serverArgs.end(), argv + 1, argv + argc);
   std::string why;
   std::optional<PpocrFiles> files = FindPpocrFiles(why);
   if (!files) {
@@ -198,8 +214,9 @@ int main() {
   cpu_set_t cores;
   CPU_ZERO(&cores);
   sched_getaffinity(0, sizeof cores, &cores);
-  const RecognitionBudget budget = MachineRecognitionBudget(std::nullopt, std::nullopt);
-  std::printf("on %d cores: %d pictures at once, %d threads each\n", CPU_COUNT(&cores),
+  const RecognitionBudget budget =
+      MachineRecognitionBudget(options->recognitionPictures, options->recognitionThreads);
+  std::printf("on %d cores: pictures at once %d, threads each %d\n", CPU_COUNT(&cores),
               budget.picturesInFlight, budget.threadsPerPicture);
 
   const std::vector<CorpusPicture> corpus = RenderedCorpus();

@@ -22,10 +22,12 @@ using Clock = std::chrono::steady_clock;
 
 // The detector works on sides that are multiples of this.
 constexpr int kDetectorStep = 32;
-// The detector's time and memory grow with the pixels it looks at: a larger picture (a phone
-// photo, never a screen up to 4K, whose small text would be lost) is looked at scaled down to
-// this many pixels, and its boxes scaled back; the recogniser reads the lines at full size.
-constexpr double kMostDetectorPixels = 3840.0 * 2160.0;
+// The detector's time and memory grow with the pixels it looks at (a 4K picture takes it over a
+// gigabyte): a picture larger than a 4K screen (a phone photo or a scan, never a screen, whose
+// small text would be lost) is looked at scaled down to this many pixels, and its boxes scaled
+// back; the recogniser reads the lines at full size.
+constexpr double kLargestUnscaled = 3840.0 * 2160.0;
+constexpr double kMostDetectorPixels = 2560.0 * 1440.0;
 // Lines the recogniser is less sure of than this are left out: they are mostly not text.
 constexpr double kLeastConfidence = 0.5;
 
@@ -55,8 +57,9 @@ cv::Mat PaddedPicture(Pix* picture) {
 // The picture the detector looks at: picture itself, or a copy scaled down to
 // kMostDetectorPixels, each side stretched on its own to whole steps.
 cv::Mat DetectorInput(const cv::Mat& picture) {
-  const double scale = std::sqrt(kMostDetectorPixels / (double(picture.cols) * picture.rows));
-  if (scale >= 1) return picture;
+  const double pixels = double(picture.cols) * picture.rows;
+  if (pixels <= kLargestUnscaled) return picture;
+  const double scale = std::sqrt(kMostDetectorPixels / pixels);
   const auto side = [&](int length) {
     return std::max(kDetectorStep,
                     static_cast<int>(length * scale / kDetectorStep) * kDetectorStep);
@@ -94,6 +97,13 @@ PpocrEngine::PpocrEngine(const PpocrFiles& files, RecognitionBudget budget)
 RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> picture, bool large,
                                          Clock::time_point deadline) {
   RecognitionResult result;
+  // One large picture at a time: its decoded copies and the detector's layers take most of
+  // the memory a picture may have.
+  std::unique_lock largeTurn(m_largeTurn, std::defer_lock);
+  if (large && !largeTurn.try_lock_until(deadline)) {
+    result.status = PictureStatus::kTimedOut;
+    return result;
+  }
   // The picture is decoded only once it has its place: waiting pictures take no memory.
   auto detector = m_detectors.Acquire(large, deadline);
   if (!detector) {

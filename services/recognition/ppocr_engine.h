@@ -1,6 +1,8 @@
 #pragma once
 // PP-OCR in the server process: a few pictures at once, each on a few threads; the detector
 // finds the lines and the recogniser reads them in parallel.
+#include <mutex>
+
 #include "services/engine_pool.h"
 #include "services/recognition/ppocr_files.h"
 #include "services/recognition/ppocr_models.h"
@@ -28,4 +30,5 @@ class PpocrEngine : public RecognitionEngine {
   PpocrModels m_models;
   RecognitionBudget m_budget;
   EnginePool<PpocrModels::Detector> m_detectors;
+  std::timed_mutex m_largeTurn;
 };

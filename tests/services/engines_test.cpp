@@ -127,7 +127,8 @@ TEST(PpocrServerTest, SmallMonospacedOptionsKeepTheirDashes) {
 TEST(PpocrServerTest, APictureOfNoiseIsRefusedForItsPieces) {
   LocalServer server({}, {"--engine", "ppocr", "--recognition-timeout", "3600"});
   CloudClient client(server);
-  constexpr int kSide = 3200;
+  // Under the size the detector looks at scaled down, which would smooth the noise away.
+  constexpr int kSide = 2800;
   std::string noise = "P4\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
   std::mt19937 random(7);
   for (int i = 0; i < kSide / 8 * kSide; ++i) noise += static_cast<char>(random());
