@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,10 +147,12 @@ void ReportBatch(const TempFolder& folder, const std::vector<std::string>& paths
   });
   double tesseract = 0;
   for (const std::string& path : paths) tesseract += TesseractSeconds(path);
+  std::string failed = ReadFileBytes(folder / "failed");
+  while (!failed.empty() && std::isspace(static_cast<unsigned char>(failed.back()))) failed.pop_back();
   std::printf(
       "batch of %zu pictures: pelornocr over the server %.1f pictures/s (%s not recognised), "
       "tesseract program once per picture %.1f pictures/s, %.1fx faster (%s)\n",
-      paths.size(), paths.size() / ppocr, ReadFileBytes(folder / "failed").c_str(),
+      paths.size(), paths.size() / ppocr, failed.c_str(),
       paths.size() / tesseract, tesseract / ppocr, Load().c_str());
 }
 
