@@ -28,8 +28,8 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "local services for PelornOCR
 pelornocr-server plays the cloud text recognition, account, update and web
 site services of PelornOCR on one machine, recognising pictures with
-PP-OCR on Node (or Tesseract) and keeping accounts in SQLite.")
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "nodejs, tesseract-ocr-eng, tesseract-ocr-chi-sim")
+PP-OCR on ONNX Runtime (or Tesseract) and keeping accounts in SQLite.")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "tesseract-ocr-eng, tesseract-ocr-chi-sim")
 
 # pelorn_gzipped(SOURCE OUTPUT): OUTPUT is SOURCE compressed the way Debian ships documents.
 function(pelorn_gzipped source output)

@@ -1,14 +1,13 @@
 #pragma once
 // The recognition engine the server runs.
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "services/recognition_engine.h"
 #include "services/server_options.h"
 
-// The engine named, or without a name PP-OCR when its worker is installed and Tesseract
-// otherwise: one PP-OCR worker on every core, or one Tesseract engine per core; note tells which
-// and, for a fallback, why.
+// The engine the options name, or without a name PP-OCR when its models are installed and
+// Tesseract otherwise: PP-OCR with the pictures in flight and threads from the options or the
+// machine, or one Tesseract engine per core; note tells which and, for a fallback, why.
 // Throws std::runtime_error when the engine cannot start.
-std::unique_ptr<RecognitionEngine> StartEngine(std::optional<EngineKind> kind, std::string& note);
+std::unique_ptr<RecognitionEngine> StartEngine(const ServerOptions& options, std::string& note);

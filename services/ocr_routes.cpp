@@ -109,6 +109,9 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
     case PictureStatus::kTooManyPixels:
       ReplyError(res, 400, kErrorPicture, "The picture has too many pixels.");
       break;
+    case PictureStatus::kTooManyLines:
+      ReplyError(res, 400, kErrorPicture, "The picture holds too many lines to recognise.");
+      break;
     case PictureStatus::kUndecodable:
       ReplyError(res, 400, kErrorPicture, "The picture cannot be decoded.");
       break;

@@ -12,7 +12,15 @@ struct TextLine {
   double confidence = 0;                  // 0 to 1
 };
 
-enum class PictureStatus { kRecognised, kUndecodable, kTooManyPixels, kTimedOut, kEngineFailed };
+// kTooManyLines: the picture holds more lines than the engine reads of one picture (noise).
+enum class PictureStatus {
+  kRecognised,
+  kUndecodable,
+  kTooManyPixels,
+  kTooManyLines,
+  kTimedOut,
+  kEngineFailed
+};
 
 struct RecognitionResult {
   PictureStatus status = PictureStatus::kUndecodable;

@@ -179,7 +179,7 @@ int Serve(const ServerOptions& options) {
   try {
     SilenceDecoderMessages();
     std::string engineNote;
-    context.engine = StartEngine(options.engine, engineNote);
+    context.engine = StartEngine(options, engineNote);
     std::printf("recognition engine: %s\n", engineNote.c_str());
     SetUpShared(options.database, context.dataFolder, kSharedDemoAccount,
                 [&] { accounts = AccountService::Open(context); });

@@ -29,7 +29,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
                       name == "--recognition-timeout" || name == "--engine" ||
                       name == "--database" || name == "--replica" || name == "--listen" ||
-                      name == "--drain-time" || name == "--public-port"
+                      name == "--drain-time" || name == "--public-port" ||
+                      name == "--recognition-pictures" || name == "--recognition-threads"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -62,6 +63,13 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.engine = value == "ppocr" ? EngineKind::kPpocr : EngineKind::kTesseract;
+    } else if (name == "--recognition-pictures" || name == "--recognition-threads") {
+      if (!ParseNumber(value, 1, 256, number)) {
+        error = name + " must be a number from 1 to 256";
+        return std::nullopt;
+      }
+      (name == "--recognition-pictures" ? options.recognitionPictures
+                                        : options.recognitionThreads) = static_cast<int>(number);
     } else if (name == "--database") {
       if (!value.starts_with("postgresql://") && !value.starts_with("postgres://")) {
         error = "--database must be a postgresql:// address";

@@ -19,8 +19,11 @@ struct ServerOptions {
   bool allowPrivateUrls = false;
   // Publish the sample release on the default channel when none is published (a demonstration).
   bool publishSampleRelease = false;
-  // Nothing: PP-OCR when its worker is installed, else Tesseract.
+  // Nothing: PP-OCR when its models are installed, else Tesseract.
   std::optional<EngineKind> engine;
+  // PP-OCR's pictures read at once and threads per picture; nothing: from the cores and memory.
+  std::optional<int> recognitionPictures;
+  std::optional<int> recognitionThreads;
   // PostgreSQL shared by replicas (postgresql://...); empty: the data folder's SQLite file.
   std::string database;
   // This replica's name in the log; empty: HOST:PORT.
@@ -37,7 +40,8 @@ struct ServerOptions {
 inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
-    "                        [--engine ppocr|tesseract] [--publish-sample-release]\n"
+    "                        [--engine ppocr|tesseract] [--recognition-pictures N]\n"
+    "                        [--recognition-threads N] [--publish-sample-release]\n"
     "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]\n"
     "                        [--drain-time SECONDS] [--public-port N]";
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The server with PP-OCR after 40 screen-sized pictures (the screen corpus of the accuracy tests,
-# drawn under Xvfb, taken in turn): resident memory of the server and its worker (target under
-# 500 MB) and the warm time per picture through pelornocr, one picture at a time.
+# drawn under Xvfb, taken in turn): the server's resident memory (target under 400 MB) and the
+# warm time per picture through pelornocr, one picture at a time.
 #   bash bench/services/screen_memory_bench.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,11 +27,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 resident() {
-  local kb=0 pid
-  for pid in "$server" $(pgrep -P "$server"); do
-    kb=$((kb + $(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")))
-  done
-  echo $((kb / 1024))
+  echo $(($(awk '/^VmRSS:/ { print $2 }' "/proc/$server/status") / 1024))
 }
 recognise() {
   PELORN_SETTINGS="$work/data/PelornOCR.ini" XDG_DATA_HOME="$work/xdg" \
@@ -42,5 +38,5 @@ recognise "$work/picture0.png" >/dev/null  # warm
 start=$(date +%s.%N)
 failed=$(recognise "$work"/picture{0..39}.png | grep -vc $'\tdone' || true)
 end=$(date +%s.%N)
-echo "40 screens ($failed not recognised): server and worker resident $(resident) MB" \
-  "(target < 500 MB), warm $(echo "($end - $start) * 1000 / 40" | bc) ms a picture"
+echo "40 screens ($failed not recognised): server resident $(resident) MB (target < 400 MB)," \
+  "warm $(echo "($end - $start) * 1000 / 40" | bc) ms a picture ($(cut -d' ' -f1-3 /proc/loadavg))"

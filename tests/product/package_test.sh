@@ -52,10 +52,8 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 grep -q '^listening on' "$work/server.log" || fail "the server did not start"
-grep -q '^recognition engine: PP-OCR$' "$work/server.log" ||
+grep -q '^recognition engine: PP-OCR ' "$work/server.log" ||
   fail "the packaged server does not recognise with PP-OCR: $(grep '^recognition engine' "$work/server.log")"
-[ -z "$(find "$root/usr/lib/pelornocr/ppocr" -regex '.*/napi-v[0-9]+/\(darwin\|win32\).*')" ] ||
-  fail "the package carries other platforms' ONNX Runtime"
 
 convert -size 520x120 xc:white -fill black -pointsize 48 -annotate +20+80 'Packaged text' \
   "$work/picture.png"

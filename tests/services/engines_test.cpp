@@ -1,16 +1,13 @@
 // Both recognition engines behind a real pelornocr-server, read through the command-line
 // recogniser in both of the client's layouts and through the service's answer.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
-#include <future>
 #include <map>
 #include <memory>
+#include <random>
 
 #include "tests/services/cloud_service.h"
 #include "tests/services/page_picture.h"
-#include "tests/services/process_tree.h"
 #include "tests/support/text_picture.h"
 
 namespace {
@@ -125,31 +122,19 @@ TEST(PpocrServerTest, SmallMonospacedOptionsKeepTheirDashes) {
   EXPECT_EQ(WordsOf(reply), options) << reply.body;
 }
 
-// A worker killed while it reads a picture fails that request cleanly; the next is read by a
-// worker started anew.
-TEST(PpocrServerTest, AWorkerKilledMidRequestFailsOnlyThatRequest) {
-  LocalServer server({}, {"--engine", "ppocr"});
+// Noise has thousands of pieces the detector takes for text: the picture is refused as such
+// once they are found, not read piece by piece into the deadline.
+TEST(PpocrServerTest, APictureOfNoiseIsRefusedForItsPieces) {
+  LocalServer server({}, {"--engine", "ppocr", "--recognition-timeout", "3600"});
   CloudClient client(server);
-  const std::string token = client.Token();
-  std::vector<std::string> many;
-  for (int i = 0; i < 60; ++i) many.push_back("Line " + std::to_string(i) + " of a long page");
-  TempFolder folder;
-  ASSERT_TRUE(RenderTextPicture(folder / "long.png", many));
-  const std::string longBody = ImageRequestBody(ReadFileBytes(folder / "long.png"));
-  std::vector<pid_t> workers = ChildrenOf(server.pid());
-  ASSERT_FALSE(workers.empty());
-
-  auto slow = std::async(std::launch::async, [&] { return client.Recognize(token, longBody); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  for (pid_t worker : workers) kill(worker, SIGKILL);
-  HttpsReply failed = slow.get();
-  EXPECT_EQ(failed.status, 503) << failed.body;
-  EXPECT_EQ(ParseJson(failed.body)["error_code"].asString(), "AIS.0106");
-
-  ASSERT_TRUE(RenderTextPicture(folder / "next.png", {"Hello again"}));
-  HttpsReply next = client.Recognize(token, ImageRequestBody(ReadFileBytes(folder / "next.png")));
-  EXPECT_EQ(next.status, 200) << next.body;
-  EXPECT_EQ(WordsOf(next), std::vector<std::string>{"Hello again"});
+  // Under the size the detector looks at scaled down, which would smooth the noise away.
+  constexpr int kSide = 2800;
+  std::string noise = "P4\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
+  std::mt19937 random(7);
+  for (int i = 0; i < kSide / 8 * kSide; ++i) noise += static_cast<char>(random());
+  HttpsReply reply = client.Recognize(client.Token(), ImageRequestBody(noise));
+  EXPECT_EQ(reply.status, 400) << reply.body;
+  EXPECT_NE(reply.body.find("too many lines"), std::string::npos) << reply.body;
 }
 
 }  // namespace

@@ -224,9 +224,8 @@ TEST_F(RecognitionTest, PicturesDeclaringTooManyPixelsAre400) {
 // A recognition past its deadline is answered with an error, and a small picture sent meanwhile
 // does not wait for the large ones.
 TEST_F(RecognitionTest, SlowRecognitionsEndAtTheDeadlineWithoutStarvingSmallOnes) {
-  // Tesseract runs an engine per core, and the last free one is kept for small pictures. PP-OCR
-  // runs one worker (a second would double the memory): there a small picture waits for the
-  // large one in flight, and goes before the large ones waiting.
+  // Tesseract runs an engine per core, and the last free one is kept for small pictures, as
+  // PP-OCR keeps its last place for a picture.
   LocalServer impatient({}, {"--recognition-timeout", "3", "--engine", "tesseract"});
   std::string token = CloudClient(impatient).Token();
   constexpr int kSide = 3200;
