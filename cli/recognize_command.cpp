@@ -21,15 +21,13 @@
 #include "client/net/ocr_client.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
+#include "client/tasks/service_failure_streak.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Service failures in a row after which the remaining pictures are not tried.
-constexpr int kServiceFailuresToStop = 3;
 
 int Refuse(std::FILE* err, const std::string& reason) {
   std::fprintf(err, "pelornocr: %s\n", reason.c_str());
@@ -54,8 +52,8 @@ bool CanOpen(const std::wstring& path) {
 // Why a picture cannot be queued; nullptr when it can.
 const char* RejectionOf(const std::wstring& path) {
   switch (CheckPictureFile(path)) {
-    case PictureOk: return nullptr;
-    case PictureUnsupported: return "not a picture";
+    case PictureCheck::kOk: return nullptr;
+    case PictureCheck::kUnsupported: return "not a picture";
     default: return CanOpen(path) ? "damaged" : "unreadable";
   }
 }
@@ -133,12 +131,7 @@ class BatchWatch {
       m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));
     watched.ended = true;
     ++m_ended;
-    if (notice.code == Failed && IsServiceFailure(failure)) {
-      if (++m_serviceFailures >= kServiceFailuresToStop && m_stopReason == FailureReason::kNone)
-        Stop(failure);
-    } else {
-      m_serviceFailures = 0;
-    }
+    if (m_streak.Ended(failure) && m_stopReason == FailureReason::kNone) Stop(failure);
     // Under the lock: once the waiter sees the last end it may destroy this watch.
     m_changed.notify_all();
   }
@@ -185,7 +178,7 @@ class BatchWatch {
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::size_t m_ended = 0;
-  int m_serviceFailures = 0;
+  ServiceFailureStreak m_streak;
   FailureReason m_stopReason = FailureReason::kNone;
 };
 

@@ -49,12 +49,12 @@ std::wstring& SingleOCRWnd::ResultPath() { return g_singleResultPath; }
 
 void SingleOCRWnd::OpenPicture(const std::wstring& path) {
   if (!PathExists(path)) return;
-  const int check = CheckPictureFile(path);
-  if (check == PictureUnsupported) {
+  const PictureCheck check = CheckPictureFile(path);
+  if (check == PictureCheck::kUnsupported) {
     ShowUnsupportedFormatMessage(m_hWnd);
     return;
   }
-  if (check != PictureOk) {
+  if (check != PictureCheck::kOk) {
     ShowDamagedFileMessage(m_hWnd);
     return;
   }

@@ -12,7 +12,6 @@ struct ConvertStatus {
   int itemId = 0;
   std::atomic<int> state{NotStarted};
   int progress = 1;
-  RowHandle rowHandle = nullptr;
   // Why the job failed; written before the state turns Failed.
   FailureReason failure = FailureReason::kNone;
   // The text file written (written before the state turns Done), or errno of the failed write.

@@ -50,7 +50,6 @@ int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& outputPath)
 int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, bool freeName) {
   auto task = std::make_unique<ConvertTask>(item, freeName);
   task->status.itemId = item.id;
-  task->status.rowHandle = item.rowHandle;
   task->status.state = Waiting;
   item.status = Waiting;
   item.formatType = g_formatType;

@@ -1,7 +1,6 @@
 #include "client/ui/picture_messages.h"
 
 #include "client/imaging/upload_limits.h"
-#include "client/tasks/picture_check.h"
 #include "client/ui/message_dialogs.h"
 
 namespace {
@@ -14,7 +13,7 @@ constexpr std::size_t kNamesListed = 3;
 int ShowRejectedFilesMessage(HWND owner, const std::vector<RejectedFile>& rejected) {
   if (rejected.empty()) return 0;
   if (rejected.size() == 1)
-    return rejected.front().check == PictureUnsupported ? ShowUnsupportedFormatMessage(owner)
+    return rejected.front().check == PictureCheck::kUnsupported ? ShowUnsupportedFormatMessage(owner)
                                                         : ShowDamagedFileMessage(owner);
   std::wstring names;
   for (std::size_t i = 0; i < rejected.size() && i < kNamesListed; ++i)

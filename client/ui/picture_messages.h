@@ -4,12 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "client/tasks/picture_check.h"
 #include "kit/ui/types.h"
-
-struct RejectedFile {
-  std::wstring name;
-  int check = 0;  // the picture check's result
-};
 
 // One message for every file of an addition that was not taken; a single file gets the message
 // of its own kind.
