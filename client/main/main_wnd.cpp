@@ -249,7 +249,7 @@ bool CMainWnd::ChooseCustomOutputFolder() {
 
 bool CMainWnd::MayQuit() {
   const bool working = g_pageRecognitionsRunning > 0 || (g_convertTaskMgr && g_convertTaskMgr->PendingCount() > 0);
-  return !working || ShowYesNoMessage(m_hWnd, L"", L"任务正在执行，确定退出？", L"取消", L"确定") == 0;
+  return !working || ShowYesNoMessage(m_hWnd, L"", L"任务正在执行，确定退出？", L"取消", L"确定") == DialogAnswer::kConfirm;
 }
 
 void CMainWnd::SetCustomFolderControlsEnabled(bool enabled) {

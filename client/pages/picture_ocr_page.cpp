@@ -255,7 +255,7 @@ void PictureOcrPage::TellFailure() {
   }
   int error = outcome.writeError;
   std::wstring folder = m_target.folder;
-  while (ShowYesNoMessage(m_hWnd, L"", SaveFailedMessage(folder, error) + kKeptText, L"取消", L"选择文件夹") == 0 &&
+  while (ShowYesNoMessage(m_hWnd, L"", SaveFailedMessage(folder, error) + kKeptText, L"取消", L"选择文件夹") == DialogAnswer::kConfirm &&
          SendMessage(m_mainWnd, UM_CHOOSE_OUTPUT_FOLDER) != 0) {
     folder = g_customOutputFolder;
     const OwnResultWrite written = WriteOwnResult(folder, m_target.fileName, m_target.picture, outcome.fileText);
