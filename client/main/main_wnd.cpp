@@ -29,6 +29,7 @@
 #include "client/ui/message_dialogs.h"
 #include "kit/ui/global_hot_key.h"
 #include "kit/win/encoding.h"
+#include "kit/win/folders.h"
 #include "kit/win/spawn.h"
 
 CMainWnd* g_mainWnd = nullptr;
@@ -53,11 +54,6 @@ constexpr int kPageLeft = 1, kPageTop = 94, kPageWidthLoss = 2, kPageHeightLoss 
 constexpr int HOTKEY_ID_CAPTURE = 10000;
 // The menu drops from below the menu button.
 constexpr POINT kMenuAnchor{961, 35};
-
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
-}
 
 bool IsFolder(const std::wstring& path) {
   std::error_code error;

@@ -14,6 +14,7 @@
 #include "client/ui/message_dialogs.h"
 #include "kit/ui/off_screen_wait.h"
 #include "kit/win/encoding.h"
+#include "kit/win/folders.h"
 
 ScreenOCRWnd* g_screenOcrWnd = nullptr;
 std::wstring g_screenResultPath;
@@ -26,11 +27,6 @@ constexpr PictureOcrPageKind kScreenPage{L"ScreenOCRWnd", L"screenocrwnd.xml", L
 // longer than the desktop may take to take it off.
 constexpr auto kLeaveAtLeast = std::chrono::milliseconds(100);
 constexpr auto kLeaveAtMost = std::chrono::milliseconds(1500);
-
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
-}
 
 }  // namespace
 

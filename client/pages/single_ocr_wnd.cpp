@@ -23,11 +23,6 @@ namespace {
 constexpr PictureOcrPageKind kSinglePage{L"SingleOCRWnd", L"singleocrwnd.xml", L"singleselectpicbtn",
                                          UM_SINGLE_STATE_NOPICTURE};
 
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
-}
-
 }  // namespace
 
 SingleOCRWnd::SingleOCRWnd(HWND mainWnd) : PictureOcrPage(mainWnd, kSinglePage) {}
