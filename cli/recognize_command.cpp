@@ -116,15 +116,15 @@ class BatchWatch {
     if (found == m_items.end()) return;
     Watched& watched = found->second;
     BatchFileItem& item = *watched.item;
-    if (notice.code == Running) {
+    if (notice.code == ConvertState::kRunning) {
       m_progress.Show(WideToAnsi(item.fullPath), notice.status->progress);
       return;
     }
-    if (notice.code != Done && notice.code != Failed) return;
+    if (notice.code != ConvertState::kDone && notice.code != ConvertState::kFailed) return;
     item.status = notice.code;
     m_progress.Clear();
     const FailureReason failure = notice.status->failure;
-    if (notice.code == Done)
+    if (notice.code == ConvertState::kDone)
       m_lines.Complete(watched.line, DoneOutcome(watched.renamed, notice.status->firstFrameOnly),
                        WideToAnsi(item.outputPath));
     else
@@ -144,7 +144,7 @@ class BatchWatch {
   bool AllDone() {
     std::lock_guard<std::mutex> guard(m_lock);
     for (const auto& [id, watched] : m_items)
-      if (watched.item->status != Done) return false;
+      if (watched.item->status != ConvertState::kDone) return false;
     return true;
   }
 
@@ -165,7 +165,7 @@ class BatchWatch {
   }
 
   void EndUntried(Watched& watched) {
-    watched.item->status = Failed;
+    watched.item->status = ConvertState::kFailed;
     m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(m_stopReason)) + " (not tried)");
     watched.ended = true;
     ++m_ended;

@@ -19,9 +19,7 @@
 #include "client/main/open_request.h"
 #include "client/main/product_icon.h"
 #include "client/pages/picture_ocr_page.h"
-#include "client/pages/screen_page_globals.h"
 #include "client/web/web_view_host.h"
-#include "client/pages/single_page_globals.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/file_choosers.h"
 #include "client/ui/head_icon.h"
@@ -152,8 +150,6 @@ void CMainWnd::InitWindow() {
   if (!CreatePage(*m_singlePage, L"SingleOCRWnd") || !CreatePage(*m_batchPage, L"BatchOCRWnd") ||
       !CreatePage(*m_screenPage, L"ScreenOCRWnd"))
     return;
-  g_singleOcrWnd = m_singlePage.get();
-  g_screenOcrWnd = m_screenPage.get();
   ::ShowWindow(*m_batchPage, SW_HIDE);
   ::ShowWindow(*m_screenPage, SW_HIDE);
 
@@ -216,13 +212,13 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   } else if (name == L"singleconvertbtn") {
     if (CanRecognise() && m_singlePage) m_singlePage->StartRecognition();
   } else if (name == L"singleconvertedbtn") {
-    if (PathExists(g_singleResultPath)) OpenWithDefaultApp(g_singleResultPath);
+    if (m_singlePage && PathExists(m_singlePage->ResultPath())) OpenWithDefaultApp(m_singlePage->ResultPath());
   } else if (name == L"batchconvertbtn") {
     if (m_batchPage) m_batchPage->StartAll();
   } else if (name == L"screenconvertbtn") {
     if (CanRecognise() && m_screenPage) m_screenPage->StartRecognition();
   } else if (name == L"screenconvertedbtn") {
-    if (PathExists(g_screenResultPath)) OpenWithDefaultApp(g_screenResultPath);
+    if (m_screenPage && PathExists(m_screenPage->ResultPath())) OpenWithDefaultApp(m_screenPage->ResultPath());
   }
 }
 
@@ -244,7 +240,7 @@ bool CMainWnd::ChooseCustomOutputFolder() {
 }
 
 bool CMainWnd::MayQuit() {
-  const bool working = g_pageRecognitionsRunning > 0 || (g_convertTaskMgr && g_convertTaskMgr->PendingCount() > 0);
+  const bool working = PageThreadsRunning() > 0 || (g_convertTaskMgr && g_convertTaskMgr->PendingCount() > 0);
   return !working || ShowYesNoMessage(m_hWnd, L"", L"任务正在执行，确定退出？", L"取消", L"确定") == DialogAnswer::kConfirm;
 }
 

@@ -37,7 +37,7 @@ BatchOCRWnd::~BatchOCRWnd() {
   GetConverCtrl().SetStatusHandler(nullptr);
   if (g_convertTaskMgr) {
     for (const auto& [id, item] : m_items.Items())
-      if (item->status == Waiting) g_convertTaskMgr->CancelTask(item->taskId);
+      if (item->status == ConvertState::kWaiting) g_convertTaskMgr->CancelTask(item->taskId);
     while (g_convertTaskMgr->PendingCount() > 0)
       WaitServingMessages([] { return g_convertTaskMgr->PendingCount() == 0; }, std::chrono::seconds(1));
   }
@@ -195,10 +195,10 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, const ConvertStatus& status) {
   const std::optional<BatchRowChange> change = m_items.Apply(code, status);
   if (!change) return;
   switch (change->state) {
-    case Running:
+    case ConvertState::kRunning:
       if (change->runningLook) SetRowMode(*row, RowRunning);
       break;
-    case Done:
+    case ConvertState::kDone:
       SetRowMode(*row, RowDone);
       if (change->firstFrameOnly) SetRowFirstFrameOnly(*row);
       break;
@@ -212,7 +212,7 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, const ConvertStatus& status) {
   }
   SetRowProgress(*row, change->progress);
   if (change->serviceGone) ShowServiceGone(change->failure, *change->serviceGone);
-  if (change->state != Running) ShowProgress();
+  if (change->state != ConvertState::kRunning) ShowProgress();
 }
 
 void BatchOCRWnd::ShowServiceGone(FailureReason failure, const std::vector<BatchFileItem*>& untried) {

@@ -14,7 +14,7 @@ struct BatchFileItem {
   std::wstring sizeText = L"0M";
   std::wstring pictureSizeText;
   int formatType = 0;
-  std::atomic<int> status{NotStarted};
+  std::atomic<ConvertState> status{ConvertState::kNotStarted};
   // The number its batch-list row shows under "序列"; 0 outside the list.
   int rowNumber = 0;
   int taskId = 0;

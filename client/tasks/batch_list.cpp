@@ -22,7 +22,7 @@ std::unique_ptr<BatchFileItem> MakeBatchFileItem(const std::wstring& path) {
   item->fileName = FileNameOf(path);
   item->fullPath = path;
   item->pictureSizeText = PictureSizeText(path);
-  item->status = NotStarted;
+  item->status = ConvertState::kNotStarted;
   return item;
 }
 
@@ -68,10 +68,10 @@ void BatchList::Clear() {
 bool BatchList::Remove(int id) {
   BatchFileItem* item = Find(id);
   if (!item) return false;
-  const int status = item->status;
+  const ConvertState status = item->status;
   // A failed item is removed like a finished one; a running one never is.
-  bool remove = status == NotStarted || status == Done || status == Failed;
-  if (status == Waiting) remove = m_cancelJob(item->taskId);
+  bool remove = status == ConvertState::kNotStarted || status == ConvertState::kDone || status == ConvertState::kFailed;
+  if (status == ConvertState::kWaiting) remove = m_cancelJob(item->taskId);
   if (remove) m_items.erase(id);
   if (m_items.empty()) m_nextRowNumber = 1;
   return remove;
@@ -82,7 +82,7 @@ BatchStart BatchList::StartAll() {
   m_streak.Reset();
   bool allDone = true, anyToQueue = false;
   for (const auto& [id, item] : m_items) {
-    allDone = allDone && item->status == Done;
+    allDone = allDone && item->status == ConvertState::kDone;
     anyToQueue = anyToQueue || MayQueue(*item);
   }
   if (allDone) return BatchStart::kAllDone;
@@ -102,12 +102,12 @@ std::optional<BatchRowChange> BatchList::Apply(ConvertState code, const ConvertS
   BatchRowChange change;
   change.state = code;
   switch (code) {
-    case Running:
+    case ConvertState::kRunning:
       change.runningLook = !m_runningRowShown;
       m_runningRowShown = true;
       change.progress = status.progress;
       return change;
-    case Done:
+    case ConvertState::kDone:
       // "打开文件" opens the file actually written, which may bear a free name.
       item->outputPath = status.resultPath;
       item->status = code;
@@ -116,7 +116,7 @@ std::optional<BatchRowChange> BatchList::Apply(ConvertState code, const ConvertS
       m_runningRowShown = false;
       m_streak.Ended(FailureReason::kNone);
       return change;
-    case Failed:
+    case ConvertState::kFailed:
       item->status = code;
       change.failure = status.failure;
       change.writeError = status.writeError;
@@ -131,8 +131,8 @@ std::optional<BatchRowChange> BatchList::Apply(ConvertState code, const ConvertS
 std::vector<BatchFileItem*> BatchList::PutBackWaiting() {
   std::vector<BatchFileItem*> untried;
   for (auto& [id, item] : m_items) {
-    if (item->status != Waiting || !m_cancelJob(item->taskId)) continue;
-    item->status = NotStarted;
+    if (item->status != ConvertState::kWaiting || !m_cancelJob(item->taskId)) continue;
+    item->status = ConvertState::kNotStarted;
     untried.push_back(item.get());
   }
   return untried;
@@ -143,10 +143,10 @@ BatchProgress BatchList::Progress() const {
   progress.total = m_items.size();
   bool oneFolder = true;
   for (const auto& [id, item] : m_items) {
-    const int status = item->status;
-    if (status == Waiting || status == Running) ++progress.pending;
-    if (status == Failed) ++progress.failed;
-    if (status != Done) continue;
+    const ConvertState status = item->status;
+    if (status == ConvertState::kWaiting || status == ConvertState::kRunning) ++progress.pending;
+    if (status == ConvertState::kFailed) ++progress.failed;
+    if (status != ConvertState::kDone) continue;
     ++progress.done;
     const std::wstring folder = FolderOf(item->outputPath);
     if (!progress.resultFolder) progress.resultFolder = folder;

@@ -41,7 +41,7 @@ enum class BatchStart { kNothing, kAllDone, kQueue };
 // What a job's notice changes in its item's row.
 struct BatchRowChange {
   // The row's new state: Running (progress only unless runningLook), Done or Failed.
-  ConvertState state = NotStarted;
+  ConvertState state = ConvertState::kNotStarted;
   bool runningLook = false;
   int progress = 0;
   bool firstFrameOnly = false;
@@ -86,7 +86,7 @@ class BatchList {
   // True when it is gone.
   bool Remove(int id);
 
-  static bool MayQueue(const BatchFileItem& item) { return item.status == NotStarted || item.status == Failed; }
+  static bool MayQueue(const BatchFileItem& item) { return item.status == ConvertState::kNotStarted || item.status == ConvertState::kFailed; }
   // The answer to "开始识别"; a list with items starts a new run of the failure streak.
   BatchStart StartAll();
   // The items StartAll queues, in list order.

@@ -10,7 +10,7 @@
 // The record through which one job reports; the job owns it.
 struct ConvertStatus {
   int itemId = 0;
-  std::atomic<int> state{NotStarted};
+  std::atomic<ConvertState> state{ConvertState::kNotStarted};
   int progress = 1;
   // Why the job failed; written before the state turns Failed.
   FailureReason failure = FailureReason::kNone;
@@ -22,7 +22,7 @@ struct ConvertStatus {
 };
 
 struct ConvertNotice {
-  ConvertState code = NotStarted;
+  ConvertState code = ConvertState::kNotStarted;
   ConvertStatus* status = nullptr;
 };
 

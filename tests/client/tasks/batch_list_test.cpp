@@ -132,11 +132,11 @@ TEST_F(BatchListTest, RemovalByState) {
     bool cancelSucceeds;
     bool removed;
   } cases[] = {
-      {NotStarted, true, true}, {Done, true, true},     {Failed, true, true},
-      {Running, true, false},   {Waiting, true, true}, {Waiting, false, false},
+      {ConvertState::kNotStarted, true, true}, {ConvertState::kDone, true, true},     {ConvertState::kFailed, true, true},
+      {ConvertState::kRunning, true, false},   {ConvertState::kWaiting, true, true}, {ConvertState::kWaiting, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.state) + (c.cancelSucceeds ? " cancellable" : ""));
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.state)) + (c.cancelSucceeds ? " cancellable" : ""));
     list.Clear();
     list.Add(Pictures(1));
     BatchFileItem& item = *Items()[0];
@@ -156,9 +156,9 @@ TEST_F(BatchListTest, StartAllQueuesWhatIsNotStartedOrFailed) {
     std::vector<std::size_t> queued;
   } cases[] = {
       {{}, BatchStart::kNothing, {}},
-      {{Done, Done}, BatchStart::kAllDone, {}},
-      {{Done, Running, Waiting}, BatchStart::kNothing, {}},
-      {{NotStarted, Done, Failed, Waiting}, BatchStart::kQueue, {0, 2}},
+      {{ConvertState::kDone, ConvertState::kDone}, BatchStart::kAllDone, {}},
+      {{ConvertState::kDone, ConvertState::kRunning, ConvertState::kWaiting}, BatchStart::kNothing, {}},
+      {{ConvertState::kNotStarted, ConvertState::kDone, ConvertState::kFailed, ConvertState::kWaiting}, BatchStart::kQueue, {0, 2}},
   };
   for (const auto& c : cases) {
     list.Clear();
@@ -178,65 +178,65 @@ TEST_F(BatchListTest, NoticesChangeTheirRow) {
   list.Add(Pictures(2));
   BatchFileItem& first = *Items()[0];
   BatchFileItem& second = *Items()[1];
-  first.status = Running;
+  first.status = ConvertState::kRunning;
 
-  std::optional<BatchRowChange> change = list.Apply(Running, Notice(first));
+  std::optional<BatchRowChange> change = list.Apply(ConvertState::kRunning, Notice(first));
   ASSERT_TRUE(change);
   EXPECT_TRUE(change->runningLook);
   EXPECT_EQ(change->progress, 42);
-  EXPECT_FALSE(list.Apply(Running, Notice(first))->runningLook) << "the running look is set once";
+  EXPECT_FALSE(list.Apply(ConvertState::kRunning, Notice(first))->runningLook) << "the running look is set once";
 
   ConvertStatus& done = Notice(first);
   done.firstFrameOnly = true;
-  change = list.Apply(Done, done);
+  change = list.Apply(ConvertState::kDone, done);
   ASSERT_TRUE(change);
-  EXPECT_EQ(change->state, Done);
+  EXPECT_EQ(change->state, ConvertState::kDone);
   EXPECT_EQ(change->progress, 100);
   EXPECT_TRUE(change->firstFrameOnly);
-  EXPECT_EQ(first.status, Done);
+  EXPECT_EQ(first.status, ConvertState::kDone);
   EXPECT_EQ(first.outputPath, done.resultPath) << "the file actually written";
 
-  EXPECT_TRUE(list.Apply(Running, Notice(second))->runningLook) << "the next job's row";
+  EXPECT_TRUE(list.Apply(ConvertState::kRunning, Notice(second))->runningLook) << "the next job's row";
   ConvertStatus& failed = Notice(second, FailureReason::kResultNotWritable);
   failed.writeError = 13;
-  change = list.Apply(Failed, failed);
+  change = list.Apply(ConvertState::kFailed, failed);
   ASSERT_TRUE(change);
-  EXPECT_EQ(change->state, Failed);
+  EXPECT_EQ(change->state, ConvertState::kFailed);
   EXPECT_EQ(change->progress, 0);
   EXPECT_EQ(change->failure, FailureReason::kResultNotWritable);
   EXPECT_EQ(change->writeError, 13);
-  EXPECT_EQ(second.status, Failed);
+  EXPECT_EQ(second.status, ConvertState::kFailed);
 
-  EXPECT_FALSE(list.Apply(Waiting, Notice(second))) << "waiting changes no row";
+  EXPECT_FALSE(list.Apply(ConvertState::kWaiting, Notice(second))) << "waiting changes no row";
   ConvertStatus& gone = Notice(second);
   gone.itemId = 12345;
-  EXPECT_FALSE(list.Apply(Done, gone)) << "an item removed meanwhile";
+  EXPECT_FALSE(list.Apply(ConvertState::kDone, gone)) << "an item removed meanwhile";
 }
 
 TEST_F(BatchListTest, ThreeServiceFailuresInARowPutTheWaitingPicturesBack) {
   list.Add(Pictures(7));
   const std::vector<BatchFileItem*> items = Items();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    items[i]->status = Waiting;
+    items[i]->status = ConvertState::kWaiting;
     items[i]->taskId = static_cast<int>(100 + i);
   }
   const auto end = [&](std::size_t i, ConvertState state, FailureReason failure) {
-    items[i]->status = Running;
+    items[i]->status = ConvertState::kRunning;
     return list.Apply(state, Notice(*items[i], failure));
   };
   ASSERT_EQ(list.StartAll(), BatchStart::kNothing);
-  EXPECT_FALSE(end(0, Failed, FailureReason::kUnreachable)->serviceGone);
-  EXPECT_FALSE(end(1, Failed, FailureReason::kDamaged)->serviceGone) << "the picture's fault ends the streak";
-  EXPECT_FALSE(end(2, Failed, FailureReason::kTimeout)->serviceGone);
-  EXPECT_FALSE(end(3, Failed, FailureReason::kTimeout)->serviceGone);
+  EXPECT_FALSE(end(0, ConvertState::kFailed, FailureReason::kUnreachable)->serviceGone);
+  EXPECT_FALSE(end(1, ConvertState::kFailed, FailureReason::kDamaged)->serviceGone) << "the picture's fault ends the streak";
+  EXPECT_FALSE(end(2, ConvertState::kFailed, FailureReason::kTimeout)->serviceGone);
+  EXPECT_FALSE(end(3, ConvertState::kFailed, FailureReason::kTimeout)->serviceGone);
   cancelSucceeds = true;
-  items[5]->status = Running;  // already taken by the worker: it runs to its end
-  const std::optional<BatchRowChange> third = end(4, Failed, FailureReason::kUnreachable);
+  items[5]->status = ConvertState::kRunning;  // already taken by the worker: it runs to its end
+  const std::optional<BatchRowChange> third = end(4, ConvertState::kFailed, FailureReason::kUnreachable);
   ASSERT_TRUE(third && third->serviceGone);
   EXPECT_EQ(*third->serviceGone, (std::vector<BatchFileItem*>{items[6]}));
-  EXPECT_EQ(items[6]->status, NotStarted);
+  EXPECT_EQ(items[6]->status, ConvertState::kNotStarted);
   EXPECT_EQ(cancelled, (std::set<int>{106}));
-  EXPECT_EQ(items[5]->status, Running);
+  EXPECT_EQ(items[5]->status, ConvertState::kRunning);
 }
 
 TEST(ServiceFailureStreak, StopsAtTheThirdServiceFailureInARow) {
@@ -278,15 +278,15 @@ TEST_F(BatchListTest, ProgressAndSummary) {
     std::wstring text;
   } cases[] = {
       {"an empty list", {}, {}, L""},
-      {"nothing recognised yet", {NotStarted, NotStarted}, {}, L""},
-      {"a run begun", {Waiting, Waiting, Waiting}, {}, L"已完成 0 / 3"},
-      {"a run under way", {Done, Failed, Running, Waiting}, {here + L"a.txt"}, L"已完成 2 / 4"},
-      {"a run ended, one folder", {Done, Failed, Done}, {here + L"a.txt", here + L"b.txt"},
+      {"nothing recognised yet", {ConvertState::kNotStarted, ConvertState::kNotStarted}, {}, L""},
+      {"a run begun", {ConvertState::kWaiting, ConvertState::kWaiting, ConvertState::kWaiting}, {}, L"已完成 0 / 3"},
+      {"a run under way", {ConvertState::kDone, ConvertState::kFailed, ConvertState::kRunning, ConvertState::kWaiting}, {here + L"a.txt"}, L"已完成 2 / 4"},
+      {"a run ended, one folder", {ConvertState::kDone, ConvertState::kFailed, ConvertState::kDone}, {here + L"a.txt", here + L"b.txt"},
        L"已完成 3 / 3：成功 2 张，失败 1 张，文本保存在 " + here},
-      {"texts in several folders", {Done, Done}, {here + L"a.txt", L"/elsewhere/b.txt"},
+      {"texts in several folders", {ConvertState::kDone, ConvertState::kDone}, {here + L"a.txt", L"/elsewhere/b.txt"},
        L"已完成 2 / 2：成功 2 张，失败 0 张，文本保存在各图片所在的文件夹"},
-      {"all failed", {Failed, Failed}, {}, L"已完成 2 / 2：成功 0 张，失败 2 张"},
-      {"some left untried", {Done, Failed, NotStarted}, {here + L"a.txt"},
+      {"all failed", {ConvertState::kFailed, ConvertState::kFailed}, {}, L"已完成 2 / 2：成功 0 张，失败 2 张"},
+      {"some left untried", {ConvertState::kDone, ConvertState::kFailed, ConvertState::kNotStarted}, {here + L"a.txt"},
        L"已完成 2 / 3：成功 1 张，失败 1 张，文本保存在 " + here},
   };
   for (const auto& c : cases) {
@@ -295,7 +295,7 @@ TEST_F(BatchListTest, ProgressAndSummary) {
     std::size_t written = 0;
     for (BatchFileItem* item : Items()) {
       item->status = c.states[item->rowNumber - 1];
-      if (item->status == Done) item->outputPath = c.written.at(written++);
+      if (item->status == ConvertState::kDone) item->outputPath = c.written.at(written++);
     }
     EXPECT_EQ(BatchProgressText(list.Progress()), c.text) << c.name;
   }
