@@ -65,7 +65,9 @@ bool IsWebAddress(const std::wstring& address) {
 // The saved sign-in, sent again while the services cannot be reached (not yet started, or
 // restarting), so the user is signed in as soon as they answer.
 void KeepTryingSavedSignIn(HWND wnd) {
-  while (!LoadSignIn([wnd] { SendMessage(wnd, UM_AUTO_LOGIN); })) {
+  while (!LoadSignIn([wnd](const std::wstring& reply) {
+    SendMessage(wnd, UM_AUTO_LOGIN, 0, reinterpret_cast<LPARAM>(&reply));
+  })) {
     if (SendMessage(wnd, UM_SIGN_IN_UNREACHABLE) == 0) return;
     std::this_thread::sleep_for(kSignInRetryPause);
   }
@@ -280,13 +282,13 @@ void CMainWnd::ApplySignedInUser() {
                         g_userInfo.hwregion);
   UpdateSignInArea(true, g_userInfo.nickname.empty() ? g_userInfo.mobile : g_userInfo.nickname);
   g_userInfo.signedIn = true;
-  if (rememberSignIn) SaveSignIn(g_userInfo.userid, g_userInfo.token);
+  if (m_signInFlow.Remember()) SaveSignIn(g_userInfo.userid, g_userInfo.token);
 }
 
-void CMainWnd::OnAutoLogin() {
+void CMainWnd::OnAutoLogin(const std::wstring& reply) {
   // The answer comes late on a slow network: a sign-in made meanwhile stands.
-  if (g_autoLoginReply.empty() || g_userInfo.signedIn) return;
-  if (ParseAccountReply(g_autoLoginReply) == 0) ApplySignedInUser();
+  if (reply.empty() || g_userInfo.signedIn) return;
+  if (ParseAccountReply(reply) == 0) ApplySignedInUser();
 }
 
 void CMainWnd::ActivateInstance() {
@@ -361,7 +363,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_BIND_PHONE_CLOSED: OnSignInWindowClosed(uMsg); return uMsg == UM_QQ_LOGIN_CLOSED ? 1 : 0;
     case UM_SHOW_BIND_PHONE: OpenBindPhoneWindow(); return 0;
     case UM_SIGNED_OUT: UpdateSignInArea(false, L""); return 0;
-    case UM_AUTO_LOGIN: OnAutoLogin(); return 0;
+    case UM_AUTO_LOGIN: OnAutoLogin(*reinterpret_cast<const std::wstring*>(lParam)); return 0;
     case UM_PDF_OFFER_BUSY: SetOfferBusy(true); return 0;
     case UM_PDF_OFFER_DONE: SetOfferBusy(false); return 0;
     case UM_SIGN_IN_UNREACHABLE:
