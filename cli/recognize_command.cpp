@@ -21,15 +21,13 @@
 #include "client/net/ocr_client.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
+#include "client/tasks/service_failure_streak.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Service failures in a row after which the remaining pictures are not tried.
-constexpr int kServiceFailuresToStop = 3;
 
 int Refuse(std::FILE* err, const std::string& reason) {
   std::fprintf(err, "pelornocr: %s\n", reason.c_str());
@@ -54,8 +52,8 @@ bool CanOpen(const std::wstring& path) {
 // Why a picture cannot be queued; nullptr when it can.
 const char* RejectionOf(const std::wstring& path) {
   switch (CheckPictureFile(path)) {
-    case PictureOk: return nullptr;
-    case PictureUnsupported: return "not a picture";
+    case PictureCheck::kOk: return nullptr;
+    case PictureCheck::kUnsupported: return "not a picture";
     default: return CanOpen(path) ? "damaged" : "unreadable";
   }
 }
@@ -118,27 +116,22 @@ class BatchWatch {
     if (found == m_items.end()) return;
     Watched& watched = found->second;
     BatchFileItem& item = *watched.item;
-    if (notice.code == Running) {
+    if (notice.code == ConvertState::kRunning) {
       m_progress.Show(WideToAnsi(item.fullPath), notice.status->progress);
       return;
     }
-    if (notice.code != Done && notice.code != Failed) return;
+    if (notice.code != ConvertState::kDone && notice.code != ConvertState::kFailed) return;
     item.status = notice.code;
     m_progress.Clear();
     const FailureReason failure = notice.status->failure;
-    if (notice.code == Done)
+    if (notice.code == ConvertState::kDone)
       m_lines.Complete(watched.line, DoneOutcome(watched.renamed, notice.status->firstFrameOnly),
                        WideToAnsi(item.outputPath));
     else
       m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));
     watched.ended = true;
     ++m_ended;
-    if (notice.code == Failed && IsServiceFailure(failure)) {
-      if (++m_serviceFailures >= kServiceFailuresToStop && m_stopReason == FailureReason::kNone)
-        Stop(failure);
-    } else {
-      m_serviceFailures = 0;
-    }
+    if (m_streak.Ended(failure) && m_stopReason == FailureReason::kNone) Stop(failure);
     // Under the lock: once the waiter sees the last end it may destroy this watch.
     m_changed.notify_all();
   }
@@ -151,7 +144,7 @@ class BatchWatch {
   bool AllDone() {
     std::lock_guard<std::mutex> guard(m_lock);
     for (const auto& [id, watched] : m_items)
-      if (watched.item->status != Done) return false;
+      if (watched.item->status != ConvertState::kDone) return false;
     return true;
   }
 
@@ -172,7 +165,7 @@ class BatchWatch {
   }
 
   void EndUntried(Watched& watched) {
-    watched.item->status = Failed;
+    watched.item->status = ConvertState::kFailed;
     m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(m_stopReason)) + " (not tried)");
     watched.ended = true;
     ++m_ended;
@@ -185,7 +178,7 @@ class BatchWatch {
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::size_t m_ended = 0;
-  int m_serviceFailures = 0;
+  ServiceFailureStreak m_streak;
   FailureReason m_stopReason = FailureReason::kNone;
 };
 

@@ -1,6 +1,6 @@
 # pelorn_program(NAME SOURCES...): a program carrying the project version as an ELF note.
 function(pelorn_program name)
-  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/kit/win/version_note.S)
+  add_executable(${name} ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/version_note.S)
   target_compile_definitions(${name} PRIVATE
     PELORN_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} PELORN_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     PELORN_VERSION_PATCH=${PROJECT_VERSION_PATCH} PELORN_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})

@@ -22,13 +22,6 @@ constexpr wchar_t kClientProgram[] = L"PelornOCR";
 std::vector<InstallTask> g_installTasks;
 std::wstring g_installerPath;
 
-int CLibcurlCallbackEx::OnProgress(void* task, double total, double received) {
-  if (total == 0) return 0;
-  const int percent = static_cast<int>(received / total * 100.0);
-  static_cast<InstallTask*>(task)->window->SetProgress(percent);
-  return 0;
-}
-
 bool EndRunningClient() {
   if (!TerminateProcessByName(kClientProgram)) return false;
   // The installer replaces the client's files: give the client a moment to be gone first.
@@ -61,25 +54,21 @@ std::optional<InstallFailure> PrepareAndDownload(std::shared_ptr<InstallReporter
   std::optional<InstallFailure> first;
   for (std::size_t i = 0; i < g_installTasks.size(); ++i) {
     InstallTask& task = g_installTasks[i];
-    const CURLcode code = DownloadTask(task, WideToAnsi(task.url), WideToAnsi(task.path));
+    const HttpDownloadResult result = DownloadTask(task);
     if (i > 0) continue;
     // An error page is a body too, but never the installer.
-    const long status = GetCurlTransfer().responseCode();
-    if (code == CURLE_WRITE_ERROR)
+    if (result.code == CURLE_WRITE_ERROR)
       first = InstallFailure::Save;
-    else if (code != CURLE_OK || status >= 400)
+    else if (result.code != CURLE_OK || result.status >= 400)
       first = InstallFailure::Download;
   }
   return first;
 }
 
-CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::string& path) {
-  CLibcurlCallbackEx listener;
-  CurlTransfer& transfer = GetCurlTransfer();
-  transfer.SetListener(&listener, &task);
-  CURLcode code = transfer.DownloadToFile(url, path);
-  transfer.SetListener(nullptr, nullptr);
-  return code;
+HttpDownloadResult DownloadTask(const InstallTask& task) {
+  return HttpDownload(task.url, task.path, [&task](std::int64_t received, std::int64_t total) {
+    if (total > 0) task.window->SetProgress(static_cast<int>(static_cast<double>(received) / total * 100.0));
+  });
 }
 
 namespace {

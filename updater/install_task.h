@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "updater/curl_transfer.h"
+#include "client/net/http.h"
 
 // The install window's message that closes it after the installer ran.
 inline constexpr unsigned UM_INSTALL_DONE = 1127;
@@ -48,12 +48,6 @@ extern std::wstring g_installerPath;
 inline constexpr wchar_t kDefaultInstallerName[] = L"PelornOCR_V9.9.9.9";
 inline constexpr wchar_t kInstallerParams[] = L"/S /V=U";
 
-// Reports the percentage of a download to the task (user data) window; nothing while the total is
-// not known.
-class CLibcurlCallbackEx : public CLibcurlCallback {
- public:
-  int OnProgress(void* task, double total, double received) override;
-};
 
 // Ends the running client of this user, if any; false when none was ended.
 bool EndRunningClient();
@@ -65,8 +59,9 @@ void FormInstallerPath();
 // Forms the task, appends it to g_installTasks and downloads every task; the outcome of the
 // first, nothing when it arrived whole.
 std::optional<InstallFailure> PrepareAndDownload(std::shared_ptr<InstallReporter> window);
-// One download with progress through the process's transfer.
-CURLcode DownloadTask(InstallTask& task, const std::string& url, const std::string& path);
+// The task's download, its percentage shown in the task's window (nothing while the total is not
+// known).
+HttpDownloadResult DownloadTask(const InstallTask& task);
 // The install window's worker: download and digest check while the client still runs; only then
 // the client is ended and the installer run. Any failure is shown with its reason; a failed
 // installer also brings the client back. Success ends with UM_INSTALL_DONE.

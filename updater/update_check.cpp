@@ -65,9 +65,9 @@ int FetchUpdateInfo() {
 }
 
 int ParseUpdateReply(const std::wstring& reply, UpdateInfo& info) {
-  std::optional<Json::Value> root = ParseReplyJson(reply);
-  if (!root || ReplyString(*root, "code") != L"200") return 1;
-  const Json::Value data = root->get("data", Json::Value());
+  const std::optional<Json::Value> envelope = ReplyEnvelopeData(reply);
+  if (!envelope) return 1;
+  const Json::Value& data = *envelope;
   info.sp = ReplyString(data, "sp");
   if (info.sp != L"1.0") return 1;
   info.isupdate = ReplyString(data, "isupdate");

@@ -27,7 +27,7 @@ void FormUpdaterGlobals(const std::wstring& commandLine, const std::wstring& mod
   g_clientExePath = g_moduleFolder + L"PelornOCR";
   std::error_code ec;
   g_installedVersion = std::filesystem::exists(WideToAnsi(g_clientExePath), ec)
-                           ? GetProductVersionText(g_clientExePath)
+                           ? GetProductVersionText(g_clientExePath, kVersionNoteName)
                            : std::wstring();
   g_channel = ReadChannel(g_configPath);
 }

@@ -83,7 +83,7 @@ int main() {
   std::vector<double> updater, client, curl, digest, md5sum;
   for (int round = 0; round <= kRounds; ++round) {
     // Round 0 warms the page cache, the server and the connection set-up; it is not counted.
-    double u = Seconds([&] { return DownloadTask(task, url, byUpdater) == CURLE_OK; });
+    double u = Seconds([&] { return DownloadTask(task).code == CURLE_OK; });
     double c = Seconds([&] { return HttpDownloadFile(Utf8ToWide(url), Utf8ToWide(byClient)); });
     double r = Seconds([&] {
       return RunQuietly({"curl", "-sS", "--fail", "--cacert", caFile, "-o", byCurl, url});

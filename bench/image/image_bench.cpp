@@ -228,7 +228,7 @@ void BenchBatch(const fs::path& work) {
   std::condition_variable changed;
   int ended = 0;
   GetConverCtrl().SetStatusHandler([&](ConvertNotice& notice) {
-    if (notice.code != Done && notice.code != Failed) return;
+    if (notice.code != ConvertState::kDone && notice.code != ConvertState::kFailed) return;
     std::lock_guard<std::mutex> guard(lock);
     ++ended;
     changed.notify_all();

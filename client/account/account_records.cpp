@@ -2,5 +2,3 @@
 
 UserInfo g_userInfo;
 ProductInfo g_productInfo;
-std::wstring g_autoLoginReply;
-bool rememberSignIn = true;

@@ -28,7 +28,3 @@ struct ProductInfo {
 
 extern UserInfo g_userInfo;
 extern ProductInfo g_productInfo;
-// Body of the last automatic sign-in reply.
-extern std::wstring g_autoLoginReply;
-// Whether a successful sign-in is saved; the sign-in page's check box sets it.
-extern bool rememberSignIn;

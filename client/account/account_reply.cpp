@@ -31,17 +31,10 @@ int FillUser(const Json::Value& data, UserInfo& user) {
   return kAccepted;
 }
 
-// The "data" object of an accepted envelope, or nothing.
-std::optional<Json::Value> EnvelopeData(const std::wstring& reply) {
-  std::optional<Json::Value> root = ParseReplyJson(reply);
-  if (!root || ReplyString(*root, "code") != L"200") return std::nullopt;
-  return root->get("data", Json::Value());
-}
-
 }  // namespace
 
 int ParseAccountReply(const std::wstring& reply, UserInfo& user) {
-  std::optional<Json::Value> data = EnvelopeData(reply);
+  std::optional<Json::Value> data = ReplyEnvelopeData(reply);
   return data ? FillUser(*data, user) : kRejected;
 }
 
@@ -51,7 +44,7 @@ int ParseUserProfile(const std::wstring& profile, UserInfo& user) {
 }
 
 int ParseProductInfo(const std::wstring& reply, ProductInfo& product) {
-  std::optional<Json::Value> data = EnvelopeData(reply);
+  std::optional<Json::Value> data = ReplyEnvelopeData(reply);
   if (!data) return kRejected;
   product.sp = ReplyString(*data, "sp");
   if (product.sp != L"1.0") return kRejected;

@@ -22,3 +22,9 @@ std::wstring ReplyString(const Json::Value& object, const char* key) {
   // Taken up to a NUL, as a C string would be.
   return AnsiToWide(member->asCString());
 }
+
+std::optional<Json::Value> ReplyEnvelopeData(const std::wstring& reply) {
+  std::optional<Json::Value> root = ParseReplyJson(reply);
+  if (!root || ReplyString(*root, "code") != L"200") return std::nullopt;
+  return root->get("data", Json::Value());
+}

@@ -12,3 +12,6 @@ std::optional<Json::Value> ParseReplyJson(const std::wstring& reply);
 // The member's string as wide text; empty when object is no object, or the member is missing or
 // holds anything but a string.
 std::wstring ReplyString(const Json::Value& object, const char* key);
+// The envelope every service reply comes in: the "data" of a reply whose "code" is the string
+// "200" (null when it has none); nothing for any other reply.
+std::optional<Json::Value> ReplyEnvelopeData(const std::wstring& reply);

@@ -22,7 +22,7 @@ int SaveSignIn(const std::wstring& userid, const std::wstring& token) {
   return WriteTextFile(WideToAnsi(sealed), g_credentialPath) ? 0 : 1;
 }
 
-bool LoadSignIn(const std::function<void()>& reportAutoLogin) {
+bool LoadSignIn(const std::function<void(const std::wstring& reply)>& reportAutoLogin) {
   std::error_code ec;
   if (!std::filesystem::exists(WideToAnsi(g_credentialPath), ec)) return true;
   const AppSettings& settings = GetAppSettings();
@@ -35,8 +35,7 @@ bool LoadSignIn(const std::function<void()>& reportAutoLogin) {
   const HttpTextResult reply =
       HttpGetServiceText([&] { return AutoLoginRequestUrl(AutoLoginApiUrl(), userid, token); });
   if (CouldNotConnect(reply.code) || reply.code == CURLE_OPERATION_TIMEDOUT) return false;
-  g_autoLoginReply = reply.text;
-  reportAutoLogin();
+  reportAutoLogin(reply.text);
   return true;
 }
 

@@ -60,7 +60,7 @@ void FormAppGlobals(const std::wstring& moduleFolder) {
   g_updaterPath = g_moduleFolder + L"PelornOCRUpdate";
   g_statsPath = g_moduleFolder + L"PelornOCRStats";
   g_productName = L"PelornOCR";
-  g_productVersion = GetProductVersionText(g_exePath);
+  g_productVersion = GetProductVersionText(g_exePath, kVersionNoteName);
 
   g_singleCutPicPath = g_dataFolder + L"singlecutpic.jpg";
   g_singleOcrFilePath = g_dataFolder + L"singleocrfile.jpg";

@@ -4,6 +4,13 @@
 // addresses, formed when asked.
 #include <string>
 
+#include "kit/win/registry.h"
+
+// The owner name of the version note every program of the build carries (cmake/version_note.S).
+inline constexpr char kVersionNoteName[] = "Pelorn";
+// The programs' registry: under PelornOCR, or where PELORN_REGISTRY_ROOT points (tests).
+inline const RegistryOwner kClientRegistry{L"PelornOCR", "PELORN_REGISTRY_ROOT"};
+
 extern std::wstring g_moduleFolder;
 extern std::wstring g_desktopFolder;
 extern std::wstring g_customOutputFolder;

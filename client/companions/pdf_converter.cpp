@@ -24,7 +24,7 @@ std::wstring ReadUninstallString(const RegistryKey& key) {
 
 std::wstring GetPdfConverterPath() {
   std::wstring uninstaller;
-  if (auto key = RegistryKey::Open(RegistryHive::kLocalMachine, UninstallKeyPath(kConverterName)))
+  if (auto key = RegistryKey::Open(kClientRegistry, RegistryHive::kLocalMachine, UninstallKeyPath(kConverterName)))
     uninstaller = ReadUninstallString(*key);
   // Without a folder the name would be looked up in whatever the current folder is.
   const std::size_t slash = uninstaller.rfind(L'/');

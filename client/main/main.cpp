@@ -14,7 +14,7 @@
 #include "client/main/open_request.h"
 #include "client/net/http.h"
 #include "client/net/transfer_threads.h"
-#include "client/pages/single_page_globals.h"
+#include "client/pages/picture_ocr_page.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/main_messages.h"
 #include "kit/image/decoder_messages.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   // A recognition, batch job or transfer thread (sign-in, avatar, token, converter offer) still on
   // its way holds the transfer library (a batch job its list item too); the process ends without
   // tearing down what those threads use.
-  if (g_pageRecognitionsRunning > 0 || g_convertTaskMgr->PendingCount() > 0 || TransferThreadsRunning() > 0) {
+  if (PageThreadsRunning() > 0 || g_convertTaskMgr->PendingCount() > 0 || TransferThreadsRunning() > 0) {
     std::fflush(nullptr);
     std::_Exit(0);
   }

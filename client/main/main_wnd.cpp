@@ -19,9 +19,7 @@
 #include "client/main/open_request.h"
 #include "client/main/product_icon.h"
 #include "client/pages/picture_ocr_page.h"
-#include "client/pages/screen_page_globals.h"
 #include "client/web/web_view_host.h"
-#include "client/pages/single_page_globals.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/file_choosers.h"
 #include "client/ui/head_icon.h"
@@ -29,6 +27,7 @@
 #include "client/ui/message_dialogs.h"
 #include "kit/ui/global_hot_key.h"
 #include "kit/win/encoding.h"
+#include "kit/win/folders.h"
 #include "kit/win/spawn.h"
 
 CMainWnd* g_mainWnd = nullptr;
@@ -54,11 +53,6 @@ constexpr int HOTKEY_ID_CAPTURE = 10000;
 // The menu drops from below the menu button.
 constexpr POINT kMenuAnchor{961, 35};
 
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
-}
-
 bool IsFolder(const std::wstring& path) {
   std::error_code error;
   return std::filesystem::is_directory(WideToAnsi(path), error);
@@ -71,7 +65,9 @@ bool IsWebAddress(const std::wstring& address) {
 // The saved sign-in, sent again while the services cannot be reached (not yet started, or
 // restarting), so the user is signed in as soon as they answer.
 void KeepTryingSavedSignIn(HWND wnd) {
-  while (!LoadSignIn([wnd] { SendMessage(wnd, UM_AUTO_LOGIN); })) {
+  while (!LoadSignIn([wnd](const std::wstring& reply) {
+    SendMessage(wnd, UM_AUTO_LOGIN, 0, reinterpret_cast<LPARAM>(&reply));
+  })) {
     if (SendMessage(wnd, UM_SIGN_IN_UNREACHABLE) == 0) return;
     std::this_thread::sleep_for(kSignInRetryPause);
   }
@@ -156,8 +152,6 @@ void CMainWnd::InitWindow() {
   if (!CreatePage(*m_singlePage, L"SingleOCRWnd") || !CreatePage(*m_batchPage, L"BatchOCRWnd") ||
       !CreatePage(*m_screenPage, L"ScreenOCRWnd"))
     return;
-  g_singleOcrWnd = m_singlePage.get();
-  g_screenOcrWnd = m_screenPage.get();
   ::ShowWindow(*m_batchPage, SW_HIDE);
   ::ShowWindow(*m_screenPage, SW_HIDE);
 
@@ -220,13 +214,13 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
   } else if (name == L"singleconvertbtn") {
     if (CanRecognise() && m_singlePage) m_singlePage->StartRecognition();
   } else if (name == L"singleconvertedbtn") {
-    if (PathExists(g_singleResultPath)) OpenWithDefaultApp(g_singleResultPath);
+    if (m_singlePage && PathExists(m_singlePage->ResultPath())) OpenWithDefaultApp(m_singlePage->ResultPath());
   } else if (name == L"batchconvertbtn") {
     if (m_batchPage) m_batchPage->StartAll();
   } else if (name == L"screenconvertbtn") {
     if (CanRecognise() && m_screenPage) m_screenPage->StartRecognition();
   } else if (name == L"screenconvertedbtn") {
-    if (PathExists(g_screenResultPath)) OpenWithDefaultApp(g_screenResultPath);
+    if (m_screenPage && PathExists(m_screenPage->ResultPath())) OpenWithDefaultApp(m_screenPage->ResultPath());
   }
 }
 
@@ -248,8 +242,8 @@ bool CMainWnd::ChooseCustomOutputFolder() {
 }
 
 bool CMainWnd::MayQuit() {
-  const bool working = g_pageRecognitionsRunning > 0 || (g_convertTaskMgr && g_convertTaskMgr->PendingCount() > 0);
-  return !working || ShowYesNoMessage(m_hWnd, L"", L"任务正在执行，确定退出？", L"取消", L"确定") == 0;
+  const bool working = PageThreadsRunning() > 0 || (g_convertTaskMgr && g_convertTaskMgr->PendingCount() > 0);
+  return !working || ShowYesNoMessage(m_hWnd, L"", L"任务正在执行，确定退出？", L"取消", L"确定") == DialogAnswer::kConfirm;
 }
 
 void CMainWnd::SetCustomFolderControlsEnabled(bool enabled) {
@@ -288,13 +282,13 @@ void CMainWnd::ApplySignedInUser() {
                         g_userInfo.hwregion);
   UpdateSignInArea(true, g_userInfo.nickname.empty() ? g_userInfo.mobile : g_userInfo.nickname);
   g_userInfo.signedIn = true;
-  if (rememberSignIn) SaveSignIn(g_userInfo.userid, g_userInfo.token);
+  if (m_signInFlow.Remember()) SaveSignIn(g_userInfo.userid, g_userInfo.token);
 }
 
-void CMainWnd::OnAutoLogin() {
+void CMainWnd::OnAutoLogin(const std::wstring& reply) {
   // The answer comes late on a slow network: a sign-in made meanwhile stands.
-  if (g_autoLoginReply.empty() || g_userInfo.signedIn) return;
-  if (ParseAccountReply(g_autoLoginReply) == 0) ApplySignedInUser();
+  if (reply.empty() || g_userInfo.signedIn) return;
+  if (ParseAccountReply(reply) == 0) ApplySignedInUser();
 }
 
 void CMainWnd::ActivateInstance() {
@@ -369,7 +363,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_BIND_PHONE_CLOSED: OnSignInWindowClosed(uMsg); return uMsg == UM_QQ_LOGIN_CLOSED ? 1 : 0;
     case UM_SHOW_BIND_PHONE: OpenBindPhoneWindow(); return 0;
     case UM_SIGNED_OUT: UpdateSignInArea(false, L""); return 0;
-    case UM_AUTO_LOGIN: OnAutoLogin(); return 0;
+    case UM_AUTO_LOGIN: OnAutoLogin(*reinterpret_cast<const std::wstring*>(lParam)); return 0;
     case UM_PDF_OFFER_BUSY: SetOfferBusy(true); return 0;
     case UM_PDF_OFFER_DONE: SetOfferBusy(false); return 0;
     case UM_SIGN_IN_UNREACHABLE:

@@ -4,6 +4,7 @@
 // Pages, worker threads and the account windows drive it with the messages of main_messages.h.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/main/convert_buttons.h"
 #include "client/main/sign_in_area.h"
@@ -52,12 +53,14 @@ class CMainWnd : public WindowImplBase {
   ScreenOCRWnd* ScreenPage() const { return m_screenPage.get(); }
   CMainMenuWnd* Menu() const { return m_menu.get(); }
   CUserCenterInfoWnd* UserCenter() const { return m_userCenter.get(); }
+  SignInFlow& SignInRules() { return m_signInFlow; }
 
  private:
   void ActivateInstance();
-  void OnAutoLogin();
+  void OnAutoLogin(const std::wstring& reply);
   void OnSignInAction(SignInAction action, const std::wstring& value);
   void OnSignInWindowClosed(UINT message);
+  void CarryOut(const std::vector<SignInStep>& steps);
   void SignInWithProfile(const std::wstring& profile);
   void ShowUserCenter();
   void OnWheel(WPARAM wParam, LPARAM lParam);
@@ -80,6 +83,7 @@ class CMainWnd : public WindowImplBase {
   CButtonUI* m_pdfConvertBtn = nullptr;
   CGifAnimUI* m_pdfConvertGif = nullptr;
   SignInArea m_signIn;
+  SignInFlow m_signInFlow;
   COptionUI* m_customDirRadio = nullptr;
   CEditUI* m_dirPath = nullptr;
   CButtonUI* m_changeDirBtn = nullptr;

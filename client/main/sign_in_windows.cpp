@@ -6,7 +6,6 @@
 
 #include "client/account/account_records.h"
 #include "client/account/account_reply.h"
-#include "client/account/path_segment.h"
 #include "client/app/app_globals.h"
 #include "client/main/main_wnd.h"
 #include "client/ui/message_dialogs.h"
@@ -16,7 +15,6 @@ CRegisterLoginWnd* g_loginWnd = nullptr;
 CQQLoginWnd* g_qqLoginWnd = nullptr;
 CWeChatLoginWnd* g_weChatLoginWnd = nullptr;
 CBindCellPhoneWnd* g_bindPhoneWnd = nullptr;
-std::wstring bindPhoneUrl;
 
 namespace {
 
@@ -41,6 +39,16 @@ void CloseWebWindow(CWebLoginWnd* wnd) {
   if (wnd) wnd->Close(1);
 }
 
+CWebLoginWnd* OpenSignInWindow(SignInWindow window) {
+  switch (window) {
+    case SignInWindow::kLogin: return g_loginWnd;
+    case SignInWindow::kQQ: return g_qqLoginWnd;
+    case SignInWindow::kWeChat: return g_weChatLoginWnd;
+    case SignInWindow::kBindPhone: return g_bindPhoneWnd;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void CMainWnd::OpenLoginWindow() { RunSignInWindow(m_hWnd, g_loginWnd, L"CRegisterLoginWnd", LoginPageUrl()); }
@@ -51,7 +59,7 @@ void CMainWnd::OpenWeChatLoginWindow(const std::wstring& url) {
   RunSignInWindow(m_hWnd, g_weChatLoginWnd, L"CWeChatLoginWnd", url);
 }
 
-void CMainWnd::OpenBindPhoneWindow() { RunSignInWindow(m_hWnd, g_bindPhoneWnd, L"CBindCellPhoneWnd", bindPhoneUrl); }
+void CMainWnd::OpenBindPhoneWindow() { RunSignInWindow(m_hWnd, g_bindPhoneWnd, L"CBindCellPhoneWnd", m_signInFlow.BindPhoneUrl()); }
 
 // A rejected profile signs nobody in; the window closes all the same. One whose values cannot be
 // used is said to be so.
@@ -62,63 +70,28 @@ void CMainWnd::SignInWithProfile(const std::wstring& profile) {
 }
 
 void CMainWnd::OnSignInAction(SignInAction action, const std::wstring& value) {
-  switch (action) {
-    case SignInAction::MobileLogin:
-      SignInWithProfile(value);
-      CloseWebWindow(g_loginWnd);
-      break;
-    case SignInAction::QQLoginShow:
-      CloseWebWindow(g_loginWnd);
-      OpenQQLoginWindow(value);
-      break;
-    case SignInAction::WeChatLoginShow:
-      CloseWebWindow(g_loginWnd);
-      OpenWeChatLoginWindow(value);
-      break;
-    case SignInAction::BindCellPhone:
-      SignInWithProfile(value);
-      CloseWebWindow(g_bindPhoneWnd);
-      break;
-    case SignInAction::BindCellPhoneShowWeChat:
-    case SignInAction::BindCellPhoneShowQQ:
-      if (action == SignInAction::BindCellPhoneShowQQ) CloseWebWindow(g_qqLoginWnd);
-      else CloseWebWindow(g_weChatLoginWnd);
-      // The user id stays one path segment of the page's address, whatever it holds.
-      bindPhoneUrl = BindPhonePageUrl() + EncodePathSegment(value);
-      PostMessage(m_hWnd, UM_SHOW_BIND_PHONE);
-      break;
-    case SignInAction::BindCellPhoneCloseWnd: CloseWebWindow(g_bindPhoneWnd); break;
-    case SignInAction::AutoLoginCheck: rememberSignIn = value == L"1"; break;
-    case SignInAction::CloseLoginWnd: CloseWebWindow(g_loginWnd); break;
-    case SignInAction::QQLogin:
-      SignInWithProfile(value);
-      CloseWebWindow(g_qqLoginWnd);
-      break;
-    case SignInAction::WeChatLogin:
-      SignInWithProfile(value);
-      CloseWebWindow(g_weChatLoginWnd);
-      break;
-    case SignInAction::QQCloseWnd:
-      CloseWebWindow(g_qqLoginWnd);
-      OpenLoginWindow();
-      break;
-    case SignInAction::WeChatCloseWnd:
-      CloseWebWindow(g_weChatLoginWnd);
-      OpenLoginWindow();
-      break;
-  }
+  CarryOut(m_signInFlow.OnAction(action, value));
 }
 
-// The close buttons of the QQ and WeChat windows lead back to the login window.
 void CMainWnd::OnSignInWindowClosed(UINT message) {
-  if (message == UM_QQ_LOGIN_CLOSED) {
-    CloseWebWindow(g_qqLoginWnd);
-    OpenLoginWindow();
-  } else if (message == UM_WECHAT_LOGIN_CLOSED) {
-    CloseWebWindow(g_weChatLoginWnd);
-    OpenLoginWindow();
-  } else {
-    CloseWebWindow(g_bindPhoneWnd);
+  CarryOut(m_signInFlow.OnWindowClosed(message == UM_QQ_LOGIN_CLOSED       ? SignInWindow::kQQ
+                                       : message == UM_WECHAT_LOGIN_CLOSED ? SignInWindow::kWeChat
+                                                                           : SignInWindow::kBindPhone));
+}
+
+void CMainWnd::CarryOut(const std::vector<SignInStep>& steps) {
+  for (const SignInStep& step : steps) {
+    switch (step.kind) {
+      case SignInStep::Kind::kSignIn: SignInWithProfile(step.text); break;
+      case SignInStep::Kind::kClose: CloseWebWindow(OpenSignInWindow(step.window)); break;
+      case SignInStep::Kind::kOpen:
+        if (step.window == SignInWindow::kLogin) OpenLoginWindow();
+        else if (step.window == SignInWindow::kQQ) OpenQQLoginWindow(step.text);
+        else if (step.window == SignInWindow::kWeChat) OpenWeChatLoginWindow(step.text);
+        else OpenBindPhoneWindow();
+        break;
+      case SignInStep::Kind::kOpenLater: PostMessage(m_hWnd, UM_SHOW_BIND_PHONE); break;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,20 +43,33 @@ CURLcode UseSharedTrustStore(CURL*, void* sslContext, void*) {
   return CURLE_OK;
 }
 
-struct FileDownloader {
-  CURL* handle = nullptr;
+// The file a download writes, closed however the transfer ends.
+struct DownloadTarget {
   int file = -1;
-  CURLcode code = CURLE_OK;
+  const DownloadProgress* progress = nullptr;
+  ~DownloadTarget() {
+    if (file >= 0) close(file);
+  }
 };
 
-std::size_t WriteToFile(char* block, std::size_t size, std::size_t count, void* download) {
-  auto* self = static_cast<FileDownloader*>(download);
-  if (self->file < 0) return 0;
-  ssize_t written = write(self->file, block, size * count);
-  return written < 0 ? 0 : static_cast<std::size_t>(written);
+std::size_t WriteToFile(char* block, std::size_t size, std::size_t count, void* target) {
+  const int file = static_cast<DownloadTarget*>(target)->file;
+  const std::size_t total = size * count;
+  std::size_t done = 0;
+  while (done < total) {
+    const ssize_t n = write(file, block + done, total - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
 }
 
-int KeepGoing(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
+int ReportProgress(void* target, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+  const DownloadProgress* progress = static_cast<DownloadTarget*>(target)->progress;
+  if (*progress) (*progress)(received, total);
+  return 0;
+}
 
 int StopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const CancelFlag*>(cancel)->Cancelled() ? 1 : 0;
@@ -124,31 +138,30 @@ bool HttpDownloadFile(const std::wstring& url, const std::wstring& path) {
   return HttpDownload(url, path).code == CURLE_OK;
 }
 
-HttpDownloadResult HttpDownload(const std::wstring& url, const std::wstring& path) {
+HttpDownloadResult HttpDownload(const std::wstring& url, const std::wstring& path,
+                                const DownloadProgress& progress) {
   HttpDownloadResult result;
-  std::string narrowUrl = WideToAnsi(url);
-  std::string narrowPath = WideToAnsi(path);
+  const std::string narrowUrl = WideToAnsi(url);
+  const std::string narrowPath = WideToAnsi(path);
   CurlHandle handle = NewCurlHandle();
   result.code = CURLE_FAILED_INIT;
   if (!handle) return result;
-  FileDownloader download;
-  download.handle = handle.get();
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
-  curl_easy_setopt(handle.get(), CURLOPT_URL, narrowUrl.c_str());
+  // A new file: never one that another program put in its place after the earlier one went.
   unlink(narrowPath.c_str());
-  download.file = open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  DownloadTarget target{open(narrowPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600), &progress};
   result.code = CURLE_WRITE_ERROR;
-  if (download.file < 0) return result;
+  if (target.file < 0) return result;
+  curl_easy_setopt(handle.get(), CURLOPT_URL, narrowUrl.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &target);
   curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, &KeepGoing);
+  curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+  curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &target);
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   ApplyTransferTimeouts(handle.get());
   ApplyTrustSettings(handle.get());
-  download.code = curl_easy_perform(handle.get());
-  close(download.file);
-  result.code = download.code;
+  result.code = curl_easy_perform(handle.get());
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &result.status);
   return result;
 }

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,9 +32,13 @@ struct HttpDownloadResult {
   CURLcode code = CURLE_OK;
   long status = 0;
 };
-// Downloads url into path (replaced), following redirects; a host that does not connect or a
-// transfer that stalls ends it with a time-out.
-HttpDownloadResult HttpDownload(const std::wstring& url, const std::wstring& path);
+// Bytes received so far and the whole size (0 while not known); on the downloading thread.
+using DownloadProgress = std::function<void(std::int64_t received, std::int64_t total)>;
+// The one download to a file of the programs: url into a new file at path (an earlier file is
+// removed first; owner only), following redirects and storing whatever the server answers; a
+// host that does not connect or a transfer that stalls ends it with a time-out.
+HttpDownloadResult HttpDownload(const std::wstring& url, const std::wstring& path,
+                                const DownloadProgress& progress = {});
 // HttpDownload; true when the transfer completed.
 bool HttpDownloadFile(const std::wstring& url, const std::wstring& path);
 

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "client/app/file_utils.h"
-#include "client/pages/batch_items.h"
 #include "client/pages/failure_messages.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
@@ -23,36 +22,31 @@ namespace {
 constexpr UINT UM_BATCH_NOTICE = WM_USER + 0x104;
 // Posted by the page to itself: the service failed several pictures in a row.
 constexpr UINT UM_BATCH_SERVICE_GONE = WM_USER + 0x106;
-// Service failures in a row after which the pictures still waiting are not tried.
-constexpr int kServiceFailuresToStop = 3;
 constexpr wchar_t kChooseOtherFolder[] = L"请选择其他文件夹后点击“重新识别”。";
 
-bool CanBeQueued(const BatchFileItem& item) { return item.status == NotStarted || item.status == Failed; }
+bool CancelJob(int taskId) { return g_convertTaskMgr && g_convertTaskMgr->CancelTask(taskId); }
 
 }  // namespace
 
 BatchOCRWnd::BatchOCRWnd(HWND mainWnd, std::function<bool()> canRecognise)
-    : m_mainWnd(mainWnd), m_canRecognise(std::move(canRecognise)), m_listNotify(*this) {
+    : m_mainWnd(mainWnd), m_canRecognise(std::move(canRecognise)), m_listNotify(*this), m_items(CancelJob) {
   AddVirtualWnd(L"BatchOCR_ListWnd", &m_listNotify);
 }
 
 BatchOCRWnd::~BatchOCRWnd() {
   GetConverCtrl().SetStatusHandler(nullptr);
   if (g_convertTaskMgr) {
-    for (const auto& [id, item] : batchItems)
-      if (item->status == Waiting) g_convertTaskMgr->CancelTask(item->taskId);
+    for (const auto& [id, item] : m_items.Items())
+      if (item->status == ConvertState::kWaiting) g_convertTaskMgr->CancelTask(item->taskId);
     while (g_convertTaskMgr->PendingCount() > 0)
       WaitServingMessages([] { return g_convertTaskMgr->PendingCount() == 0; }, std::chrono::seconds(1));
   }
-  batchItems.clear();
-  rowNumber = 1;
-  runningRowShown = false;
 }
 
 void BatchOCRWnd::InitWindow() {
   m_selectPicBtn = m_PaintManager.FindControl<CButtonUI>(L"batchselectpicbtn");
   m_list = m_PaintManager.FindControl<CListUI>(L"BatchOCR_List");
-  rowNumber = 1;
+  m_progress = m_PaintManager.FindControl<CLabelUI>(L"batchprogress");
   if (m_list) {
     m_list->SetAttribute(L"bkcolor", L"#FFFFFFFF");
     m_list->SetAttribute(L"itemhotbkcolor", L"#FFFFFFFF");
@@ -95,59 +89,30 @@ void BatchOCRWnd::OnClick(TNotifyUI& msg) {
   }
 }
 
-void BatchOCRWnd::AddFiles(const std::vector<std::wstring>& paths) { AddPictures(paths, 0); }
+void BatchOCRWnd::AddFiles(const std::vector<std::wstring>& paths) { ShowAdded(m_items.Add(paths)); }
 
 void BatchOCRWnd::AddFolder(const std::wstring& folder) {
   std::vector<std::wstring> paths;
   const std::size_t found = ScanFolderForPictures(folder, paths, kMaxBatchItems);
   if (found == 0) ShowNoPicturesInFolderMessage(m_hWnd);
-  else AddPictures(paths, found);
+  else ShowAdded(m_items.Add(paths, found));
 }
 
-std::size_t BatchOCRWnd::AddPictures(const std::vector<std::wstring>& paths, std::size_t folderPictures) {
-  std::vector<std::unique_ptr<BatchFileItem>> kept;
-  std::vector<RejectedFile> rejected;
-  for (const std::wstring& path : paths) {
-    const int check = CheckPictureFile(path);
-    if (check == PictureOk) kept.push_back(MakeBatchFileItem(path));
-    else rejected.push_back({FileNameOf(path), check});
+void BatchOCRWnd::ShowAdded(const BatchAddOutcome& outcome) {
+  ShowRejectedFilesMessage(m_hWnd, outcome.rejected);
+  if (!outcome.added.empty()) {
+    ShowEmpty(false);
+    SendMessage(m_mainWnd, UM_BATCH_START_ENABLE);
+    for (BatchFileItem* item : outcome.added)
+      if (CListContainerElementUI* row = m_list ? AppendBatchRow(*m_list, m_rowTemplate, *item, item->rowNumber) : nullptr)
+        m_rows[item->id] = row;
+    ShowProgress();
   }
-  ShowRejectedFilesMessage(m_hWnd, rejected);
-  if (kept.empty()) return 0;
-  if (batchItems.size() >= kMaxBatchItems) {
+  if (outcome.folderCut)
+    ShowFolderCutMessage(m_mainWnd, outcome.folderCut->pictures, outcome.folderCut->added, outcome.folderCut->first,
+                         outcome.folderCut->last);
+  else if (outcome.full)
     ShowTooManyFilesMessage(m_mainWnd);
-    return 0;
-  }
-  std::size_t added = 0;
-  std::wstring firstAdded, lastAdded;
-  for (std::unique_ptr<BatchFileItem>& item : kept) {
-    if (batchItems.size() >= kMaxBatchItems) break;
-    if (added++ == 0) firstAdded = item->fileName;
-    lastAdded = item->fileName;
-    const int id = item->id;
-    batchItems.emplace(id, std::move(item));
-  }
-  ShowEmpty(false);
-  SendMessage(m_mainWnd, UM_BATCH_START_ENABLE);
-  BuildMissingRows();
-  // A folder cut short says how many pictures it held and which were added.
-  if (folderPictures > 0 && (folderPictures > paths.size() || added < kept.size()))
-    ShowFolderCutMessage(m_mainWnd, folderPictures, added, firstAdded, lastAdded);
-  else if (batchItems.size() >= kMaxBatchItems)
-    ShowTooManyFilesMessage(m_mainWnd);
-  return added;
-}
-
-void BatchOCRWnd::BuildMissingRows() {
-  if (!m_list) return;
-  for (auto& [id, item] : batchItems) {
-    if (item->shown) continue;
-    CListContainerElementUI* row = AppendBatchRow(*m_list, m_rowTemplate, *item, rowNumber);
-    if (!row) continue;
-    item->rowHandle = row->FindControlByName(L"file_id");
-    item->shown = true;
-    ++rowNumber;
-  }
 }
 
 void BatchOCRWnd::ShowEmpty(bool empty) {
@@ -155,33 +120,31 @@ void BatchOCRWnd::ShowEmpty(bool empty) {
   if (m_list) m_list->SetVisible(!empty);
 }
 
+void BatchOCRWnd::ShowProgress() {
+  if (m_progress) m_progress->SetText(BatchProgressText(m_items.Progress()));
+}
+
 void BatchOCRWnd::ClearList() {
-  rowNumber = 1;
   if (m_list) m_list->RemoveAll();
-  batchItems.clear();
+  m_rows.clear();
+  m_items.Clear();
   ShowEmpty(true);
+  ShowProgress();
   SendMessage(m_mainWnd, UM_BATCH_START_DISABLE);
 }
 
 void BatchOCRWnd::StartAll() {
-  if (batchItems.empty()) return;
-  m_serviceFailures = 0;
-  bool allDone = true, anyToQueue = false;
-  for (const auto& [id, item] : batchItems) {
-    allDone = allDone && item->status == Done;
-    anyToQueue = anyToQueue || CanBeQueued(*item);
+  switch (m_items.StartAll()) {
+    case BatchStart::kNothing: return;
+    case BatchStart::kAllDone: ShowListDoneMessage(m_hWnd); return;
+    case BatchStart::kQueue: break;
   }
-  if (allDone) {
-    ShowListDoneMessage(m_hWnd);
-    return;
-  }
-  if (!anyToQueue || !m_canRecognise()) return;
-  for (auto& [id, item] : batchItems)
-    if (CanBeQueued(*item)) Queue(*item);
+  if (!m_canRecognise()) return;
+  for (BatchFileItem* item : m_items.Queueable()) Queue(*item);
 }
 
 void BatchOCRWnd::StartItem(BatchFileItem& item) {
-  if (!CanBeQueued(item) || !m_canRecognise()) return;
+  if (!BatchList::MayQueue(item) || !m_canRecognise()) return;
   Queue(item);
 }
 
@@ -189,20 +152,18 @@ void BatchOCRWnd::Queue(BatchFileItem& item) {
   if (!g_convertTaskMgr) return;
   item.taskId = g_convertTaskMgr->AddTask(item);
   if (CListContainerElementUI* row = RowOfItem(item)) SetRowMode(*row, RowWaiting);
+  ShowProgress();
 }
 
 void BatchOCRWnd::RemoveItem(BatchFileItem& item) {
-  const int status = item.status;
-  // A failed item is removed like a finished one; a running one never is.
-  bool remove = status == NotStarted || status == Done || status == Failed;
-  if (status == Waiting && g_convertTaskMgr) remove = g_convertTaskMgr->CancelTask(item.taskId);
-  if (remove) {
-    CListContainerElementUI* row = RowOfItem(item);
-    batchItems.erase(item.id);
+  CListContainerElementUI* row = RowOfItem(item);
+  const int id = item.id;
+  if (m_items.Remove(id)) {
+    m_rows.erase(id);
     if (row && m_list) m_list->Remove(row);
+    ShowProgress();
   }
   if (m_list && m_list->GetCount() == 0) {
-    rowNumber = 1;
     ShowEmpty(true);
     SendMessage(m_mainWnd, UM_BATCH_START_DISABLE);
   }
@@ -215,13 +176,12 @@ void BatchOCRWnd::OpenFile(const std::wstring& path) {
 BatchFileItem* BatchOCRWnd::ItemOf(CControlUI* sender) const {
   CListContainerElementUI* row = RowOf(sender);
   const std::optional<int> id = row ? RowItemId(*row) : std::nullopt;
-  const auto found = id ? batchItems.find(*id) : batchItems.end();
-  return found == batchItems.end() ? nullptr : found->second.get();
+  return id ? m_items.Find(*id) : nullptr;
 }
 
 CListContainerElementUI* BatchOCRWnd::RowOfItem(const BatchFileItem& item) const {
-  if (!item.shown) return nullptr;
-  return RowOf(const_cast<CControlUI*>(static_cast<const CControlUI*>(item.rowHandle)));
+  const auto found = m_rows.find(item.id);
+  return found == m_rows.end() ? nullptr : found->second;
 }
 
 void BatchOCRWnd::OnConvertNotice(ConvertNotice& notice) {
@@ -229,60 +189,37 @@ void BatchOCRWnd::OnConvertNotice(ConvertNotice& notice) {
 }
 
 void BatchOCRWnd::ApplyNotice(ConvertState code, const ConvertStatus& status) {
-  const auto found = batchItems.find(status.itemId);
-  if (found == batchItems.end() || found->second->rowHandle != status.rowHandle) return;
-  BatchFileItem& item = *found->second;
-  CListContainerElementUI* row = RowOfItem(item);
+  BatchFileItem* item = m_items.Find(status.itemId);
+  CListContainerElementUI* row = item ? RowOfItem(*item) : nullptr;
   if (!row) return;
-  switch (code) {
-    case Running:
-      if (!runningRowShown) {
-        SetRowMode(*row, RowRunning);
-        runningRowShown = true;
-      }
-      SetRowProgress(*row, status.progress);
+  const std::optional<BatchRowChange> change = m_items.Apply(code, status);
+  if (!change) return;
+  switch (change->state) {
+    case ConvertState::kRunning:
+      if (change->runningLook) SetRowMode(*row, RowRunning);
       break;
-    case Done:
-      // "打开文件" opens the file actually written, which may bear a free name.
-      item.outputPath = status.resultPath;
+    case ConvertState::kDone:
       SetRowMode(*row, RowDone);
-      if (status.firstFrameOnly) SetRowFirstFrameOnly(*row);
-      SetRowProgress(*row, 100);
-      item.status = code;
-      runningRowShown = false;
-      m_serviceFailures = 0;
-      break;
-    case Failed:
-      SetRowMode(*row, RowFailed);
-      SetRowFailure(*row, FailureShortText(status.failure),
-                    status.failure == FailureReason::kResultNotWritable
-                        ? SaveFailedMessage(FolderOf(item.outputPath), status.writeError) + kChooseOtherFolder
-                        : FailureMessage(status.failure));
-      SetRowProgress(*row, 0);
-      item.status = code;
-      runningRowShown = false;
-      CountServiceFailure(status.failure);
+      if (change->firstFrameOnly) SetRowFirstFrameOnly(*row);
       break;
     default:
+      SetRowMode(*row, RowFailed);
+      SetRowFailure(*row, FailureShortText(change->failure),
+                    change->failure == FailureReason::kResultNotWritable
+                        ? SaveFailedMessage(FolderOf(item->outputPath), change->writeError) + kChooseOtherFolder
+                        : FailureMessage(change->failure));
       break;
   }
+  SetRowProgress(*row, change->progress);
+  if (change->serviceGone) ShowServiceGone(change->failure, *change->serviceGone);
+  if (change->state != ConvertState::kRunning) ShowProgress();
 }
 
-void BatchOCRWnd::CountServiceFailure(FailureReason failure) {
-  if (!IsServiceFailure(failure)) {
-    m_serviceFailures = 0;
-    return;
-  }
-  if (++m_serviceFailures < kServiceFailuresToStop) return;
-  // The service is gone: the pictures still waiting are not tried, and the page says so once.
-  m_serviceFailures = 0;
-  m_untried = 0;
-  for (auto& [id, item] : batchItems) {
-    if (item->status != Waiting || !g_convertTaskMgr || !g_convertTaskMgr->CancelTask(item->taskId)) continue;
-    item->status = NotStarted;
+void BatchOCRWnd::ShowServiceGone(FailureReason failure, const std::vector<BatchFileItem*>& untried) {
+  // The pictures still waiting are not tried, and the page says so once.
+  for (BatchFileItem* item : untried)
     if (CListContainerElementUI* row = RowOfItem(*item)) SetRowMode(*row, RowNotStarted);
-    ++m_untried;
-  }
+  m_untried = untried.size();
   m_serviceGone = failure;
   PostMessage(m_hWnd, UM_BATCH_SERVICE_GONE);
 }

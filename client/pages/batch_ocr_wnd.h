@@ -3,11 +3,13 @@
 // one list row each with its number, name, sizes, state and progress, recognised one after
 // another by the batch queue. It tells the main window when its start button may be used.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "client/pages/batch_list_notify.h"
 #include "client/pages/batch_row.h"
+#include "client/tasks/batch_list.h"
 #include "client/tasks/convert_notice.h"
 #include "kit/ui/ui.h"
 
@@ -45,17 +47,17 @@ class BatchOCRWnd : public WindowImplBase {
   BatchFileItem* ItemOf(CControlUI* sender) const;
 
   CListUI* List() const { return m_list; }
+  const BatchList& Items() const { return m_items; }
 
  private:
-  // AddFiles; folderPictures: the pictures of the folder paths came from (0: not a folder). The
-  // number of items added.
-  std::size_t AddPictures(const std::vector<std::wstring>& paths, std::size_t folderPictures);
+  // Shows what an addition did.
+  void ShowAdded(const BatchAddOutcome& outcome);
   void ClearList();
-  void BuildMissingRows();
   void ShowEmpty(bool empty);
+  void ShowProgress();
   void ApplyNotice(ConvertState code, const ConvertStatus& status);
-  // After several service failures in a row, the waiting pictures go back to not started.
-  void CountServiceFailure(FailureReason failure);
+  // After several service failures in a row the waiting pictures went back to not started.
+  void ShowServiceGone(FailureReason failure, const std::vector<BatchFileItem*>& untried);
   void TellServiceGone();
   void Queue(BatchFileItem& item);
   CListContainerElementUI* RowOfItem(const BatchFileItem& item) const;
@@ -68,7 +70,11 @@ class BatchOCRWnd : public WindowImplBase {
   std::wstring m_rowTemplate;
   CButtonUI* m_selectPicBtn = nullptr;
   CListUI* m_list = nullptr;
-  int m_serviceFailures = 0;
-  int m_untried = 0;
+  CLabelUI* m_progress = nullptr;
+  BatchList m_items;
+  // The row of each item shown, by item id.
+  std::map<int, CListContainerElementUI*> m_rows;
+  // What TellServiceGone says: the last service failure and the pictures not tried.
   FailureReason m_serviceGone = FailureReason::kNone;
+  std::size_t m_untried = 0;
 };

@@ -14,7 +14,12 @@
 #include "client/ui/picture_messages.h"
 #include "kit/win/encoding.h"
 
-std::atomic<int> g_pageRecognitionsRunning{0};
+namespace {
+// Threads of the pages still running; the threads keep it.
+std::atomic<int> g_pageThreadsRunning{0};
+}  // namespace
+
+int PageThreadsRunning() { return g_pageThreadsRunning; }
 
 namespace {
 
@@ -107,7 +112,9 @@ void PictureOcrPage::OnClick(TNotifyUI& msg) {
   }
 }
 
-void PictureOcrPage::NotifyState(int state) const { SendMessage(m_mainWnd, m_kind.stateNoPicture + state); }
+void PictureOcrPage::NotifyState(ConvertButtonState state) const {
+  SendMessage(m_mainWnd, m_kind.stateNoPicture + static_cast<UINT>(state));
+}
 
 void PictureOcrPage::ShowPicture(bool hasPicture) {
   SetVisible(m_waitOcr, true);
@@ -131,7 +138,7 @@ void PictureOcrPage::ShowLoadedPicture() {
   if (m_cutMode) EnterMoveMode();
   ShowPicture(true);
   SetFloatButtonsEnabled(!m_recognising);
-  NotifyState(1);
+  NotifyState(ConvertButtonState::Ready);
 }
 
 void PictureOcrPage::EnterMoveMode() { SetMode(false); }
@@ -150,7 +157,7 @@ void PictureOcrPage::SetMode(bool cut) {
     m_view->SetMoveMode();
     m_view->ClearSelection();
   }
-  NotifyState(1);
+  NotifyState(ConvertButtonState::Ready);
 }
 
 void PictureOcrPage::ResetPage() {
@@ -158,7 +165,7 @@ void PictureOcrPage::ResetPage() {
   ShowPicture(false);
   ForgetPicture();
   EnterMoveMode();
-  NotifyState(0);
+  NotifyState(ConvertButtonState::NoPicture);
 }
 
 void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
@@ -176,10 +183,10 @@ void PictureOcrPage::RunRecognition(const ResultTarget& target,
   SetVisible(m_waitOcr, false);
   SetVisible(m_convertingGif, true);
   SetVisible(m_cancelBtn, true);
-  NotifyState(2);
+  NotifyState(ConvertButtonState::Recognising);
   m_recognising = true;
   m_cancel = std::make_shared<CancelFlag>();
-  ++g_pageRecognitionsRunning;
+  ++g_pageThreadsRunning;
   std::thread([page = m_hWnd, generation = m_pictureGeneration, cancel = m_cancel, turn = m_workerTurn,
                recognise = std::move(recognise)] {
     OutcomeMessage message{generation, cancel.get(), {}};
@@ -188,7 +195,7 @@ void PictureOcrPage::RunRecognition(const ResultTarget& target,
       message.outcome = recognise(*cancel);
     }
     SendMessage(page, UM_PAGE_OUTCOME, 0, reinterpret_cast<LPARAM>(&message));
-    --g_pageRecognitionsRunning;
+    --g_pageThreadsRunning;
   }).detach();
 }
 
@@ -198,7 +205,7 @@ void PictureOcrPage::CancelRecognition() {
   m_recognising = false;
   ShowPicture(true);
   SetFloatButtonsEnabled(true);
-  NotifyState(1);
+  NotifyState(ConvertButtonState::Ready);
 }
 
 ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
@@ -214,11 +221,11 @@ ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
   SetVisible(m_convertingGif, true);
   SetEnabled(m_emptyControl, false);
   SetFloatButtonsEnabled(false);
-  ++g_pageRecognitionsRunning;
+  ++g_pageThreadsRunning;
   std::thread([decoding, path] {
     decoding->picture = DecodeForView(path);
     decoding->done = true;
-    --g_pageRecognitionsRunning;
+    --g_pageThreadsRunning;
   }).detach();
   WaitServingMessages([&decoding] { return decoding->done.load(); }, std::chrono::hours(1));
   SetVisible(m_waitOcr, waitShown);
@@ -231,7 +238,7 @@ ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
 
 void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
   if (outcome.Recognised()) {
-    ResultPath() = outcome.resultPath;
+    m_resultPath = outcome.resultPath;
     ShowResult(outcome.text);
   } else {
     // Only the result area resets: the picture stays for another try.
@@ -239,7 +246,7 @@ void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
     SetFloatButtonsEnabled(true);
   }
   // A text that is not saved is never shown as saved.
-  NotifyState(outcome.failure == FailureReason::kNone ? 3 : 1);
+  NotifyState(outcome.failure == FailureReason::kNone ? ConvertButtonState::Done : ConvertButtonState::Ready);
   if (outcome.failure == FailureReason::kNone) return;
   // Told once the worker has gone on, so a dialog left open holds no recognition.
   m_told = outcome;
@@ -255,13 +262,13 @@ void PictureOcrPage::TellFailure() {
   }
   int error = outcome.writeError;
   std::wstring folder = m_target.folder;
-  while (ShowYesNoMessage(m_hWnd, L"", SaveFailedMessage(folder, error) + kKeptText, L"取消", L"选择文件夹") == 0 &&
+  while (ShowYesNoMessage(m_hWnd, L"", SaveFailedMessage(folder, error) + kKeptText, L"取消", L"选择文件夹") == DialogAnswer::kConfirm &&
          SendMessage(m_mainWnd, UM_CHOOSE_OUTPUT_FOLDER) != 0) {
     folder = g_customOutputFolder;
     const OwnResultWrite written = WriteOwnResult(folder, m_target.fileName, m_target.picture, outcome.fileText);
     if (!written.path.empty()) {
-      ResultPath() = written.path;
-      NotifyState(3);
+      m_resultPath = written.path;
+      NotifyState(ConvertButtonState::Done);
       return;
     }
     error = written.error;

@@ -14,6 +14,7 @@
 #include "client/net/cancel_flag.h"
 #include "client/pages/float_button_wnd.h"
 #include "client/pages/single_recognition.h"
+#include "client/ui/main_messages.h"
 #include "kit/ui/ui.h"
 
 struct PictureOcrPageKind {
@@ -47,6 +48,8 @@ class PictureOcrPage : public WindowImplBase {
   void CancelRecognition();
 
   SingleOCRView* View() const { return m_view.get(); }
+  // The page's result file ("查看文件" opens it); empty while the text is not saved.
+  const std::wstring& ResultPath() const { return m_resultPath; }
   bool IsCutMode() const { return m_cutMode; }
   bool IsRecognising() const { return m_recognising; }
   // A picture is being decoded (DecodeWhileBusy).
@@ -69,12 +72,11 @@ class PictureOcrPage : public WindowImplBase {
   void RunRecognition(const ResultTarget& target, std::function<SingleRecognitionOutcome(CancelFlag&)> recognise);
   // Writes the cut file afresh from the view's selection (removing an earlier one first).
   void SaveCut(const std::wstring& cutPath);
-  // The page's state message: 0 NoPicture, 1 Ready, 2 Recognising, 3 Done.
-  void NotifyState(int state) const;
-  // The page's result file ("查看文件" opens it); empty while the text is not saved.
-  virtual std::wstring& ResultPath() = 0;
+  // Tells the main window the page's state, for its convert buttons.
+  void NotifyState(ConvertButtonState state) const;
 
   std::unique_ptr<SingleOCRView> m_view;
+  std::wstring m_resultPath;
 
  private:
   // The mode buttons, the view's mode and the main window's buttons back to Ready; a shown text
@@ -111,5 +113,5 @@ class PictureOcrPage : public WindowImplBase {
   std::uint64_t m_pictureGeneration = 0;
 };
 
-// Recognition threads of the pages still running (any thread reads it; the threads keep it).
-extern std::atomic<int> g_pageRecognitionsRunning;
+// Recognition and decoding threads of the pages still running (any thread may ask).
+int PageThreadsRunning();

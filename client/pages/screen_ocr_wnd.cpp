@@ -9,14 +9,11 @@
 #include "client/app/file_utils.h"
 #include "client/app/private_files.h"
 #include "client/capture/screen_shot_wnd.h"
-#include "client/pages/screen_page_globals.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
 #include "kit/ui/off_screen_wait.h"
 #include "kit/win/encoding.h"
-
-ScreenOCRWnd* g_screenOcrWnd = nullptr;
-std::wstring g_screenResultPath;
+#include "kit/win/folders.h"
 
 namespace {
 
@@ -27,19 +24,10 @@ constexpr PictureOcrPageKind kScreenPage{L"ScreenOCRWnd", L"screenocrwnd.xml", L
 constexpr auto kLeaveAtLeast = std::chrono::milliseconds(100);
 constexpr auto kLeaveAtMost = std::chrono::milliseconds(1500);
 
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
-}
-
 }  // namespace
 
 ScreenOCRWnd::ScreenOCRWnd(HWND mainWnd, std::function<void()> showPage)
     : PictureOcrPage(mainWnd, kScreenPage), m_mainWnd(mainWnd), m_showPage(std::move(showPage)) {}
-
-ScreenOCRWnd::~ScreenOCRWnd() {
-  if (g_screenOcrWnd == this) g_screenOcrWnd = nullptr;
-}
 
 void ScreenOCRWnd::OnUpload() { CaptureScreen(); }
 
@@ -50,8 +38,6 @@ void ScreenOCRWnd::OnClick(TNotifyUI& msg) {
 }
 
 void ScreenOCRWnd::ForgetPicture() { m_hasPicture = false; }
-
-std::wstring& ScreenOCRWnd::ResultPath() { return g_screenResultPath; }
 
 void ScreenOCRWnd::CaptureScreen() {
   if (m_capturing) return;
@@ -85,7 +71,7 @@ void ScreenOCRWnd::StartRecognition() {
   const std::wstring name = MakeTimestampName();
   const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : g_desktopFolder, name,
                             g_screenOcrFilePath + L"#" + name};
-  g_screenResultPath.clear();
+  m_resultPath.clear();
   if (IsCutMode()) SaveCut(g_screenCutPicPath);
   RunRecognition(target, [formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
                           target](CancelFlag& cancel) {

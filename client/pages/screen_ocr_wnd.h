@@ -13,7 +13,6 @@ class ScreenOCRWnd : public PictureOcrPage {
   // mainWnd receives the state messages and leaves the screen during a capture; showPage switches
   // it to this page.
   ScreenOCRWnd(HWND mainWnd, std::function<void()> showPage);
-  ~ScreenOCRWnd() override;
 
   // Runs a capture and shows its region; ignored while a capture is on screen.
   void CaptureScreen();
@@ -28,7 +27,6 @@ class ScreenOCRWnd : public PictureOcrPage {
  protected:
   void OnUpload() override;
   void ForgetPicture() override;
-  std::wstring& ResultPath() override;
 
  private:
   HWND m_mainWnd;

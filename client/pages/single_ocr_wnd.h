@@ -9,7 +9,6 @@
 class SingleOCRWnd : public PictureOcrPage {
  public:
   explicit SingleOCRWnd(HWND mainWnd);
-  ~SingleOCRWnd() override;
 
   void OnClick(TNotifyUI& msg) override;
 
@@ -17,9 +16,13 @@ class SingleOCRWnd : public PictureOcrPage {
   void OpenPicture(const std::wstring& path);
   // Starts one recognition of the open picture; ignored while one runs or without a picture.
   void StartRecognition();
+  // The open picture; empty while none is open.
+  const std::wstring& PicturePath() const { return m_picturePath; }
 
  protected:
   void OnUpload() override;
   void ForgetPicture() override;
-  std::wstring& ResultPath() override;
+
+ private:
+  std::wstring m_picturePath;
 };

@@ -5,9 +5,6 @@
 
 #include "client/tasks/convert_state.h"
 
-// The list row of an item, opaque to the jobs: they hand it back with their notices.
-using RowHandle = const void*;
-
 struct BatchFileItem {
   int id = 0;
   std::wstring fileName;
@@ -17,9 +14,9 @@ struct BatchFileItem {
   std::wstring sizeText = L"0M";
   std::wstring pictureSizeText;
   int formatType = 0;
-  std::atomic<int> status{NotStarted};
-  bool shown = false;
-  RowHandle rowHandle = nullptr;
+  std::atomic<ConvertState> status{ConvertState::kNotStarted};
+  // The number its batch-list row shows under "序列"; 0 outside the list.
+  int rowNumber = 0;
   int taskId = 0;
 };
 

@@ -10,9 +10,8 @@
 // The record through which one job reports; the job owns it.
 struct ConvertStatus {
   int itemId = 0;
-  std::atomic<int> state{NotStarted};
+  std::atomic<ConvertState> state{ConvertState::kNotStarted};
   int progress = 1;
-  RowHandle rowHandle = nullptr;
   // Why the job failed; written before the state turns Failed.
   FailureReason failure = FailureReason::kNone;
   // The text file written (written before the state turns Done), or errno of the failed write.
@@ -23,7 +22,7 @@ struct ConvertStatus {
 };
 
 struct ConvertNotice {
-  ConvertState code = NotStarted;
+  ConvertState code = ConvertState::kNotStarted;
   ConvertStatus* status = nullptr;
 };
 

@@ -13,9 +13,9 @@
 ConvertTask::~ConvertTask() { Join(); }
 
 bool ConvertTask::Start() {
-  int expected = Waiting;
-  if (!status.state.compare_exchange_strong(expected, Running)) return false;
-  item.status = Running;
+  ConvertState expected = ConvertState::kWaiting;
+  if (!status.state.compare_exchange_strong(expected, ConvertState::kRunning)) return false;
+  item.status = ConvertState::kRunning;
   m_ticker = std::thread(&ConvertTask::TickProgress, this);
   m_conversion = std::thread(&ConvertTask::Convert, this, item.fullPath, item.tempJpegPath,
                              item.outputPath, item.formatType);
@@ -58,7 +58,7 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
   }
   status.failure = outcome.failure;
   status.firstFrameOnly = outcome.firstFrameOnly;
-  Finish(outcome.failure == FailureReason::kNone ? Done : Failed);
+  Finish(outcome.failure == FailureReason::kNone ? ConvertState::kDone : ConvertState::kFailed);
   return 1;
 }
 

@@ -50,9 +50,8 @@ int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& outputPath)
 int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, bool freeName) {
   auto task = std::make_unique<ConvertTask>(item, freeName);
   task->status.itemId = item.id;
-  task->status.rowHandle = item.rowHandle;
-  task->status.state = Waiting;
-  item.status = Waiting;
+  task->status.state = ConvertState::kWaiting;
+  item.status = ConvertState::kWaiting;
   item.formatType = g_formatType;
   item.tempJpegPath = TempJpegPathFor(item.id);
   item.outputPath = outputPath;
@@ -72,8 +71,8 @@ bool ConvertTaskMgr::CancelTask(int id) {
   std::lock_guard<std::mutex> guard(m_lock);
   const auto found = m_tasks.find(id);
   if (found == m_tasks.end()) return false;
-  int expected = Waiting;
-  return found->second->status.state.compare_exchange_strong(expected, Cancelled);
+  ConvertState expected = ConvertState::kWaiting;
+  return found->second->status.state.compare_exchange_strong(expected, ConvertState::kCancelled);
 }
 
 int ConvertTaskMgr::PendingCount() {
@@ -112,18 +111,18 @@ void ConvertTaskMgr::Process(ConvertTask& task) {
   for (;;) {
     task.status.progress = task.progress;
     switch (task.status.state.load()) {
-      case Waiting:
-        m_controller.Notify(Waiting, task.status);
+      case ConvertState::kWaiting:
+        m_controller.Notify(ConvertState::kWaiting, task.status);
         task.Start();
         break;
-      case Running:
-        m_controller.Notify(Running, task.status);
+      case ConvertState::kRunning:
+        m_controller.Notify(ConvertState::kRunning, task.status);
         break;
-      case Done:
-        m_controller.Notify(Done, task.status);
+      case ConvertState::kDone:
+        m_controller.Notify(ConvertState::kDone, task.status);
         return;
-      case Failed:
-        m_controller.Notify(Failed, task.status);
+      case ConvertState::kFailed:
+        m_controller.Notify(ConvertState::kFailed, task.status);
         return;
       default:
         return;

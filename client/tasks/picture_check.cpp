@@ -31,21 +31,21 @@ bool BeginsWith(const unsigned char* head, std::string_view signature) {
 
 }  // namespace
 
-int CheckPictureFile(const std::wstring& path) {
-  if (!HasPictureExtension(path)) return PictureUnsupported;
+PictureCheck CheckPictureFile(const std::wstring& path) {
+  if (!HasPictureExtension(path)) return PictureCheck::kUnsupported;
   // Opened without waiting, so a FIFO or device named like a picture cannot hold the caller;
   // only a regular file is read.
   const int file = open(WideToAnsi(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return PictureDamaged;
+  if (file < 0) return PictureCheck::kDamaged;
   struct stat info {};
   unsigned char head[10] = {};
   const bool regular = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
   const ssize_t got = regular ? read(file, head, sizeof head) : -1;
   close(file);
-  if (got < 0) return PictureDamaged;
+  if (got < 0) return PictureCheck::kDamaged;
   const bool picture = BeginsWith(head, "\xFF\xD8") || BeginsWith(head, "BM") ||
                        BeginsWith(head, "\x89PNG\r\n\x1A\n") || BeginsWith(head, "GIF89a") ||
                        BeginsWith(head, "GIF87a") || BeginsWith(head, "II") ||
                        BeginsWith(head, "MM");
-  return picture ? PictureOk : PictureDamaged;
+  return picture ? PictureCheck::kOk : PictureCheck::kDamaged;
 }

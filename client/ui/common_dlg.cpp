@@ -1,7 +1,5 @@
 #include "client/ui/common_dlg.h"
 
-int g_commonDlgResult = 0;
-
 namespace {
 
 constexpr int kOneButtonPage = 0;
@@ -44,13 +42,12 @@ void CommonDlg::InitWindow() {
   m_ynConfirmBtn = m_PaintManager.FindControl<CButtonUI>(L"msgynconfirmbtn");
 }
 
+// The confirm buttons close it with IDOK, the cancel button with IDCANCEL (message_dialogs.h).
 void CommonDlg::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"msgconfirmbtn" || name == L"msgynconfirmbtn") {
-    g_commonDlgResult = 0;
     Close(IDOK);
   } else if (name == L"msgyncancelbtn") {
-    g_commonDlgResult = 1;
     Close(IDCANCEL);
   }
 }

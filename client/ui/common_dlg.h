@@ -5,11 +5,6 @@
 
 #include "kit/ui/ui.h"
 
-// The result of the last message dialog: 0 when a confirm button closed it, 1 when the cancel
-// button did. Nothing resets it, so a dialog closed another way reports the previous value.
-// Interface thread only.
-extern int g_commonDlgResult;
-
 class CommonDlg : public WindowImplBase {
  public:
   const wchar_t* GetWindowClassName() const override { return L"CommonDlg"; }

@@ -20,6 +20,7 @@ constexpr UINT UM_WECHAT_LOGIN_CLOSED = 2148;
 constexpr UINT UM_SHOW_BIND_PHONE = 2149;
 constexpr UINT UM_BIND_PHONE_CLOSED = 2150;
 constexpr UINT UM_SIGNED_OUT = 2152;
+// Sent by the saved sign-in's thread; lParam: the reply's body (const std::wstring*).
 constexpr UINT UM_AUTO_LOGIN = 2153;
 constexpr UINT UM_PDF_OFFER_DONE = 2154;
 // A page whose text could not be written asks for another output folder: the folder chooser,

@@ -7,44 +7,47 @@
 
 namespace {
 
-int RunDialog(HWND owner, const std::function<void(CommonDlg&)>& fill) {
+DialogAnswer AnswerOf(UINT closeResult) {
+  if (closeResult == IDOK) return DialogAnswer::kConfirm;
+  return closeResult == IDCANCEL ? DialogAnswer::kCancel : DialogAnswer::kClosed;
+}
+
+DialogAnswer RunDialog(HWND owner, const std::function<void(CommonDlg&)>& fill) {
   auto dlg = std::make_unique<CommonDlg>();
-  if (!dlg->Create(owner, L"CommonDlg", UI_WNDSTYLE_DIALOG, WS_EX_WINDOWEDGE))
-    return g_commonDlgResult;
+  if (!dlg->Create(owner, L"CommonDlg", UI_WNDSTYLE_DIALOG, WS_EX_WINDOWEDGE)) return DialogAnswer::kClosed;
   dlg->SetOwner(owner);
   fill(*dlg);
   dlg->CenterOverOwner();
-  dlg->ShowModal();
-  return g_commonDlgResult;
+  return AnswerOf(dlg->ShowModal());
 }
 
 }  // namespace
 
-int ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) {
+DialogAnswer ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) {
   return RunDialog(owner, [&](CommonDlg& dlg) { dlg.SetMessage(title, text); });
 }
 
-int ShowYesNoMessage(HWND owner, const std::wstring& title, const std::wstring& text,
+DialogAnswer ShowYesNoMessage(HWND owner, const std::wstring& title, const std::wstring& text,
                      const std::wstring& cancelText, const std::wstring& confirmText) {
   return RunDialog(owner, [&](CommonDlg& dlg) { dlg.SetYesNoMessage(title, text, cancelText, confirmText); });
 }
 
-int ShowUnsupportedFormatMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，不支持该文件格式！"); }
-int ShowDamagedFileMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，该文件已损坏！"); }
-int ShowFolderDropMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，不支持拖入文件夹！"); }
-int ShowOpenFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"打开失败，请尝试手动打开！"); }
-int ShowListDoneMessage(HWND owner) { return ShowMessage(owner, L"", L"当前列表已转换完成！"); }
-int ShowRecognitionFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"识别失败！"); }
-int ShowHotKeyTakenMessage(HWND owner) {
+DialogAnswer ShowUnsupportedFormatMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，不支持该文件格式！"); }
+DialogAnswer ShowDamagedFileMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，该文件已损坏！"); }
+DialogAnswer ShowFolderDropMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，不支持拖入文件夹！"); }
+DialogAnswer ShowOpenFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"打开失败，请尝试手动打开！"); }
+DialogAnswer ShowListDoneMessage(HWND owner) { return ShowMessage(owner, L"", L"当前列表已转换完成！"); }
+DialogAnswer ShowRecognitionFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"识别失败！"); }
+DialogAnswer ShowHotKeyTakenMessage(HWND owner) {
   return ShowMessage(owner, L"", L"ctrl + 2 被占用！可点击截图页图片截图");
 }
-int ShowHotKeyNotOfferedMessage(HWND owner) {
+DialogAnswer ShowHotKeyNotOfferedMessage(HWND owner) {
   return ShowMessage(owner, L"", L"桌面不支持 ctrl + 2！可点击截图页图片截图");
 }
-int ShowServicesUnreachableMessage(HWND owner) {
+DialogAnswer ShowServicesUnreachableMessage(HWND owner) {
   return ShowMessage(owner, L"", L"无法连接识别服务…");
 }
-int ShowTooManyFilesMessage(HWND owner) {
+DialogAnswer ShowTooManyFilesMessage(HWND owner) {
   return ShowMessage(owner, L"", L"您添加的文件已超过上限，最多可添加100张！");
 }
-int ShowTaskRunningMessage(HWND owner) { return ShowMessage(owner, L"", L"任务正在执行，请勿清空目录！"); }
+DialogAnswer ShowTaskRunningMessage(HWND owner) { return ShowMessage(owner, L"", L"任务正在执行，请勿清空目录！"); }

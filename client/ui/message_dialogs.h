@@ -1,26 +1,30 @@
 #pragma once
-// The message dialogs: each runs a CommonDlg modally over the given window and returns the result
-// cell (0 confirm, 1 cancel; the previous value when the dialog was closed another way).
+// The message dialogs: each runs a CommonDlg modally over the given window and returns how it was
+// closed.
 #include <string>
 
 #include "kit/ui/types.h"
 
+// By its confirm button, its cancel button, or another way (the window manager's close, or a
+// dialog that could not be made).
+enum class DialogAnswer { kConfirm, kCancel, kClosed };
+
 // One button ("确定"); an empty title keeps "温馨提示".
-int ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text);
+DialogAnswer ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text);
 // Cancel and confirm buttons with the given texts; an empty title keeps "温馨提示".
-int ShowYesNoMessage(HWND owner, const std::wstring& title, const std::wstring& text,
+DialogAnswer ShowYesNoMessage(HWND owner, const std::wstring& title, const std::wstring& text,
                      const std::wstring& cancelText, const std::wstring& confirmText);
 
-int ShowUnsupportedFormatMessage(HWND owner);
-int ShowDamagedFileMessage(HWND owner);
-int ShowFolderDropMessage(HWND owner);
-int ShowOpenFailedMessage(HWND owner);
-int ShowListDoneMessage(HWND owner);
-int ShowRecognitionFailedMessage(HWND owner);
-int ShowHotKeyTakenMessage(HWND owner);
+DialogAnswer ShowUnsupportedFormatMessage(HWND owner);
+DialogAnswer ShowDamagedFileMessage(HWND owner);
+DialogAnswer ShowFolderDropMessage(HWND owner);
+DialogAnswer ShowOpenFailedMessage(HWND owner);
+DialogAnswer ShowListDoneMessage(HWND owner);
+DialogAnswer ShowRecognitionFailedMessage(HWND owner);
+DialogAnswer ShowHotKeyTakenMessage(HWND owner);
 // This desktop lets no program register ctrl+2.
-int ShowHotKeyNotOfferedMessage(HWND owner);
+DialogAnswer ShowHotKeyNotOfferedMessage(HWND owner);
 // The saved sign-in cannot reach the services; it is tried again by itself.
-int ShowServicesUnreachableMessage(HWND owner);
-int ShowTooManyFilesMessage(HWND owner);
-int ShowTaskRunningMessage(HWND owner);
+DialogAnswer ShowServicesUnreachableMessage(HWND owner);
+DialogAnswer ShowTooManyFilesMessage(HWND owner);
+DialogAnswer ShowTaskRunningMessage(HWND owner);

@@ -1,7 +1,6 @@
 #include "client/ui/picture_messages.h"
 
 #include "client/imaging/upload_limits.h"
-#include "client/tasks/picture_check.h"
 #include "client/ui/message_dialogs.h"
 
 namespace {
@@ -11,10 +10,10 @@ constexpr std::size_t kNamesListed = 3;
 
 }  // namespace
 
-int ShowRejectedFilesMessage(HWND owner, const std::vector<RejectedFile>& rejected) {
-  if (rejected.empty()) return 0;
+DialogAnswer ShowRejectedFilesMessage(HWND owner, const std::vector<RejectedFile>& rejected) {
+  if (rejected.empty()) return DialogAnswer::kClosed;
   if (rejected.size() == 1)
-    return rejected.front().check == PictureUnsupported ? ShowUnsupportedFormatMessage(owner)
+    return rejected.front().check == PictureCheck::kUnsupported ? ShowUnsupportedFormatMessage(owner)
                                                         : ShowDamagedFileMessage(owner);
   std::wstring names;
   for (std::size_t i = 0; i < rejected.size() && i < kNamesListed; ++i)
@@ -24,18 +23,18 @@ int ShowRejectedFilesMessage(HWND owner, const std::vector<RejectedFile>& reject
                                      L"个文件格式不支持或已损坏，未能添加：" + names);
 }
 
-int ShowFolderCutMessage(HWND owner, std::size_t found, std::size_t added, const std::wstring& first,
+DialogAnswer ShowFolderCutMessage(HWND owner, std::size_t found, std::size_t added, const std::wstring& first,
                          const std::wstring& last) {
   return ShowMessage(owner, L"", L"该文件夹共有" + std::to_wstring(found) + L"张图片，最多可添加100张，已按名称添加前" +
                                      std::to_wstring(added) + L"张：" + first + L" 至 " + last);
 }
 
-int ShowNoPicturesInFolderMessage(HWND owner) { return ShowMessage(owner, L"", L"该文件夹中没有找到图片！"); }
+DialogAnswer ShowNoPicturesInFolderMessage(HWND owner) { return ShowMessage(owner, L"", L"该文件夹中没有找到图片！"); }
 
-int ShowFirstFrameMessage(HWND owner) { return ShowMessage(owner, L"", L"这是一张动图，将只识别它的第一帧。"); }
+DialogAnswer ShowFirstFrameMessage(HWND owner) { return ShowMessage(owner, L"", L"这是一张动图，将只识别它的第一帧。"); }
 
 std::wstring PictureTooLargeText() {
   return L"图片过大，最大可识别" + std::to_wstring(kMaxDecodedPixels / 100'000'000) + L"亿像素的图片！";
 }
 
-int ShowPictureTooLargeMessage(HWND owner) { return ShowMessage(owner, L"", PictureTooLargeText()); }
+DialogAnswer ShowPictureTooLargeMessage(HWND owner) { return ShowMessage(owner, L"", PictureTooLargeText()); }

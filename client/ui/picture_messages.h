@@ -4,23 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "client/tasks/picture_check.h"
+#include "client/ui/message_dialogs.h"
 #include "kit/ui/types.h"
-
-struct RejectedFile {
-  std::wstring name;
-  int check = 0;  // the picture check's result
-};
 
 // One message for every file of an addition that was not taken; a single file gets the message
 // of its own kind.
-int ShowRejectedFilesMessage(HWND owner, const std::vector<RejectedFile>& rejected);
+DialogAnswer ShowRejectedFilesMessage(HWND owner, const std::vector<RejectedFile>& rejected);
 // A folder held more pictures than the list takes: how many it held and which were added.
-int ShowFolderCutMessage(HWND owner, std::size_t found, std::size_t added, const std::wstring& first,
+DialogAnswer ShowFolderCutMessage(HWND owner, std::size_t found, std::size_t added, const std::wstring& first,
                          const std::wstring& last);
-int ShowNoPicturesInFolderMessage(HWND owner);
+DialogAnswer ShowNoPicturesInFolderMessage(HWND owner);
 // An animated GIF: only its first frame is shown and recognised.
-int ShowFirstFrameMessage(HWND owner);
+DialogAnswer ShowFirstFrameMessage(HWND owner);
 // "图片过大" with the largest picture that can be recognised.
-int ShowPictureTooLargeMessage(HWND owner);
+DialogAnswer ShowPictureTooLargeMessage(HWND owner);
 // The text of ShowPictureTooLargeMessage.
 std::wstring PictureTooLargeText();

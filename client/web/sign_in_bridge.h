@@ -5,23 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "client/account/sign_in_flow.h"
 #include "kit/web/script_bridge.h"
-
-enum class SignInAction {
-  MobileLogin,
-  QQLoginShow,
-  WeChatLoginShow,
-  BindCellPhone,
-  BindCellPhoneShowWeChat,
-  BindCellPhoneShowQQ,
-  BindCellPhoneCloseWnd,
-  AutoLoginCheck,
-  CloseLoginWnd,
-  QQLogin,
-  WeChatLogin,
-  QQCloseWnd,
-  WeChatCloseWnd,
-};
 
 // "app" answers the product name, version and channel of this run.
 BridgeTable SignInBridgeTable();

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "kit/win/encoding.h"
 
@@ -24,6 +26,11 @@ std::wstring FileNameOf(const std::wstring& path) {
 std::wstring FolderOf(const std::wstring& path) {
   auto slash = path.rfind(L'/');
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+bool PathExists(const std::wstring& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::exists(WideToAnsi(path), error);
 }
 
 namespace {

@@ -17,3 +17,5 @@ std::wstring GetSpecialFolderPath(int folderId);
 std::wstring FileNameOf(const std::wstring& path);
 // The folder part of a path including its last "/"; empty when there is none.
 std::wstring FolderOf(const std::wstring& path);
+// Whether anything is at path (a link by what it points to); false for an empty path.
+bool PathExists(const std::wstring& path);

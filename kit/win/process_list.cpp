@@ -53,7 +53,7 @@ std::vector<ProcessEntry> ListUserProcesses() {
 }
 
 bool TerminateProcessByName(const std::wstring& fileName) {
-  // File names carry case here: "PelornOCR" is not the command-line "pelornocr".
+  // File names carry case here: "Tool" is not "tool".
   for (const auto& process : ListUserProcesses())
     if (process.fileName == fileName) return kill(process.pid, SIGTERM) == 0;
   return false;

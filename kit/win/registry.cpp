@@ -18,20 +18,21 @@ std::wstring Lower(std::wstring text) {
 
 }  // namespace
 
-std::wstring RegistryHivePath(RegistryHive hive) {
+std::wstring RegistryHivePath(const RegistryOwner& owner, RegistryHive hive) {
   const bool machine = hive == RegistryHive::kLocalMachine;
-  if (const char* root = std::getenv("PELORN_REGISTRY_ROOT"); root && *root)
+  if (const char* root = std::getenv(owner.rootVariable.c_str()); root && *root)
     return AnsiToWide(root) + (machine ? L"/machine.ini" : L"/user.ini");
-  if (machine) return L"/etc/xdg/PelornOCR/registry.ini";
+  if (machine) return L"/etc/xdg/" + owner.product + L"/registry.ini";
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::wstring base = config && config[0] == '/' ? AnsiToWide(config)
                                                  : AnsiToWide(g_get_home_dir()) + L"/.config";
-  return base + L"/PelornOCR/registry.ini";
+  return base + L"/" + owner.product + L"/registry.ini";
 }
 
-std::optional<RegistryKey> RegistryKey::Open(RegistryHive hive, const std::wstring& keyPath) {
+std::optional<RegistryKey> RegistryKey::Open(const RegistryOwner& owner, RegistryHive hive,
+                                             const std::wstring& keyPath) {
   std::string error;
-  std::optional<IniContent> content = ReadIniFile(RegistryHivePath(hive), error);
+  std::optional<IniContent> content = ReadIniFile(RegistryHivePath(owner, hive), error);
   if (!content || !content->HasSection(keyPath)) return std::nullopt;
   RegistryKey key;
   const std::wstring wanted = Lower(keyPath);
@@ -46,9 +47,9 @@ std::optional<std::wstring> RegistryKey::QueryString(const std::wstring& valueNa
   return found->second;
 }
 
-bool RegistrySetString(RegistryHive hive, const std::wstring& keyPath, const std::wstring& valueName,
-                       const std::wstring& value) {
-  const std::wstring path = RegistryHivePath(hive);
+bool RegistrySetString(const RegistryOwner& owner, RegistryHive hive, const std::wstring& keyPath,
+                       const std::wstring& valueName, const std::wstring& value) {
+  const std::wstring path = RegistryHivePath(owner, hive);
   const std::string folder = WideToAnsi(FolderOf(path));
   if (!folder.empty() && g_mkdir_with_parents(folder.c_str(), 0755) != 0) return false;
   return IniWriteString(path, keyPath, valueName, value);

@@ -16,12 +16,11 @@
 namespace {
 
 constexpr std::uint32_t kNoteType = 0x50564552;
-constexpr char kNoteName[] = "Pelorn";
 
 std::size_t Align4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
 
 // Walks the notes of one SHT_NOTE section; fills version when the product note is there.
-bool FindInNotes(const char* data, std::size_t size, std::uint16_t version[4]) {
+bool FindInNotes(const char* data, std::size_t size, const std::string& noteName, std::uint16_t version[4]) {
   std::size_t pos = 0;
   while (pos + sizeof(Elf64_Nhdr) <= size) {
     Elf64_Nhdr header;
@@ -30,8 +29,8 @@ bool FindInNotes(const char* data, std::size_t size, std::uint16_t version[4]) {
     std::size_t desc = name + Align4(header.n_namesz);
     std::size_t next = desc + Align4(header.n_descsz);
     if (next > size || next <= pos) return false;
-    if (header.n_type == kNoteType && header.n_namesz == sizeof kNoteName &&
-        std::memcmp(data + name, kNoteName, sizeof kNoteName) == 0 && header.n_descsz == 8) {
+    if (header.n_type == kNoteType && header.n_namesz == noteName.size() + 1 &&
+        std::memcmp(data + name, noteName.c_str(), noteName.size() + 1) == 0 && header.n_descsz == 8) {
       std::memcpy(version, data + desc, 8);
       return true;
     }
@@ -67,7 +66,7 @@ struct MappedFile {
 };
 
 template <typename Ehdr, typename Shdr>
-bool FindVersion(const MappedFile& file, std::uint16_t version[4]) {
+bool FindVersion(const MappedFile& file, const std::string& noteName, std::uint16_t version[4]) {
   if (file.size() < sizeof(Ehdr)) return false;
   Ehdr eh;
   std::memcpy(&eh, file.data(), sizeof eh);
@@ -80,19 +79,19 @@ bool FindVersion(const MappedFile& file, std::uint16_t version[4]) {
     if (sh.sh_type != SHT_NOTE || sh.sh_offset > file.size() ||
         sh.sh_size > file.size() - sh.sh_offset)
       continue;
-    if (FindInNotes(file.data() + sh.sh_offset, sh.sh_size, version)) return true;
+    if (FindInNotes(file.data() + sh.sh_offset, sh.sh_size, noteName, version)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-std::wstring GetProductVersionText(const std::wstring& programPath) {
+std::wstring GetProductVersionText(const std::wstring& programPath, const std::string& noteName) {
   const MappedFile file(WideToAnsi(programPath));
   if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) return {};
   std::uint16_t v[4];
-  bool found = file.data()[EI_CLASS] == ELFCLASS64 ? FindVersion<Elf64_Ehdr, Elf64_Shdr>(file, v)
-                                            : FindVersion<Elf32_Ehdr, Elf32_Shdr>(file, v);
+  bool found = file.data()[EI_CLASS] == ELFCLASS64 ? FindVersion<Elf64_Ehdr, Elf64_Shdr>(file, noteName, v)
+                                                   : FindVersion<Elf32_Ehdr, Elf32_Shdr>(file, noteName, v);
   if (!found) return {};
   return std::to_wstring(v[0]) + L"." + std::to_wstring(v[1]) + L"." + std::to_wstring(v[2]) +
          L"." + std::to_wstring(v[3]);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data + 1, 1, size - 1, file);
   std::fclose(file);
   const std::wstring path = AnsiToWide(picture.c_str());
-  if (CheckPictureFile(path) == PictureOk)
+  if (CheckPictureFile(path) == PictureCheck::kOk)
     ConvertPictureToJpeg(100, path, AnsiToWide((folder + "/output.jpg").c_str()));
   std::remove(picture.c_str());
   return 0;

@@ -31,11 +31,17 @@ DemoAccount ReadDemoAccount() {
   return {root["mobile"].asString(), root["userid"].asString(), root["token"].asString()};
 }
 
+// The reply the last LoadSavedSignIn reported.
+std::wstring lastAutoLoginReply;
+
 // The start of the client: the saved sign-in is read and, when it holds an account, sent.
 int LoadSavedSignIn() {
-  g_autoLoginReply.clear();
+  lastAutoLoginReply.clear();
   int reports = 0;
-  LoadSignIn([&reports] { ++reports; });
+  LoadSignIn([&reports](const std::wstring& reply) {
+    lastAutoLoginReply = reply;
+    ++reports;
+  });
   return reports;
 }
 
@@ -55,7 +61,7 @@ TEST_F(SavedSignIn, AutomaticSignInGivesWorkingCloudCredentials) {
   EXPECT_EQ(ModeOf(WideToAnsi(g_credentialPath)), 0600u);
 
   ASSERT_EQ(LoadSavedSignIn(), 1);
-  ASSERT_EQ(ParseAccountReply(g_autoLoginReply), 0) << WideToUtf8(g_autoLoginReply);
+  ASSERT_EQ(ParseAccountReply(lastAutoLoginReply), 0) << WideToUtf8(lastAutoLoginReply);
   EXPECT_EQ(WideToUtf8(g_userInfo.userid), demo.userid);
   EXPECT_EQ(WideToUtf8(g_userInfo.mobile), demo.mobile);
   EXPECT_FALSE(g_userInfo.nickname.empty());
@@ -73,7 +79,7 @@ TEST_F(SavedSignIn, AutomaticSignInGivesWorkingCloudCredentials) {
   ASSERT_EQ(SaveSignIn(g_userInfo.userid, g_userInfo.token), 0);
   UserInfo next;
   ASSERT_EQ(LoadSavedSignIn(), 1);
-  ASSERT_EQ(ParseAccountReply(g_autoLoginReply, next), 0) << WideToUtf8(g_autoLoginReply);
+  ASSERT_EQ(ParseAccountReply(lastAutoLoginReply, next), 0) << WideToUtf8(lastAutoLoginReply);
   EXPECT_EQ(next.userid, g_userInfo.userid);
 }
 
@@ -94,8 +100,8 @@ TEST_F(SavedSignIn, WrongSessionIsRejectedWithoutProfile) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(SaveSignIn(Utf8ToWide(c.userid), Utf8ToWide(c.token)), 0);
     ASSERT_EQ(LoadSavedSignIn(), 1);
-    EXPECT_FALSE(g_autoLoginReply.empty()) << "the service answers a rejection";
-    EXPECT_NE(ParseAccountReply(g_autoLoginReply), 0) << WideToUtf8(g_autoLoginReply);
+    EXPECT_FALSE(lastAutoLoginReply.empty()) << "the service answers a rejection";
+    EXPECT_NE(ParseAccountReply(lastAutoLoginReply), 0) << WideToUtf8(lastAutoLoginReply);
     EXPECT_TRUE(g_userInfo.userid.empty());
     EXPECT_TRUE(g_userInfo.hwusername.empty());
     EXPECT_TRUE(g_userInfo.hwpassword.empty());

@@ -142,7 +142,6 @@ class Install : public ::testing::Test {
   }
   void TearDown() override {
     stop = true;
-    GetCurlTransfer().SetStallLimit(60);
     fs::remove_all(folder);
   }
 
@@ -203,7 +202,6 @@ TEST_F(Install, TheClientRunsUntilTheVerifiedInstallerStarts) {
 
 // Every failure before the installer runs leaves the client as it was, and says why.
 TEST_F(Install, FailuresBeforeTheInstallerLeaveTheClientRunning) {
-  GetCurlTransfer().SetStallLimit(1);
   struct Case {
     const char* what;
     std::wstring file;

@@ -28,7 +28,6 @@ class SignInStore : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     g_credentialPath = (folder / "ud").wstring();
-    g_autoLoginReply = L"before";
     server.server.Get(R"(/api/v3/user/autologin/.*)",
                       [this](const httplib::Request& request, httplib::Response& response) {
                         std::lock_guard lock(mutex);
@@ -46,7 +45,10 @@ class SignInStore : public ::testing::Test {
   // Loads the saved sign-in; true when it reported an automatic sign-in.
   bool Load() {
     bool reported = false;
-    LoadSignIn([&] { reported = true; });
+    LoadSignIn([&](const std::wstring& body) {
+      reply = body;
+      reported = true;
+    });
     return reported;
   }
   std::vector<std::string> Targets() {
@@ -61,6 +63,8 @@ class SignInStore : public ::testing::Test {
   }
 
   fs::path folder;
+  // The reply last reported.
+  std::wstring reply = L"before";
   LoopbackHttp server;
   std::mutex mutex;
   std::vector<std::string> targets;
@@ -71,7 +75,7 @@ class SignInStore : public ::testing::Test {
 TEST_F(SignInStore, SavedSignInIsSentAndItsReplyReported) {
   ASSERT_EQ(SaveSignIn(L"10086", L"abc123"), 0);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(g_autoLoginReply, L"{\"code\":\"200\"}");
+  EXPECT_EQ(reply, L"{\"code\":\"200\"}");
   ASSERT_EQ(Targets().size(), 1u);
   EXPECT_EQ(Targets()[0],
             "/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001/userid/10086/token/abc123");
@@ -124,19 +128,19 @@ TEST_F(SignInStore, UnusableFilesSendNothing) {
   fs::remove(folder / "ud");
   EXPECT_FALSE(Load());
   EXPECT_TRUE(Targets().empty());
-  EXPECT_EQ(g_autoLoginReply, L"before");
+  EXPECT_EQ(reply, L"before");
 }
 
 TEST_F(SignInStore, UnreachableServiceReportsNothingAndAsksForAnotherTry) {
   ASSERT_EQ(SaveSignIn(L"u", L"t"), 0);
   PointAt("http://127.0.0.1:1");
   bool reported = false;
-  EXPECT_FALSE(LoadSignIn([&] { reported = true; }));
+  EXPECT_FALSE(LoadSignIn([&](const std::wstring&) { reported = true; }));
   EXPECT_FALSE(reported);
-  EXPECT_EQ(g_autoLoginReply, L"before");
+  EXPECT_EQ(reply, L"before");
   // The service comes up elsewhere and the settings file says where: the same request follows.
   std::ofstream(folder / "PelornOCR.ini", std::ios::trunc) << "[Settings]\napiHost=" << WideToAnsi(server.Url("")) << "\n";
-  EXPECT_TRUE(LoadSignIn([&] { reported = true; }));
+  EXPECT_TRUE(LoadSignIn([&](const std::wstring&) { reported = true; }));
   EXPECT_TRUE(reported) << "once the service answers";
   ASSERT_EQ(Targets().size(), 1u);
   EXPECT_EQ(Targets()[0], "/api/v3/user/autologin/pro/ocr/ver/1.0.3.2/channel/10001/userid/u/token/t");

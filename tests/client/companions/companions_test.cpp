@@ -137,13 +137,13 @@ TEST_F(Companions, ConverterPathFromTheUninstallEntry) {
       {L"/" + std::wstring(511, L'a'), L""},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(RegistrySetString(RegistryHive::kLocalMachine, key, L"UninstallString",
+    ASSERT_TRUE(RegistrySetString(kClientRegistry, RegistryHive::kLocalMachine, key, L"UninstallString",
                                   c.uninstallString));
     EXPECT_EQ(GetPdfConverterPath(), c.path) << c.uninstallString.size();
   }
   // Only the machine hive counts.
   fs::remove(folder / "registry" / "machine.ini");
-  ASSERT_TRUE(RegistrySetString(RegistryHive::kCurrentUser, key, L"UninstallString", L"/x/u"));
+  ASSERT_TRUE(RegistrySetString(kClientRegistry, RegistryHive::kCurrentUser, key, L"UninstallString", L"/x/u"));
   EXPECT_EQ(GetPdfConverterPath(), L"");
 }
 
@@ -152,7 +152,7 @@ TEST_F(Companions, InstalledConverterStartsAtOnce) {
   fs::create_directories(converterFolder);
   WriteExecutable(converterFolder / "PelornPDFConver", RecorderScript(folder / "converter-ran"));
   WriteExecutable(folder / "PelornOCRStats", RecorderScript(folder / "stats-ran"));
-  ASSERT_TRUE(RegistrySetString(RegistryHive::kLocalMachine, UninstallKeyPath(L"PelornPDFConver"),
+  ASSERT_TRUE(RegistrySetString(kClientRegistry, RegistryHive::kLocalMachine, UninstallKeyPath(L"PelornPDFConver"),
                                 L"UninstallString", (converterFolder / "uninstall").wstring()));
   auto listener = std::make_shared<RecordingListener>();
   EXPECT_EQ(OfferPdfConverter(listener), PdfOfferOutcome::kStartedInstalled);
@@ -211,7 +211,7 @@ TEST_F(PdfOffer, VerifiedInstallerRunsWithItsParameters) {
   Offer(upper);
   WriteExecutable(folder / "PelornOCRStats", RecorderScript(folder / "stats-ran"));
   // An uninstall entry whose program file is gone counts as not installed.
-  ASSERT_TRUE(RegistrySetString(RegistryHive::kLocalMachine, UninstallKeyPath(L"PelornPDFConver"),
+  ASSERT_TRUE(RegistrySetString(kClientRegistry, RegistryHive::kLocalMachine, UninstallKeyPath(L"PelornPDFConver"),
                                 L"UninstallString", (folder / "removed" / "uninstall").wstring()));
   auto listener = std::make_shared<RecordingListener>();
   ASSERT_EQ(OfferPdfConverter(listener), PdfOfferOutcome::kOfferStarted);

@@ -13,7 +13,6 @@
 #include "client/account/account_records.h"
 #include "client/app/app_globals.h"
 #include "client/pages/failure_messages.h"
-#include "client/pages/single_page_globals.h"
 #include "client/ui/main_messages.h"
 #include "kit/ui/test_driver.h"
 #include "kit/win/encoding.h"
@@ -82,7 +81,7 @@ class MainWindow : public ::testing::Test {
     EXPECT_TRUE(uitest::IsVisible(*wnd, L"waitocr"));
     EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
     EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
-    EXPECT_EQ(g_singlePicturePath, Wide(picture));
+    EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(picture));
   }
   fs::path TextPicture(const std::string& name, const std::vector<std::string>& lines, TextPictureOptions options = {}) {
     const fs::path picture = NewFolder(name) / (name + ".png");
@@ -169,7 +168,7 @@ TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
   const fs::path result = picture.parent_path() / "states.txt";
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\n");
-  EXPECT_EQ(g_singleResultPath, Wide(result));
+  EXPECT_EQ(wnd->SinglePage()->ResultPath(), Wide(result));
 
   ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(result.string()) != std::string::npos; }, 5s));
@@ -186,7 +185,7 @@ TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   ASSERT_TRUE(uitest::Click(*wnd, L"deletebtn"));
   EXPECT_EQ(SingleButtons(*wnd), Buttons::NoPicture);
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"singleselectpicbtn"));
-  EXPECT_TRUE(g_singlePicturePath.empty());
+  EXPECT_TRUE(wnd->SinglePage()->PicturePath().empty());
 }
 
 TEST_F(MainWindow, FailuresKeepThePictureAndSayWhy) {
@@ -234,7 +233,7 @@ TEST_F(MainWindow, ACancelledRecognitionKeepsThePictureWritesNothingAndTellsNoth
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"cancelocrbtn"));
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"covertinggif"));
   // Aborted, not left to the 20-second deadline.
-  EXPECT_TRUE(uitest::WaitUntil([] { return g_pageRecognitionsRunning == 0; }, 5s));
+  EXPECT_TRUE(uitest::WaitUntil([] { return PageThreadsRunning() == 0; }, 5s));
   kill(Server().pid(), SIGCONT);
   EXPECT_EQ(told, L"");
   EXPECT_FALSE(fs::exists(picture.parent_path() / "cancelled.txt"));
@@ -266,14 +265,14 @@ TEST_F(MainWindow, TheUsersOwnFileStaysAndViewOpensTheFileWritten) {
   const fs::path result = picture.parent_path() / "mine.png.txt";
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\n");
   EXPECT_EQ(ReadFileBytes(picture.parent_path() / "mine.txt"), users);
-  EXPECT_EQ(g_singleResultPath, Wide(result));
+  EXPECT_EQ(wnd->SinglePage()->ResultPath(), Wide(result));
   ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(result.string() + "\n") != std::string::npos; }, 5s));
   // Again: the client's own result is replaced, the user's file still not.
   Open(picture);
   Recognise();
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
-  EXPECT_EQ(g_singleResultPath, Wide(result));
+  EXPECT_EQ(wnd->SinglePage()->ResultPath(), Wide(result));
   EXPECT_FALSE(fs::exists(picture.parent_path() / "mine.png (2).txt"));
   EXPECT_EQ(ReadFileBytes(picture.parent_path() / "mine.txt"), users);
 }
@@ -292,7 +291,7 @@ TEST_F(MainWindow, UnwritableResultKeepsTheTextSaysWhereAndWhyAndOffersAnotherFo
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"ocrtextarea"));
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
-  EXPECT_TRUE(g_singleResultPath.empty());
+  EXPECT_TRUE(wnd->SinglePage()->ResultPath().empty());
 
   // Accepted the second time: the chooser's folder takes the text and becomes the output folder.
   const fs::path chosen = NewFolder("chosen");
@@ -300,7 +299,7 @@ TEST_F(MainWindow, UnwritableResultKeepsTheTextSaysWhereAndWhyAndOffersAnotherFo
   AnswerYesNoDuring([&] { Recognise(); }, true);
   EXPECT_TRUE(uitest::WaitUntil([&] { return SingleButtons(*wnd) == Buttons::Done; }, 5s));
   EXPECT_EQ(ReadFileBytes(chosen / "blocked.txt"), "Signed In Recognition\r\n");
-  EXPECT_EQ(g_singleResultPath, Wide(chosen / "blocked.txt"));
+  EXPECT_EQ(wnd->SinglePage()->ResultPath(), Wide(chosen / "blocked.txt"));
   EXPECT_EQ(g_customOutputFolder, Wide(chosen) + L"/");
   EXPECT_TRUE(g_useCustomOutputFolder);
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrdirpath"), g_customOutputFolder);
@@ -433,29 +432,29 @@ TEST_F(MainWindow, PictureChangedDuringRecognitionDropsTheLateText) {
 TEST_F(MainWindow, DropsOnTheSinglePage) {
   const fs::path first = TextPicture("first", {"First"}), second = TextPicture("second", {"Second"});
   uitest::DropFiles(*wnd, {Wide(first), Wide(second)});
-  EXPECT_EQ(g_singlePicturePath, Wide(first));
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(first));
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
 
   const std::wstring message = ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(second.parent_path())}); });
   EXPECT_EQ(message, L"很抱歉，不支持拖入文件夹！");
-  EXPECT_EQ(g_singlePicturePath, Wide(first)) << "nothing loaded";
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(first)) << "nothing loaded";
 
   const fs::path text = first.parent_path() / "notes.txt";
   WriteFileBytes(text, "not a picture");
   EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(text)}); }), L"很抱歉，不支持该文件格式！");
-  EXPECT_EQ(g_singlePicturePath, Wide(first));
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(first));
 
   // A picture signature over a file that does not decode: the open picture stays.
   const fs::path broken = first.parent_path() / "broken.png";
   WriteFileBytes(broken, ReadFileBytes(second).substr(0, 120));
   EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(broken)}); }), L"很抱歉，该文件已损坏！");
-  EXPECT_EQ(g_singlePicturePath, Wide(first));
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(first));
   EXPECT_TRUE(page->View()->Canvas().HasPicture());
   EXPECT_TRUE(IsWindowVisible(*page->View()));
 
   ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
   uitest::DropFiles(*wnd, {Wide(second)});
-  EXPECT_EQ(g_singlePicturePath, Wide(first)) << "drops on the screen page are ignored";
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(first)) << "drops on the screen page are ignored";
 }
 
 TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
@@ -465,7 +464,7 @@ TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(testpictures::Converted(text, folder / name));
     uitest::DropFiles(*wnd, {Wide(folder / name)});
-    EXPECT_EQ(g_singlePicturePath, Wide(folder / name));
+    EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(folder / name));
     EXPECT_TRUE(page->View()->Canvas().HasPicture());
   }
   // Both pages of a TIFF are recognised, in order.
@@ -478,13 +477,13 @@ TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
   ASSERT_TRUE(testpictures::MultiPage({text, second}, folder / "moving.gif"));
   EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(folder / "moving.gif")}); }),
             L"这是一张动图，将只识别它的第一帧。");
-  EXPECT_EQ(g_singlePicturePath, Wide(folder / "moving.gif"));
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(folder / "moving.gif"));
 
   // A name that is not UTF-8 opens, and its result lands beside it under the same bytes.
   const fs::path odd = folder / "\xD5\xD5\xC6\xAC.JPG";
   fs::copy_file(folder / "cmyk.jpg", odd);
   uitest::DropFiles(*wnd, {AnsiToWide(odd.c_str())});
-  EXPECT_EQ(WideToAnsi(g_singlePicturePath), odd.string());
+  EXPECT_EQ(WideToAnsi(wnd->SinglePage()->PicturePath()), odd.string());
   Recognise();
   EXPECT_EQ(ReadFileBytes(folder / "\xD5\xD5\xC6\xAC.txt"), "Every Kind\r\n");
 
@@ -492,7 +491,7 @@ TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
   const fs::path huge = folder / "huge.png";
   ASSERT_TRUE(testpictures::ClaimingPng(huge, 40000, 30000));
   EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(huge)}); }), L"图片过大，最大可识别10亿像素的图片！");
-  EXPECT_EQ(WideToAnsi(g_singlePicturePath), odd.string());
+  EXPECT_EQ(WideToAnsi(wnd->SinglePage()->PicturePath()), odd.string());
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
 }
 

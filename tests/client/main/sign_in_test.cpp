@@ -116,7 +116,6 @@ class SignIn : public ::testing::Test {
     DestroyWindow(*wnd);
     wnd.reset();
     g_userInfo = UserInfo{};
-    rememberSignIn = true;
     EXPECT_TRUE(webViewRegistry.empty());
     EXPECT_EQ(g_loginWnd, nullptr);
     EXPECT_EQ(g_qqLoginWnd, nullptr);
@@ -250,7 +249,7 @@ TEST_F(SignIn, EveryBridgeCallFromTheLoginPage) {
     SCOPED_TRACE(WideToUtf8(row.script));
     g_userInfo = UserInfo{};
     // The check box's row starts from the other value.
-    rememberSignIn = row.script.find(L"autologinchk") == std::wstring::npos || !row.remember;
+    wnd->SignInRules().SetRemember(row.script.find(L"autologinchk") == std::wstring::npos || !row.remember);
     bool ran = false;
     uitest::OnNextModal([&](HWND web) {
       ran = true;
@@ -264,7 +263,7 @@ TEST_F(SignIn, EveryBridgeCallFromTheLoginPage) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(g_userInfo.signedIn, row.signsIn);
     EXPECT_EQ(SignedInTitleBar(), row.signsIn);
-    EXPECT_EQ(rememberSignIn, row.remember);
+    EXPECT_EQ(wnd->SignInRules().Remember(), row.remember);
     wnd->UpdateSignInArea(false, L"");
   }
 }
@@ -314,7 +313,7 @@ TEST_F(Paths, QQThenBindPhoneThenSignedIn) {
   EXPECT_EQ(seen[1]->Rect().right, 660);
   EXPECT_EQ(seen[1]->Rect().bottom, 430);
   EXPECT_EQ(seen[2]->Loads().back(), BindPhonePageUrl() + L"u%2F1%3Fx%3D%2E%2E") << "the user id stays one path segment";
-  EXPECT_EQ(bindPhoneUrl, seen[2]->Loads().back());
+  EXPECT_EQ(wnd->SignInRules().BindPhoneUrl(), seen[2]->Loads().back());
   EXPECT_TRUE(g_userInfo.signedIn);
   EXPECT_TRUE(SignedInTitleBar());
 }
@@ -371,7 +370,7 @@ TEST_F(SignIn, RememberOffThenSignInSavesNothing) {
   EXPECT_TRUE(g_userInfo.signedIn);
   EXPECT_FALSE(fs::exists(WideToUtf8(g_credentialPath)));
 
-  rememberSignIn = true;
+  wnd->SignInRules().SetRemember(true);
   g_userInfo = UserInfo{};
   uitest::OnNextModal([&](HWND web) { Ready(web)->RunScript(Call("registerlogin", "moblielogin", profile)); });
   wnd->OpenLoginWindow();

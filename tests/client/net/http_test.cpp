@@ -106,6 +106,55 @@ TEST(HttpDownloadFile, MissingFolderFailsWithoutATransfer) {
   EXPECT_EQ(server.requests.load(), 0);
 }
 
+TEST(HttpDownload, StoresWhatTheServerAnswersInANewOwnerOnlyFileWithProgress) {
+  TestHttpServer server;
+  const std::string big(300 << 10, 'x');
+  server.server.Get("/big", [&big](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "application/octet-stream");
+  });
+  fs::create_directories(Folder() / "elsewhere");
+  const fs::path planted = Folder() / "elsewhere" / "planted";
+  const struct {
+    const char* name;
+    std::string path;
+    const char* before;  // "link": a link to planted; "" nothing
+    CURLcode code;
+    long status;
+    std::string body;
+  } cases[] = {
+      {"a redirect followed", "/old", "", CURLE_OK, 200, "final body"},
+      {"an error page is stored too", "/missing", "an older file", CURLE_OK, 404, "nothing here"},
+      {"a large body", "/big", "", CURLE_OK, 200, big},
+      {"a link in its place is replaced, not followed", "/new", "link", CURLE_OK, 200, "final body"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = Folder() / "downloaded";
+    fs::remove(target);
+    std::ofstream(planted) << "planted";
+    if (std::string(c.before) == "link") fs::create_symlink(planted, target);
+    else if (*c.before) std::ofstream(target) << c.before;
+    std::int64_t lastReceived = -1, lastTotal = -1;
+    bool backwards = false;
+    const HttpDownloadResult result =
+        HttpDownload(server.Url(c.path), target.wstring(), [&](std::int64_t received, std::int64_t total) {
+          backwards = backwards || received < lastReceived;
+          lastReceived = received;
+          lastTotal = total;
+        });
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(ReadFileBytes(target), c.body);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFileBytes(planted), "planted");
+    EXPECT_FALSE(backwards);
+    EXPECT_EQ(lastReceived, static_cast<std::int64_t>(c.body.size()));
+    EXPECT_EQ(lastTotal, static_cast<std::int64_t>(c.body.size()));
+  }
+  EXPECT_EQ(HttpDownload(L"http://127.0.0.1:1/x", (Folder() / "refused").wstring()).code, CURLE_COULDNT_CONNECT);
+}
+
 TEST(OcrClient, UnreachableIdentityServiceGivesThreeFailureLines) {
   // This program's settings point the provider at a closed port.
   HWOcrClientToken client;

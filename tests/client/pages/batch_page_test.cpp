@@ -17,7 +17,6 @@
 #include "client/app/app_globals.h"
 #include "client/app/file_utils.h"
 #include "client/imaging/picture_prep.h"
-#include "client/pages/batch_items.h"
 #include "client/pages/failure_messages.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/message_dialogs.h"
@@ -350,7 +349,7 @@ TEST_F(BatchPage, RowNumbersSurviveRemovalAndStartAgainAfterClearing) {
 
   EXPECT_TRUE(Click(L"clearlistbtn").empty());
   EXPECT_TRUE(EmptyState());
-  EXPECT_TRUE(batchItems.empty());
+  EXPECT_TRUE(page->Items().Empty());
   Choose({a});
   EXPECT_EQ(Column(L"file_sn"), (std::vector<std::wstring>{L"1"}));
   EXPECT_GT(std::stoi(InRow(0, L"file_id")->GetText()), lastId);

@@ -36,17 +36,17 @@ class Outcomes {
   void OnNotice(ConvertNotice& notice) {
     std::lock_guard<std::mutex> guard(m_lock);
     const int id = notice.status->itemId;
-    if (notice.code == Running) m_progress[id].push_back(notice.status->progress);
-    if (notice.code == Done || notice.code == Failed) m_final[id] = notice.code;
+    if (notice.code == ConvertState::kRunning) m_progress[id].push_back(notice.status->progress);
+    if (notice.code == ConvertState::kDone || notice.code == ConvertState::kFailed) m_final[id] = notice.code;
     m_changed.notify_all();
   }
   bool WaitFor(std::size_t count) {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, 120s, [&] { return m_final.size() >= count; });
   }
-  int Final(int id) {
+  ConvertState Final(int id) {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_final.count(id) ? m_final[id] : NotStarted;
+    return m_final.count(id) ? m_final[id] : ConvertState::kNotStarted;
   }
   std::vector<int> Progress(int id) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -56,7 +56,7 @@ class Outcomes {
  private:
   std::mutex m_lock;
   std::condition_variable m_changed;
-  std::map<int, int> m_final;
+  std::map<int, ConvertState> m_final;
   std::map<int, std::vector<int>> m_progress;
 };
 
@@ -119,12 +119,12 @@ TEST_F(BatchIntegrationTest, WritesResultFilesInBothLayouts) {
   BatchFileItem& blankItem = Queue(mgr, blank);
   ASSERT_TRUE(outcomes_.WaitFor(3));
 
-  EXPECT_EQ(outcomes_.Final(linesItem.id), Done);
+  EXPECT_EQ(outcomes_.Final(linesItem.id), ConvertState::kDone);
   EXPECT_EQ(ReadFileBytes(folder_->path() / "lines.txt"),
             "Hello World\r\nQuick brown fox\r\nSeven lazy dogs");
-  EXPECT_EQ(outcomes_.Final(runItem.id), Done);
+  EXPECT_EQ(outcomes_.Final(runItem.id), ConvertState::kDone);
   EXPECT_EQ(ReadFileBytes(folder_->path() / "run.old.txt"), "Hello WorldQuick brown foxSeven lazy dogs");
-  EXPECT_EQ(outcomes_.Final(blankItem.id), Failed);
+  EXPECT_EQ(outcomes_.Final(blankItem.id), ConvertState::kFailed);
   EXPECT_FALSE(fs::exists(folder_->path() / "blank.txt"));
 
   // A fast recognition may end before the first progress tick, so only the order is certain.
@@ -156,14 +156,14 @@ TEST_F(BatchIntegrationTest, OutputFolderIsFixedWhenQueuedAndUnwritableResultsFa
   BatchFileItem& lost = Queue(mgr, picture);
   ASSERT_TRUE(outcomes_.WaitFor(4));
 
-  EXPECT_EQ(outcomes_.Final(early.id), Done);
+  EXPECT_EQ(outcomes_.Final(early.id), ConvertState::kDone);
   EXPECT_EQ(ReadFileBytes(first / "hello.txt"), "Hello World");
-  EXPECT_EQ(outcomes_.Final(late.id), Done);
+  EXPECT_EQ(outcomes_.Final(late.id), ConvertState::kDone);
   EXPECT_TRUE(fs::exists(second / "again.txt"));
   EXPECT_FALSE(fs::exists(second / "hello.txt"));
-  EXPECT_EQ(outcomes_.Final(made.id), Done);
+  EXPECT_EQ(outcomes_.Final(made.id), ConvertState::kDone);
   EXPECT_EQ(ReadFileBytes(folder_->path() / "made" / "deep" / "hello.txt"), "Hello World");
-  EXPECT_EQ(outcomes_.Final(lost.id), Failed);
+  EXPECT_EQ(outcomes_.Final(lost.id), ConvertState::kFailed);
 }
 
 // Nothing on the console for a batch: no line per request (no debug switch here), and no TIFF
@@ -183,7 +183,7 @@ TEST_F(BatchIntegrationTest, ABatchKeepsTheConsoleQuiet) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ended);
-  EXPECT_EQ(outcomes_.Final(item.id), Done);
+  EXPECT_EQ(outcomes_.Final(item.id), ConvertState::kDone);
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "");
 }

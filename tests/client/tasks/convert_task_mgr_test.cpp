@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 struct Recorded {
   int itemId;
-  int code;
+  ConvertState code;
   int progress;
 };
 
@@ -45,7 +45,7 @@ class NoticeLog {
     return m_changed.wait_for(lock, 30s, [&] {
       for (int id : ids) {
         bool ended = false;
-        for (const Recorded& r : m_notices) ended |= r.itemId == id && (r.code == Done || r.code == Failed);
+        for (const Recorded& r : m_notices) ended |= r.itemId == id && (r.code == ConvertState::kDone || r.code == ConvertState::kFailed);
         if (!ended) return false;
       }
       return true;
@@ -124,15 +124,15 @@ TEST_F(ConvertTaskMgrTest, JobsRunInQueueOrderWithNoticesInOrder) {
   for (const BatchFileItem* item : {&first, &second, &third}) {
     const std::vector<Recorded> notices = log.Of(item->id);
     ASSERT_GE(notices.size(), 2u);
-    EXPECT_EQ(notices.front().code, Waiting);
-    EXPECT_EQ(notices.back().code, Failed);
+    EXPECT_EQ(notices.front().code, ConvertState::kWaiting);
+    EXPECT_EQ(notices.back().code, ConvertState::kFailed);
     int progress = 0;
     for (std::size_t i = 1; i + 1 < notices.size(); ++i) {
-      EXPECT_EQ(notices[i].code, Running);
+      EXPECT_EQ(notices[i].code, ConvertState::kRunning);
       EXPECT_GE(notices[i].progress, progress);
       progress = notices[i].progress;
     }
-    EXPECT_EQ(item->status, Running);  // the batch page applies the final state
+    EXPECT_EQ(item->status, ConvertState::kRunning);  // the batch page applies the final state
   }
   const std::vector<Recorded> all = log.All();
   std::vector<int> order;
@@ -149,7 +149,7 @@ TEST_F(ConvertTaskMgrTest, SeveralWorkersEndEveryJobOnceWithItsReason) {
   std::mutex reasonsLock;
   std::map<int, FailureReason> reasons;
   GetConverCtrl().SetStatusHandler([&](ConvertNotice& notice) {
-    if (notice.code == Failed) {
+    if (notice.code == ConvertState::kFailed) {
       std::lock_guard<std::mutex> guard(reasonsLock);
       reasons[notice.status->itemId] = notice.status->failure;
     }
@@ -167,7 +167,7 @@ TEST_F(ConvertTaskMgrTest, SeveralWorkersEndEveryJobOnceWithItsReason) {
   for (int id : ids) {
     const std::vector<Recorded> notices = log.Of(id);
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
-                            [](const Recorded& r) { return r.code == Failed || r.code == Done; }),
+                            [](const Recorded& r) { return r.code == ConvertState::kFailed || r.code == ConvertState::kDone; }),
               1);
     std::lock_guard<std::mutex> guard(reasonsLock);
     // Signed in nowhere, the service cannot be reached.
@@ -190,11 +190,11 @@ TEST_F(ConvertTaskMgrTest, CancelsWaitingJobsButNotStartedOnes) {
   // The first notice holds the worker until the test has looked at the queue; the first notice
   // after the start tries to cancel the running job.
   GetConverCtrl().SetStatusHandler([&](ConvertNotice& notice) {
-    if (notice.code != Waiting && notice.status->itemId == first.id && cancelStarted == -1)
+    if (notice.code != ConvertState::kWaiting && notice.status->itemId == first.id && cancelStarted == -1)
       cancelStarted = mgr.CancelTask(firstTaskId) ? 1 : 0;
     log.Add(notice);
     std::unique_lock<std::mutex> lock(gateLock);
-    if (notice.code == Waiting && !held) {
+    if (notice.code == ConvertState::kWaiting && !held) {
       held = true;
       gateChanged.notify_all();
       gateChanged.wait(lock, [&] { return released; });
@@ -220,9 +220,9 @@ TEST_F(ConvertTaskMgrTest, CancelsWaitingJobsButNotStartedOnes) {
   ASSERT_TRUE(log.WaitForEnds({first.id, second.id}));
   EXPECT_TRUE(WaitUntil([&] { return mgr.PendingCount() == 0; }));
   EXPECT_TRUE(log.Of(third.id).empty());
-  EXPECT_EQ(third.status, Waiting);
+  EXPECT_EQ(third.status, ConvertState::kWaiting);
   EXPECT_EQ(cancelStarted, 0);
-  EXPECT_EQ(log.Of(first.id).back().code, Failed);
+  EXPECT_EQ(log.Of(first.id).back().code, ConvertState::kFailed);
   EXPECT_FALSE(mgr.CancelTask(id2));
 }
 

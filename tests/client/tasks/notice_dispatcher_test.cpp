@@ -14,7 +14,7 @@ struct RecordingCtrl : BaseCtrl {
     codes.push_back(notice.code);
     threads.push_back(std::this_thread::get_id());
   }
-  std::vector<int> codes;
+  std::vector<ConvertState> codes;
   std::vector<std::thread::id> threads;
 };
 
@@ -22,16 +22,16 @@ TEST(NoticeDispatcherTest, RunsTheHandlerOnceOnThePostingThread) {
   NoticeDispatcher dispatcher;
   RecordingCtrl ctrl;
   ConvertStatus status;
-  for (ConvertState code : {Waiting, Running, Running, Done}) {
+  for (ConvertState code : {ConvertState::kWaiting, ConvertState::kRunning, ConvertState::kRunning, ConvertState::kDone}) {
     ConvertNotice notice{code, &status};
     const std::size_t before = ctrl.codes.size();
     dispatcher.Post(ctrl, notice);
     EXPECT_EQ(ctrl.codes.size(), before + 1);
   }
-  EXPECT_EQ(ctrl.codes, (std::vector<int>{Waiting, Running, Running, Done}));
+  EXPECT_EQ(ctrl.codes, (std::vector<ConvertState>{ConvertState::kWaiting, ConvertState::kRunning, ConvertState::kRunning, ConvertState::kDone}));
 
   std::thread other([&] {
-    ConvertNotice notice{Failed, &status};
+    ConvertNotice notice{ConvertState::kFailed, &status};
     dispatcher.Post(ctrl, notice);
     EXPECT_EQ(ctrl.threads.back(), std::this_thread::get_id());
   });
@@ -46,11 +46,11 @@ TEST(ConverCtrlTest, PassesNoticesWithAStatusToTheHandler) {
   ctrl.SetStatusHandler([&](ConvertNotice& notice) { seen.push_back(notice.status->itemId); });
   ConvertStatus status;
   status.itemId = 7;
-  ctrl.Notify(Running, status);
-  ConvertNotice orphan{Running, nullptr};
+  ctrl.Notify(ConvertState::kRunning, status);
+  ConvertNotice orphan{ConvertState::kRunning, nullptr};
   ctrl.OnNotice(orphan);
   ctrl.SetStatusHandler(nullptr);
-  ctrl.Notify(Done, status);
+  ctrl.Notify(ConvertState::kDone, status);
   EXPECT_EQ(seen, std::vector<int>{7});
 }
 

@@ -37,32 +37,32 @@ TEST_F(PictureCheckTest, SignaturesAndExtensions) {
   const struct {
     const char* name;
     std::string bytes;
-    int expected;
+    PictureCheck expected;
   } cases[] = {
-      {"photo.JPG", "\xFF\xD8\xFF\xE0 rest", PictureOk},
-      {"a.jpeg", "\xFF\xD8", PictureOk},
-      {"a.bmp", "BM....", PictureOk},
-      {"a.png", png, PictureOk},
-      {"a.gif", "GIF87a...", PictureOk},
-      {"b.GIF", "GIF89a...", PictureOk},
-      {"a.tif", "II*\0", PictureOk},
-      {"a.TIFF", "MM\0*", PictureOk},
-      {"jpeg-inside.png", "\xFF\xD8\xFF", PictureOk},
-      {"notes.txt", "\xFF\xD8\xFF", PictureUnsupported},
-      {"noextension", "\xFF\xD8\xFF", PictureUnsupported},
-      {"a.webp", "RIFF", PictureUnsupported},
-      {"other.png", "hello there", PictureDamaged},
-      {"short.png", "\x89PN", PictureDamaged},
-      {"gif-ish.gif", "GIF88a", PictureDamaged},
-      {"empty.jpg", "", PictureDamaged},
+      {"photo.JPG", "\xFF\xD8\xFF\xE0 rest", PictureCheck::kOk},
+      {"a.jpeg", "\xFF\xD8", PictureCheck::kOk},
+      {"a.bmp", "BM....", PictureCheck::kOk},
+      {"a.png", png, PictureCheck::kOk},
+      {"a.gif", "GIF87a...", PictureCheck::kOk},
+      {"b.GIF", "GIF89a...", PictureCheck::kOk},
+      {"a.tif", "II*\0", PictureCheck::kOk},
+      {"a.TIFF", "MM\0*", PictureCheck::kOk},
+      {"jpeg-inside.png", "\xFF\xD8\xFF", PictureCheck::kOk},
+      {"notes.txt", "\xFF\xD8\xFF", PictureCheck::kUnsupported},
+      {"noextension", "\xFF\xD8\xFF", PictureCheck::kUnsupported},
+      {"a.webp", "RIFF", PictureCheck::kUnsupported},
+      {"other.png", "hello there", PictureCheck::kDamaged},
+      {"short.png", "\x89PN", PictureCheck::kDamaged},
+      {"gif-ish.gif", "GIF88a", PictureCheck::kDamaged},
+      {"empty.jpg", "", PictureCheck::kDamaged},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckPictureFile(File(c.name, c.bytes)), c.expected) << c.name;
 }
 
 TEST_F(PictureCheckTest, UnreadableFiles) {
-  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/missing.png")), PictureDamaged);
+  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/missing.png")), PictureCheck::kDamaged);
   std::filesystem::create_directory(dir_ + "/folder.png");
-  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/folder.png")), PictureDamaged);
+  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/folder.png")), PictureCheck::kDamaged);
   // A FIFO is answered at once (opening it for reading would wait for a writer).
   ASSERT_EQ(mkfifo((dir_ + "/pipe.png").c_str(), 0600), 0);
   auto check = std::async(std::launch::async,
@@ -71,13 +71,13 @@ TEST_F(PictureCheckTest, UnreadableFiles) {
     ADD_FAILURE() << "the check waits on a FIFO";
     close(open((dir_ + "/pipe.png").c_str(), O_WRONLY | O_NONBLOCK));
   }
-  EXPECT_EQ(check.get(), PictureDamaged);
+  EXPECT_EQ(check.get(), PictureCheck::kDamaged);
   std::filesystem::create_symlink("/dev/zero", dir_ + "/device.jpg");
-  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/device.jpg")), PictureDamaged);
+  EXPECT_EQ(CheckPictureFile(Utf8ToWide(dir_ + "/device.jpg")), PictureCheck::kDamaged);
   if (geteuid() != 0) {
     const std::wstring locked = File("locked.png", "\xFF\xD8");
     std::filesystem::permissions(dir_ + "/locked.png", std::filesystem::perms::none);
-    EXPECT_EQ(CheckPictureFile(locked), PictureDamaged);
+    EXPECT_EQ(CheckPictureFile(locked), PictureCheck::kDamaged);
   }
 }
 

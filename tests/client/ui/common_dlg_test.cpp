@@ -60,7 +60,7 @@ class CommonDlgTest : public ::testing::Test {
 
 TEST_F(CommonDlgTest, EveryMessageShowsItsTextUnderTheLayoutTitleCentredAndModal) {
   struct Case {
-    int (*show)(HWND);
+    DialogAnswer (*show)(HWND);
     std::wstring text;
   };
   const std::vector<Case> cases = {
@@ -79,8 +79,7 @@ TEST_F(CommonDlgTest, EveryMessageShowsItsTextUnderTheLayoutTitleCentredAndModal
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.text));
     Seen seen;
-    g_commonDlgResult = 1;
-    const int result = WhileDialogShown([&] { return c.show(owner); },
+    const DialogAnswer result = WhileDialogShown([&] { return c.show(owner); },
                                         [&](HWND dlg) {
                                           seen = Look(dlg, owner, false);
                                           EXPECT_TRUE(uitest::Click(dlg, L"msgconfirmbtn"));
@@ -96,7 +95,7 @@ TEST_F(CommonDlgTest, EveryMessageShowsItsTextUnderTheLayoutTitleCentredAndModal
     EXPECT_EQ(seen.rect.Height(), 180);
     EXPECT_FALSE(seen.ownerEnabled);
     EXPECT_TRUE(seen.toolWindow);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, DialogAnswer::kConfirm);
     EXPECT_FALSE(IsWindow(seen.hwnd));
     EXPECT_TRUE(IsWindowEnabled(owner));
   }
@@ -116,19 +115,18 @@ TEST_F(CommonDlgTest, AGivenTitleReplacesTheLayoutTitle) {
 TEST_F(CommonDlgTest, TwoButtonFormShowsItsTextsAndReportsWhichButtonClosedIt) {
   struct Case {
     std::wstring title, expectedTitle, button;
-    int result;
+    DialogAnswer result;
   };
   const std::vector<Case> cases = {
-      {L"", L"温馨提示", L"msgyncancelbtn", 1},
-      {L"删除文件", L"删除文件", L"msgynconfirmbtn", 0},
+      {L"", L"温馨提示", L"msgyncancelbtn", DialogAnswer::kCancel},
+      {L"删除文件", L"删除文件", L"msgynconfirmbtn", DialogAnswer::kConfirm},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.result);
+    SCOPED_TRACE(WideToUtf8(c.button));
     Seen seen;
     std::wstring cancelText, confirmText;
     bool oneButtonVisible = true;
-    g_commonDlgResult = 1 - c.result;
-    const int result = WhileDialogShown(
+    const DialogAnswer result = WhileDialogShown(
         [&] { return ShowYesNoMessage(owner, c.title, L"确定删除吗？", L"取消", L"删除"); },
         [&](HWND dlg) {
           seen = Look(dlg, owner, true);
@@ -144,11 +142,10 @@ TEST_F(CommonDlgTest, TwoButtonFormShowsItsTextsAndReportsWhichButtonClosedIt) {
     EXPECT_EQ(cancelText, L"取消");
     EXPECT_EQ(confirmText, L"删除");
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(g_commonDlgResult, c.result);
   }
 }
 
-TEST_F(CommonDlgTest, DialogClosedAnotherWayReportsThePreviousResult) {
+TEST_F(CommonDlgTest, DialogClosedAnotherWayReportsNeitherButton) {
   auto closeBy = [](UINT msg, WPARAM wParam) {
     return [msg, wParam](HWND dlg) { SendMessage(dlg, msg, wParam, 0); };
   };
@@ -158,11 +155,12 @@ TEST_F(CommonDlgTest, DialogClosedAnotherWayReportsThePreviousResult) {
   auto yesNo = [this] { return ShowYesNoMessage(owner, L"", L"继续吗？", L"取消", L"继续"); };
   auto message = [this] { return ShowRecognitionFailedMessage(owner); };
 
-  EXPECT_EQ(WhileDialogShown(yesNo, clickOn(L"msgyncancelbtn")), 1);
-  EXPECT_EQ(WhileDialogShown(message, closeBy(WM_SYSCOMMAND, SC_CLOSE)), 1);  // Alt+F4
-  EXPECT_EQ(WhileDialogShown(message, closeBy(WM_CLOSE, 0)), 1);
-  EXPECT_EQ(WhileDialogShown(message, clickOn(L"msgconfirmbtn")), 0);
-  EXPECT_EQ(WhileDialogShown(yesNo, closeBy(WM_SYSCOMMAND, SC_CLOSE)), 0);
+  EXPECT_EQ(WhileDialogShown(yesNo, clickOn(L"msgyncancelbtn")), DialogAnswer::kCancel);
+  EXPECT_EQ(WhileDialogShown(message, closeBy(WM_SYSCOMMAND, SC_CLOSE)), DialogAnswer::kClosed);  // Alt+F4
+  EXPECT_EQ(WhileDialogShown(message, closeBy(WM_CLOSE, 0)), DialogAnswer::kClosed);
+  EXPECT_EQ(WhileDialogShown(message, clickOn(L"msgconfirmbtn")), DialogAnswer::kConfirm);
+  EXPECT_EQ(WhileDialogShown(yesNo, closeBy(WM_SYSCOMMAND, SC_CLOSE)), DialogAnswer::kClosed)
+      << "never the answer of an earlier dialog";
   // Escape does not close it; a click on the text does not either.
   EXPECT_EQ(WhileDialogShown(yesNo,
                              [](HWND dlg) {
@@ -171,7 +169,7 @@ TEST_F(CommonDlgTest, DialogClosedAnotherWayReportsThePreviousResult) {
                                EXPECT_TRUE(IsWindowVisible(dlg));
                                EXPECT_TRUE(uitest::Click(dlg, L"msgyncancelbtn"));
                              }),
-            1);
+            DialogAnswer::kCancel);
 }
 
 TEST_F(CommonDlgTest, CentresOverTheOwnersClientAreaByIntegerHalves) {
@@ -212,10 +210,9 @@ TEST_F(CommonDlgTest, AskedForByAPageItCentresOverThePageAndBlocksTheMainWindow)
 }
 
 TEST_F(CommonDlgTest, WithoutAnOwnerTheDialogStillRunsAndReports) {
-  g_commonDlgResult = 1;
   EXPECT_EQ(WhileDialogShown([] { return ShowOpenFailedMessage(nullptr); },
                              [](HWND dlg) { uitest::Click(dlg, L"msgconfirmbtn"); }),
-            0);
+            DialogAnswer::kConfirm);
 }
 
 }  // namespace

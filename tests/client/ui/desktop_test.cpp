@@ -88,13 +88,12 @@ TEST(DesktopDialog, MessageOverTheMainWindowIsCentredAndConfirmedWithAClick) {
         return G_SOURCE_REMOVE;
       },
       nullptr);
-  g_commonDlgResult = 1;
-  const int result = ShowUnsupportedFormatMessage(mainWnd);
+  const DialogAnswer result = ShowUnsupportedFormatMessage(mainWnd);
   g_source_remove(guard);
   if (!seen.clicked) g_source_remove(observer);
 
   ASSERT_TRUE(seen.clicked) << "the dialog never showed on the display";
-  EXPECT_EQ(result, 0) << "the click did not confirm the dialog";
+  EXPECT_EQ(result, DialogAnswer::kConfirm) << "the click did not confirm the dialog";
 
   // Centred over the main window's client area, at its layout size, with no task-bar entry.
   const int left = 60 + (1120 - 400) / 2, top = 40 + (720 - 180) / 2;

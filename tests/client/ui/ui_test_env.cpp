@@ -57,7 +57,7 @@ const fs::path& ProgramFolder() { return g_programFolder; }
 
 std::string OpenedAddresses() { return ReadFileBytes(*g_root / "opened"); }
 
-int WhileDialogShown(const std::function<int()>& show, const std::function<void(HWND)>& act) {
+DialogAnswer WhileDialogShown(const std::function<DialogAnswer()>& show, const std::function<void(HWND)>& act) {
   struct Watch {
     const std::function<void(HWND)>* act;
     bool acted = false;
@@ -77,7 +77,7 @@ int WhileDialogShown(const std::function<int()>& show, const std::function<void(
         return G_SOURCE_REMOVE;
       },
       &watch);
-  const int result = show();
+  const DialogAnswer result = show();
   if (!watch.acted) {
     g_source_remove(source);
     ADD_FAILURE() << "no dialog was shown";

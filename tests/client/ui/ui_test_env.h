@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "client/ui/message_dialogs.h"
 #include "kit/ui/types.h"
 #include "tests/support/file_bytes.h"
 
@@ -18,6 +19,6 @@ std::string OpenedAddresses();
 
 // Runs `act` on the first message dialog that shows while `show` runs (inside its modal loop),
 // then returns what `show` returned. `act` must close the dialog.
-int WhileDialogShown(const std::function<int()>& show, const std::function<void(HWND)>& act);
+DialogAnswer WhileDialogShown(const std::function<DialogAnswer()>& show, const std::function<void(HWND)>& act);
 
 }  // namespace uitestenv

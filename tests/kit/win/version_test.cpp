@@ -6,18 +6,21 @@
 #include "kit/win/folders.h"
 #include "kit/win/version.h"
 
+// The note every program of the build carries (cmake/version_note.S).
+constexpr char kNote[] = "Pelorn";
+
 TEST(Version, ProgramsCarryTheBuildVersion) {
   // Every program of the build, this test among them, carries the project version.
-  std::wstring text = GetProductVersionText(GetModulePath());
+  std::wstring text = GetProductVersionText(GetModulePath(), kNote);
   EXPECT_EQ(text, L"1.0.3.2");
 }
 
 TEST(Version, NonProgramsAndMissingFilesGiveEmptyText) {
   auto path = std::filesystem::temp_directory_path() / "kit_version_not_elf";
   std::ofstream(path) << "\x7f" "ELF but nothing else";
-  EXPECT_EQ(GetProductVersionText(path.wstring()), L"");
-  EXPECT_EQ(GetProductVersionText(L"/nonexistent/program"), L"");
-  EXPECT_EQ(GetProductVersionText(L"/bin/true"), L"");
+  EXPECT_EQ(GetProductVersionText(path.wstring(), kNote), L"");
+  EXPECT_EQ(GetProductVersionText(L"/nonexistent/program", kNote), L"");
+  EXPECT_EQ(GetProductVersionText(L"/bin/true", kNote), L"");
 }
 
 TEST(Folders, ModuleFolderEndsWithSlashAndFileNameSplits) {
