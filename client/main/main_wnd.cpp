@@ -387,6 +387,12 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_HOTKEY:
       if (wParam == HOTKEY_ID_CAPTURE && m_screenPage) m_screenPage->CaptureScreen();
       return 0;
+    case UM_START_CAPTURE:
+      if (m_screenPage) m_screenPage->CaptureScreen();
+      return 0;
+    case UM_RECOGNISE_CAPTURE:
+      if (CanRecognise() && m_screenPage) m_screenPage->StartRecognition();
+      return 0;
     default: break;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);

@@ -7,11 +7,13 @@
 
 #include "client/app/app_globals.h"
 #include "client/app/private_files.h"
+#include "client/app/user_choices.h"
 #include "client/pages/failure_messages.h"
 #include "client/tasks/own_results.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
 #include "client/ui/picture_messages.h"
+#include "kit/ui/clipboard.h"
 #include "kit/win/encoding.h"
 
 std::atomic<int> g_pageRecognitionsRunning{0};
@@ -53,6 +55,7 @@ void PictureOcrPage::InitWindow() {
   m_convertingGif = m_PaintManager.FindControl<CGifAnimUI>(L"covertinggif");
   m_textArea = m_PaintManager.FindControl<CRichEditUI>(L"ocrtextarea");
   m_cancelBtn = m_PaintManager.FindControl<CButtonUI>(L"cancelocrbtn");
+  m_copyBtn = m_PaintManager.FindControl<CButtonUI>(L"copyresultbtn");
   SetEnabled(m_moveBtn, false);
   SetEnabled(m_cutBtn, true);
 
@@ -104,6 +107,8 @@ void PictureOcrPage::OnClick(TNotifyUI& msg) {
     if (!m_cutMode) m_view->Canvas().Zoom(-kZoomStep);
   } else if (name == L"cancelocrbtn") {
     CancelRecognition();
+  } else if (name == L"copyresultbtn") {
+    if (m_textArea) SetClipboardText(m_textArea->GetText());
   }
 }
 
@@ -114,6 +119,7 @@ void PictureOcrPage::ShowPicture(bool hasPicture) {
   SetVisible(m_convertingGif, false);
   SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, false);
+  SetVisible(m_copyBtn, false);
   if (m_view) ::ShowWindow(*m_view, hasPicture ? SW_SHOW : SW_HIDE);
   SetVisible(m_imageToolbar, hasPicture);
   SetVisible(m_emptyControl, !hasPicture);
@@ -141,6 +147,7 @@ void PictureOcrPage::EnterCutMode() { SetMode(true); }
 void PictureOcrPage::SetMode(bool cut) {
   SetVisible(m_waitOcr, true);
   SetVisible(m_textArea, false);
+  SetVisible(m_copyBtn, false);
   SetEnabled(m_moveBtn, cut);
   SetEnabled(m_cutBtn, !cut);
   m_cutMode = cut;
@@ -233,6 +240,7 @@ void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
   if (outcome.Recognised()) {
     ResultPath() = outcome.resultPath;
     ShowResult(outcome.text);
+    if (ReadUserChoices(g_configPath).copyAfterRecognition) SetClipboardText(outcome.text);
   } else {
     // Only the result area resets: the picture stays for another try.
     ShowPicture(true);
@@ -273,5 +281,6 @@ void PictureOcrPage::ShowResult(const std::wstring& text) {
   SetVisible(m_convertingGif, false);
   SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, true);
+  SetVisible(m_copyBtn, true);
   SetFloatButtonsEnabled(true);
 }
