@@ -391,7 +391,11 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (m_screenPage) m_screenPage->CaptureScreen();
       return 0;
     case UM_RECOGNISE_CAPTURE:
-      if (CanRecognise() && m_screenPage) m_screenPage->StartRecognition();
+      // The new capture takes the place of one still being recognised.
+      if (CanRecognise() && m_screenPage) {
+        m_screenPage->CancelRecognition();
+        m_screenPage->StartRecognition();
+      }
       return 0;
     default: break;
   }

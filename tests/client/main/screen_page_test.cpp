@@ -164,6 +164,27 @@ TEST_F(ScreenPage, TurnedOffTheCaptureWaitsForStartAndTheTextForCopy) {
   EXPECT_FALSE(uitest::IsVisible(*page, L"copyresultbtn"));
 }
 
+TEST_F(ScreenPage, ACaptureWhileTheLastIsRecognisedTakesItsPlace) {
+  ChooseAutomatic(true, true);
+  const fs::path out = NewFolder("replaced-capture");
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Utf8ToWide(out.string()) + L"/";
+  kill(Server().pid(), SIGSTOP);
+  CaptureText();
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising);
+  screen = ScreenWithText({"The Second Capture"}, &textBox);
+  uitest::SetScreen({{0, 0, 1920, 1080}, 1}, screen.get());
+  CaptureText();
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising);
+  kill(Server().pid(), SIGCONT);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return ScreenButtons(*wnd) == Buttons::Done; }, 60s));
+  EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"The Second Capture");
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"The Second Capture");
+  const std::vector<fs::path> results = TextFiles(out);
+  ASSERT_EQ(results.size(), 1u) << "the first capture's recognition was called off";
+  EXPECT_EQ(ReadFileBytes(results[0]), "The Second Capture\r\n");
+}
+
 TEST_F(ScreenPage, ACancelledRecognitionWritesNothingAndGivesWayToTheNextOne) {
   const fs::path out = NewFolder("cancelled-screen");
   g_useCustomOutputFolder = true;
