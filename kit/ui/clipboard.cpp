@@ -16,7 +16,10 @@ GtkClipboard* DesktopClipboard() {
 
 }  // namespace
 
-bool SetClipboardText(const std::wstring& text) {
+bool SetClipboardText(const std::wstring& shown) {
+  // Line ends as programs on this desktop paste them.
+  std::wstring text = shown;
+  for (std::size_t at = 0; (at = text.find(L"\r\n", at)) != std::wstring::npos;) text.erase(at, 1);
   if (IsHeadlessUI()) {
     g_headlessText = text;
     return true;

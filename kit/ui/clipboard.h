@@ -5,7 +5,7 @@
 // Interface thread only.
 #include <string>
 
-// False when there is no display to offer it on.
+// The text with its CR LF line ends as LF; false when there is no display to offer it on.
 bool SetClipboardText(const std::wstring& text);
 // Before the program ends: hands the text it offers to a clipboard manager, if one runs.
 void StoreClipboard();

@@ -480,6 +480,7 @@ TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
   uitest::DropFiles(*wnd, {Wide(folder / "pages.TIF")});
   Recognise();
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Every Kind\r\n\r\nPage Two");
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"Every Kind\n\nPage Two") << "pasted with the desktop's line ends";
   EXPECT_EQ(ReadFileBytes(folder / "pages.txt"), "Every Kind\r\n\r\nPage Two\r\n");
   // An animated GIF shows its first frame and says so.
   ASSERT_TRUE(testpictures::MultiPage({text, second}, folder / "moving.gif"));

@@ -184,6 +184,15 @@ TEST(X11Screen, SnapshotIsTheVirtualScreenOfTheRootWindowAtItsPlace) {
   EXPECT_EQ(MonitorAt(all, PointerPosition()).rect, (RECT{640, 512, 1280, 1024}));
   RunCommand("xdotool mousemove 100 100");
   EXPECT_EQ(MonitorAt(all, PointerPosition()).rect, (RECT{640, 0, 1280, 512}));
+  // A dialog whose owner is not shown is centred like a window of its own.
+  RunCommand("xdotool mousemove 900 800");
+  ProbeWnd owner, dialog;
+  ASSERT_NE(owner.Create(nullptr, L"owner-probe", UI_WNDSTYLE_FRAME & ~WS_VISIBLE, 0, 0, 0, 300, 200), nullptr);
+  ASSERT_NE(dialog.Create(owner, L"dialog-probe", UI_WNDSTYLE_FRAME & ~WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+  dialog.CenterWindow();
+  RECT placed;
+  GetWindowRect(dialog, &placed);
+  EXPECT_EQ(placed, (RECT{860, 718, 1060, 818}));
 }
 
 TEST(X11Screen, MinimisedWindowHasLeftTheScreenWhenTheWaitEnds) {
