@@ -5,8 +5,12 @@
 //     included; against a picture of the screen taken by ImageMagick's import;
 //  2. one repaint of the overlay while a selection is dragged (the frozen screen, the dimming, the
 //     tracker and the size label, painted and taken by the server); against copying a
-//     1920 × 1080 picture with Cairo.
-// Usage: capture_bench [work folder]   (needs Xvfb, openbox and ImageMagick)
+//     1920 × 1080 picture with Cairo;
+//  3. ctrl+2 released to the text on the clipboard, for 800 × 200 pixels of text on the screen
+//     dragged over and confirmed at once: the overlay, the capture written and shown, its
+//     recognition by a local pelornocr-server (its default engine) and the clipboard taken;
+//     against the recognition of the same capture alone, as the page's worker runs it.
+// Usage: capture_bench [work folder]   (needs Xvfb, openbox, ImageMagick and pelornocr-server)
 #include <cairo.h>
 
 #include <algorithm>
@@ -18,8 +22,14 @@
 #include <vector>
 
 #include "bench/timing.h"
+#include "client/account/account_records.h"
 #include "client/app/app_globals.h"
+#include "client/capture/capture_messages.h"
 #include "client/main/main_wnd.h"
+#include "client/net/cancel_flag.h"
+#include "client/net/http.h"
+#include "client/net/ocr_client.h"
+#include "client/pages/single_recognition.h"
 #include "kit/ui/backend.h"
 #include "kit/ui/off_screen_wait.h"
 #include "kit/ui/screen_snapshot.h"
@@ -28,10 +38,15 @@
 #include "kit/ui/window_system.h"
 #include "kit/win/encoding.h"
 #include "tests/support/child_process.h"
+#include "tests/support/local_server.h"
 #include "tests/support/private_home.h"
+#include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 
+#include <gtk/gtk.h>
+
 // Last: Xlib's macros (None, Bool, Status) clash with the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -57,12 +72,26 @@ void PressCtrl2(Display* x) {
   XFlush(x);
 }
 
+// The text on the screen for figure 3.
+const std::vector<std::string> kClipboardLines = {"From the screen to the clipboard", "in one second"};
+constexpr POINT kTextAt{400, 300};
+
+// What the clipboard holds as text, asked of its owner (this process).
+std::string ClipboardText() {
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string held = text ? text : "";
+  g_free(text);
+  return held;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "pelorn-capture-bench";
   UsePrivateHome(work);
   fs::create_directories(work / "programs");
+  LocalServer server;
+  setenv("PELORN_SETTINGS", server.settingsFile().c_str(), 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
   setenv("NO_AT_BRIDGE", "1", 1);
   const pid_t xvfb = StartXvfb("1920x1080x24");
@@ -75,6 +104,11 @@ int main(int argc, char** argv) {
   FormAppGlobals(Utf8ToWide((work / "programs").string()) + L"/");
   if (!InitUI(UiBackendKind::Gtk)) return 1;
   Display* display = XOpenDisplay(nullptr);
+  HttpGlobalInit();
+  const LocalCloudAccount& account = server.cloudAccount();
+  OcrSignIn(Utf8ToWide(account.userName), Utf8ToWide(account.password), Utf8ToWide(account.domainName),
+            Utf8ToWide(account.region));
+  g_userInfo.signedIn = true;
 
   CMainWnd wnd;
   wnd.Create(nullptr, L"PelornOCR文字识别", UI_WNDSTYLE_FRAME, WS_EX_WINDOWEDGE);
@@ -132,6 +166,47 @@ int main(int argc, char** argv) {
                         std::chrono::seconds(10));
   }
 
+  // 3. ctrl+2 to the text on the clipboard; a first run warms the engine up.
+  const fs::path textPng = work / "clipboard-text.png";
+  if (!RenderTextPicture(textPng, kClipboardLines, {.minWidth = 800, .minHeight = 200})) return 1;
+  const pid_t shown = SpawnProgram({PELORN_TESTS_DIR "/pelorn-show-picture", textPng.string(), std::to_string(kTextAt.x),
+                                    std::to_string(kTextAt.y)});
+  if (!WaitServingMessages([] { return !VisibleWindowId("^pelorn-show-picture$").empty(); }, std::chrono::seconds(10)))
+    return 1;
+  WaitServingMessages([] { return false; }, std::chrono::milliseconds(500));
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const RECT textBox{kTextAt.x, kTextAt.y, kTextAt.x + 800, kTextAt.y + 200};
+  std::vector<double> toClipboard;
+  std::string copied;
+  for (int run = 0; run <= kRuns; ++run) {
+    XSetSelectionOwner(display, clipboard, None, CurrentTime);
+    Flush(display);
+    WaitServingMessages([] { return false; }, std::chrono::milliseconds(300));
+    uitest::OnNextModal([&](HWND capture) {
+      uitest::PostDrag(capture, {textBox.left, textBox.top}, {textBox.right, textBox.bottom});
+      PostMessage(capture, UM_CAPTURE_FINISH);
+    });
+    const Clock::time_point pressed = Clock::now();
+    PressCtrl2(keyboard);
+    if (!WaitServingMessages([&] { return XGetSelectionOwner(display, clipboard) != None; }, std::chrono::seconds(60))) {
+      std::fprintf(stderr, "no text reached the clipboard\n");
+      return 1;
+    }
+    if (run > 0) toClipboard.push_back(Ms(Clock::now() - pressed));
+    copied = ClipboardText();
+    WaitServingMessages(onScreen, std::chrono::seconds(5));
+  }
+  StopProgram(shown);
+  std::vector<double> recognitions;
+  for (int run = 0; run < kRuns; ++run)
+    recognitions.push_back(benchtiming::Seconds([&] {
+                             CancelFlag cancel;
+                             const ResultTarget target{Utf8ToWide(work.string()), L"reference.txt", g_screenOcrFilePath};
+                             return RecognizeAndWrite(kFormatLines, g_screenOcrFilePath, g_screenOcrFilePath + L"-reference.jpg",
+                                                      target, cancel)
+                                 .Recognised();
+                           }) * 1000);
+
   // The references.
   std::vector<double> imports;
   for (int run = 0; run < kRuns; ++run)
@@ -171,5 +246,9 @@ int main(int argc, char** argv) {
   std::printf("one overlay repaint while dragging: %.2f ms, drawing it alone %.2f ms (copying 1920 x 1080 with Cairo "
               "%.2f ms, ratio %.2f; target <= 8 ms)\n",
               repaint, benchtiming::Median(paints), copy, repaint / copy);
+  const double clipboardMs = benchtiming::Median(toClipboard), recognition = benchtiming::Median(recognitions);
+  std::printf("ctrl+2 to the text on the clipboard, 800 x 200 captured: %.0f ms (the recognition alone %.0f ms, ratio %.2f; "
+              "target <= 1000 ms); the clipboard holds \"%s\"\n",
+              clipboardMs, recognition, clipboardMs / recognition, copied.c_str());
   return 0;
 }

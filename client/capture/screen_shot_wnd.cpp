@@ -18,7 +18,7 @@ constexpr double kDimAlpha = 80 / 255.0;
 constexpr int kLabelWidth = 82, kLabelHeight = 18, kLabelInset = 2, kLabelAbove = 20, kLabelRoomAbove = 21;
 constexpr double kLabelRed = 46 / 255.0, kLabelGreen = 52 / 255.0, kLabelBlue = 61 / 255.0, kLabelAlpha = 128 / 255.0;
 // The tool bar: 84 × 24, right-aligned 2 px inside the selection, 10 px under it, never closer
-// than 34 px to the screen's bottom.
+// than 34 px to the bottom of the selection's monitor.
 constexpr int kToolWidth = 84, kToolHeight = 24, kToolRight = 86, kToolGap = 10, kToolBottomRoom = 34;
 
 POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
@@ -33,7 +33,8 @@ CScreenShotWnd::~CScreenShotWnd() {
 }
 
 bool CScreenShotWnd::RunCapture() {
-  m_monitor = PrimaryMonitor();
+  m_monitor = CaptureArea();
+  m_monitors = DesktopMonitors();
   m_snapshot = TakeScreenSnapshot();
   if (!m_snapshot.picture) {
     m_failure = m_snapshot.error;
@@ -120,7 +121,10 @@ void CScreenShotWnd::Cancel() {
 void CScreenShotWnd::PlaceToolBar() {
   if (!m_tracker.released || !m_toolBar || !IsWindow(*m_toolBar)) return;
   const RECT sel = Selection();
-  POINT at{sel.right - kToolRight, std::min(m_height - kToolBottomRoom, sel.bottom + kToolGap)};
+  const RECT& area = m_monitor.rect;
+  const RECT onScreen{sel.left + area.left, sel.top + area.top, sel.right + area.left, sel.bottom + area.top};
+  const int bottom = MonitorOf(m_monitors, onScreen, std::nullopt).rect.bottom - area.top;
+  POINT at{sel.right - kToolRight, std::min(bottom - kToolBottomRoom, sel.bottom + kToolGap)};
   ClientToScreen(m_hWnd, &at);
   SetWindowPos(*m_toolBar, HWND_TOPMOST, at.x, at.y, kToolWidth, kToolHeight, SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }

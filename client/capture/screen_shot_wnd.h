@@ -1,5 +1,5 @@
 #pragma once
-// The full-screen capture: the primary monitor frozen in a picture, covered by an overlay that
+// The full-screen capture: the capture area (every monitor on X11) frozen in a picture, covered by an overlay that
 // shows it dimmed, where the user draws, moves and resizes a selection (with a live size label)
 // and confirms it with the tool bar or a double click; the selected region is written as a JPEG
 // file. Escape or the tool bar's cancel button ends it with nothing written.
@@ -7,10 +7,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/capture/screen_shot_tool_wnd.h"
 #include "client/capture/x_rect_tracker.h"
 #include "client/imaging/selection_gesture.h"
+#include "kit/ui/monitors.h"
 #include "kit/ui/screen_snapshot.h"
 #include "kit/ui/ui.h"
 
@@ -44,7 +46,8 @@ class CScreenShotWnd : public CWindowWnd {
 
   std::wstring m_outputPath;
   ScreenSnapshot m_snapshot;
-  MonitorInfo m_monitor;
+  MonitorInfo m_monitor;  // the capture area
+  std::vector<DesktopMonitor> m_monitors;
   int m_width = 0;
   int m_height = 0;
   CXRectTracker m_tracker;

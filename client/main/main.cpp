@@ -1,5 +1,7 @@
-// PelornOCR [PICTURE]: one instance per user, the process-wide values, the main window centred and
-// run until it closes. A picture given to a later start opens in the running window.
+// PelornOCR [PICTURE | --capture]: one instance per user, the process-wide values, the main window
+// centred and run until it closes. A picture given to a later start opens in the running window;
+// --capture starts a screen capture in it (a desktop shortcut runs it), in a new one when none
+// runs.
 #include <atomic>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "client/tasks/convert_task_mgr.h"
 #include "client/ui/main_messages.h"
 #include "kit/image/decoder_messages.h"
+#include "kit/ui/clipboard.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
@@ -29,8 +32,11 @@ constexpr char kInstanceName[] = "PelornOCRMutex";
 constexpr wchar_t kWindowTitle[] = L"PelornOCR文字识别";
 
 std::atomic<HWND> g_mainHwnd{nullptr};
+// A capture asked for before the main window was there.
+std::atomic<bool> g_captureAsked{false};
 
-constexpr char kUsage[] = "usage: PelornOCR [PICTURE]";
+constexpr char kUsage[] = "usage: PelornOCR [PICTURE | --capture]";
+constexpr char kCaptureSwitch[] = "--capture";
 
 bool HeadlessAsked() {
   const char* backend = std::getenv("PELORN_UI_BACKEND");
@@ -58,21 +64,30 @@ int main(int argc, char** argv) {
     std::printf("%s\n", kUsage);
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+  const bool capture = argc == 2 && std::strcmp(argv[1], kCaptureSwitch) == 0;
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-' && !capture)) {
     std::fprintf(stderr, "PelornOCR: %s\n", kUsage);
     return 2;
   }
-  const std::string picture = argc == 2 ? PictureArgument(argv[1]) : std::string();
+  const std::string picture = argc == 2 && !capture ? PictureArgument(argv[1]) : std::string();
 
   // A later start asks the running window to come to the front, with the picture to open if it
-  // was given one; the listener takes nothing else from whoever connects.
+  // was given one, or to capture the screen; the listener takes nothing else from whoever
+  // connects.
   const auto instance = SingleInstance::Acquire(kInstanceName, [](std::uint32_t message, const std::string& text) {
+    if (message == UM_START_CAPTURE) {
+      g_captureAsked = true;
+      if (PostMessage(g_mainHwnd.load(), UM_START_CAPTURE)) g_captureAsked = false;
+      return;
+    }
     if (message != UM_ACTIVATE_INSTANCE) return;
     if (!text.empty()) RequestPictureOpen(AnsiToWide(text.c_str()));
     PostMessage(g_mainHwnd.load(), UM_ACTIVATE_INSTANCE);
   });
   if (!instance) {
-    if (!SingleInstance::NotifyRunning(kInstanceName, UM_ACTIVATE_INSTANCE, picture)) {
+    const bool told = capture ? SingleInstance::NotifyRunning(kInstanceName, UM_START_CAPTURE)
+                              : SingleInstance::NotifyRunning(kInstanceName, UM_ACTIVATE_INSTANCE, picture);
+    if (!told) {
       std::fprintf(stderr, "PelornOCR: the running PelornOCR did not answer\n");
       return 1;
     }
@@ -101,8 +116,11 @@ int main(int argc, char** argv) {
   // Also a picture that a later start sent before the window was there.
   if (!picture.empty()) RequestPictureOpen(AnsiToWide(picture.c_str()));
   if (PictureOpenRequested()) PostMessage(mainWnd->GetHWND(), UM_ACTIVATE_INSTANCE);
+  if (capture || g_captureAsked.exchange(false)) PostMessage(mainWnd->GetHWND(), UM_START_CAPTURE);
   mainWnd->ShowModal();
   g_mainHwnd = nullptr;
+  // The last text copied stays pasteable where a clipboard manager runs.
+  StoreClipboard();
 
   // A recognition, batch job or transfer thread (sign-in, avatar, token, converter offer) still on
   // its way holds the transfer library (a batch job its list item too); the process ends without

@@ -381,6 +381,16 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_HOTKEY:
       if (wParam == HOTKEY_ID_CAPTURE && m_screenPage) m_screenPage->CaptureScreen();
       return 0;
+    case UM_START_CAPTURE:
+      if (m_screenPage) m_screenPage->CaptureScreen();
+      return 0;
+    case UM_RECOGNISE_CAPTURE:
+      // The new capture takes the place of one still being recognised.
+      if (CanRecognise() && m_screenPage) {
+        m_screenPage->CancelRecognition();
+        m_screenPage->StartRecognition();
+      }
+      return 0;
     default: break;
   }
   return WindowImplBase::HandleMessage(uMsg, wParam, lParam);

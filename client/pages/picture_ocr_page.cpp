@@ -7,11 +7,13 @@
 
 #include "client/app/app_globals.h"
 #include "client/app/private_files.h"
+#include "client/app/user_choices.h"
 #include "client/pages/failure_messages.h"
 #include "client/tasks/own_results.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
 #include "client/ui/picture_messages.h"
+#include "kit/ui/clipboard.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -58,6 +60,7 @@ void PictureOcrPage::InitWindow() {
   m_convertingGif = m_PaintManager.FindControl<CGifAnimUI>(L"covertinggif");
   m_textArea = m_PaintManager.FindControl<CRichEditUI>(L"ocrtextarea");
   m_cancelBtn = m_PaintManager.FindControl<CButtonUI>(L"cancelocrbtn");
+  m_copyBtn = m_PaintManager.FindControl<CButtonUI>(L"copyresultbtn");
   SetEnabled(m_moveBtn, false);
   SetEnabled(m_cutBtn, true);
 
@@ -109,6 +112,8 @@ void PictureOcrPage::OnClick(TNotifyUI& msg) {
     if (!m_cutMode) m_view->Canvas().Zoom(-kZoomStep);
   } else if (name == L"cancelocrbtn") {
     CancelRecognition();
+  } else if (name == L"copyresultbtn") {
+    if (m_textArea) SetClipboardText(m_textArea->GetText());
   }
 }
 
@@ -121,6 +126,7 @@ void PictureOcrPage::ShowPicture(bool hasPicture) {
   SetVisible(m_convertingGif, false);
   SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, false);
+  SetVisible(m_copyBtn, false);
   if (m_view) ::ShowWindow(*m_view, hasPicture ? SW_SHOW : SW_HIDE);
   SetVisible(m_imageToolbar, hasPicture);
   SetVisible(m_emptyControl, !hasPicture);
@@ -148,6 +154,7 @@ void PictureOcrPage::EnterCutMode() { SetMode(true); }
 void PictureOcrPage::SetMode(bool cut) {
   SetVisible(m_waitOcr, true);
   SetVisible(m_textArea, false);
+  SetVisible(m_copyBtn, false);
   SetEnabled(m_moveBtn, cut);
   SetEnabled(m_cutBtn, !cut);
   m_cutMode = cut;
@@ -240,6 +247,7 @@ void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
   if (outcome.Recognised()) {
     m_resultPath = outcome.resultPath;
     ShowResult(outcome.text);
+    if (ReadUserChoices(g_configPath).copyAfterRecognition) SetClipboardText(outcome.text);
   } else {
     // Only the result area resets: the picture stays for another try.
     ShowPicture(true);
@@ -280,5 +288,6 @@ void PictureOcrPage::ShowResult(const std::wstring& text) {
   SetVisible(m_convertingGif, false);
   SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, true);
+  SetVisible(m_copyBtn, true);
   SetFloatButtonsEnabled(true);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the single-picture and screen-capture pages share: the picture view with its move and cut
 // modes and tool bar, the floating upload and delete buttons, the empty page, one recognition at
-// a time on a worker thread that the user may cancel, and the main window's convert buttons
-// driven by the page's four state messages.
+// a time on a worker thread that the user may cancel, its text put on the clipboard when the
+// user chose so and by "复制", and the main window's convert buttons driven by the page's four
+// state messages.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,7 @@ class PictureOcrPage : public WindowImplBase {
   CGifAnimUI* m_convertingGif = nullptr;
   CRichEditUI* m_textArea = nullptr;
   CButtonUI* m_cancelBtn = nullptr;
+  CButtonUI* m_copyBtn = nullptr;  // "复制": the shown text onto the clipboard
   std::unique_ptr<UploadBtn> m_uploadBtn;
   std::unique_ptr<DeleteBtn> m_deleteBtn;
   bool m_cutMode = false;

@@ -8,6 +8,7 @@
 #include "client/app/app_globals.h"
 #include "client/app/file_utils.h"
 #include "client/app/private_files.h"
+#include "client/app/user_choices.h"
 #include "client/capture/screen_shot_wnd.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
@@ -52,6 +53,7 @@ void ScreenOCRWnd::CaptureScreen() {
     MakePrivateFile(g_screenOcrFilePath);
     OpenCapturedPicture(g_screenOcrFilePath);
     if (m_showPage) m_showPage();
+    if (m_hasPicture && ReadUserChoices(g_configPath).recognizeAfterCapture) SendMessage(m_mainWnd, UM_RECOGNISE_CAPTURE);
   } else if (!capture.Failure().empty()) {
     std::fprintf(stderr, "PelornOCR: no picture of the screen: %s\n", capture.Failure().c_str());
     ShowMessage(m_mainWnd, L"", L"截图失败，无法获取屏幕画面！");

@@ -2,7 +2,8 @@
 // The screen-capture page: ctrl+2, a click on the empty page's picture or the upload button hides
 // the main window and runs a capture of the screen; the region is shown in the picture view, where it can be moved, zoomed
 // and cut as on the single-picture page, and recognised into a .txt file named after the date
-// and time, on the Desktop or in the chosen folder.
+// and time, on the Desktop or in the chosen folder: at once when the user chose so (the main
+// window is asked, as by "开始识别"), and again after a cut.
 #include <functional>
 #include <string>
 
@@ -14,7 +15,8 @@ class ScreenOCRWnd : public PictureOcrPage {
   // it to this page.
   ScreenOCRWnd(HWND mainWnd, std::function<void()> showPage);
 
-  // Runs a capture and shows its region; ignored while a capture is on screen.
+  // Runs a capture and shows its region, then has it recognised if the user chose so; ignored
+  // while a capture is on screen.
   void CaptureScreen();
   // Shows the captured file; a missing or undecodable file leaves the page as it was.
   void OpenCapturedPicture(const std::wstring& path);

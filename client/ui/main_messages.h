@@ -26,6 +26,10 @@ constexpr UINT UM_PDF_OFFER_DONE = 2154;
 // A page whose text could not be written asks for another output folder: the folder chooser,
 // and the chosen folder becomes the custom output folder. Returns 1 when one was chosen.
 constexpr UINT UM_CHOOSE_OUTPUT_FOLDER = 2155;
+// A capture was confirmed and is to be recognised at once: as "开始识别" on the screen page.
+constexpr UINT UM_RECOGNISE_CAPTURE = 2170;
+// `PelornOCR --capture` (a later start, or this one): a capture as ctrl+2 starts it.
+constexpr UINT UM_START_CAPTURE = 2171;
 
 // The convert buttons of the single and screen pages.
 enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3 };

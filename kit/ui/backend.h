@@ -2,10 +2,12 @@
 // The display side of the toolkit: GTK 3 on a desktop, or headless (tests, skinview).
 // The window records, trees, messages and loops are the same for both.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/ui/file_chooser.h"
+#include "kit/ui/monitors.h"
 #include "kit/ui/screen_snapshot.h"
 #include "kit/ui/types.h"
 
@@ -49,8 +51,9 @@ class Backend {
   virtual void FocusWindow(HWND) {}
   virtual SIZE ScreenSize() const { return {1920, 1080}; }
   virtual MonitorInfo PrimaryMonitor() const { return {{0, 0, ScreenSize().cx, ScreenSize().cy}, 1}; }
-  // Where windows may lie on the primary monitor: all of it but the panels and docks.
-  virtual RECT WorkArea() const { return PrimaryMonitor().rect; }
+  // Every monitor; none means the primary one alone, all of it a work area.
+  virtual std::vector<DesktopMonitor> Monitors() const { return {}; }
+  virtual std::optional<POINT> PointerPosition() const { return std::nullopt; }
   virtual ScreenSnapshot TakeSnapshot() = 0;
   // False while the top-level window can still be seen (a minimise not yet carried out).
   virtual bool IsOnScreen(HWND) const { return false; }

@@ -256,11 +256,11 @@ class GtkBackend : public Backend {
   }
 
   MonitorInfo PrimaryMonitor() const override { return GtkPrimaryMonitor(); }
-  RECT WorkArea() const override { return GtkPrimaryWorkArea(); }
+  std::vector<DesktopMonitor> Monitors() const override { return GtkMonitors(); }
+  std::optional<POINT> PointerPosition() const override { return GtkPointerPosition(); }
 
   ScreenSnapshot TakeSnapshot() override {
-    const MonitorInfo monitor = GtkPrimaryMonitor();
-    return IsWaylandSession() ? PortalScreenSnapshot(monitor) : X11RootSnapshot(monitor);
+    return IsWaylandSession() ? PortalScreenSnapshot(GtkPrimaryMonitor()) : X11RootSnapshot(CaptureArea());
   }
 
   bool IsOnScreen(HWND hwnd) const override {

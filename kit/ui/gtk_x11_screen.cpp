@@ -1,7 +1,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/ipc.h>
@@ -99,46 +98,6 @@ void Ungrab(Display* x, const HotKey& hot) {
 }
 
 }  // namespace
-
-// Asked of RandR every time, so monitors laid out while the program runs count at once.
-MonitorInfo GtkPrimaryMonitor() {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* gdkMonitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!gdkMonitor && display) gdkMonitor = gdk_display_get_monitor(display, 0);
-  const int scale = gdkMonitor ? std::max(gdk_monitor_get_scale_factor(gdkMonitor), 1) : 1;
-  if (Display* x = XDisplay()) {
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
-    const XRRMonitorInfo* primary = nullptr;
-    for (int i = 0; i < count && !primary; ++i)
-      if (monitors[i].primary) primary = &monitors[i];
-    if (!primary && count > 0) primary = &monitors[0];
-    MonitorInfo info;
-    if (primary)
-      info = {{primary->x / scale, primary->y / scale, (primary->x + primary->width) / scale,
-               (primary->y + primary->height) / scale},
-              scale};
-    if (monitors) XRRFreeMonitors(monitors);
-    if (primary) return info;
-  }
-  if (!gdkMonitor) return {{0, 0, 1920, 1080}, 1};
-  GdkRectangle area;
-  gdk_monitor_get_geometry(gdkMonitor, &area);
-  return {{area.x, area.y, area.x + area.width, area.y + area.height}, scale};
-}
-
-RECT GtkPrimaryWorkArea() {
-  const RECT monitor = GtkPrimaryMonitor().rect;
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* gdkMonitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!gdkMonitor && display) gdkMonitor = gdk_display_get_monitor(display, 0);
-  if (!gdkMonitor) return monitor;
-  GdkRectangle area;
-  gdk_monitor_get_workarea(gdkMonitor, &area);
-  const RECT work{std::max<int>(area.x, monitor.left), std::max<int>(area.y, monitor.top),
-                  std::min<int>(area.x + area.width, monitor.right), std::min<int>(area.y + area.height, monitor.bottom)};
-  return work.IsEmpty() ? monitor : work;
-}
 
 bool X11IsViewable(GdkWindow* window) {
   Display* x = XDisplay();

@@ -1,12 +1,22 @@
 #include "kit/ui/screen_snapshot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "kit/ui/backend.h"
+#include "kit/ui/monitors.h"
 
 MonitorInfo PrimaryMonitor() {
   return kitui::GetBackend().PrimaryMonitor();
+}
+
+MonitorInfo CaptureArea() {
+  if (IsWaylandSession()) return PrimaryMonitor();
+  const std::vector<DesktopMonitor> monitors = DesktopMonitors();
+  int scale = 1;
+  for (const DesktopMonitor& m : monitors) scale = std::max(scale, m.scale);
+  return {VirtualScreen(monitors), scale};
 }
 
 ScreenSnapshot TakeScreenSnapshot() {

@@ -1,7 +1,8 @@
 #pragma once
-// The primary monitor and pictures of it, for the full-screen capture. On X11 the picture comes
-// from the root window; in a Wayland session, where the root window is black outside X clients,
-// from the desktop portal's Screenshot interface.
+// The part of the screen the full-screen capture covers and pictures of it. On X11 that is every
+// monitor, pictured from the root window; in a Wayland session, where the root window is black
+// outside X clients and a window lies on one output, the primary monitor, pictured by the desktop
+// portal's Screenshot interface.
 #include <cairo.h>
 
 #include <memory>
@@ -19,9 +20,12 @@ struct MonitorInfo {
   int scale = 1;  // device pixels per window unit
 };
 MonitorInfo PrimaryMonitor();
+// The capture's area: on X11 the virtual screen (all monitors; X11 has one scale for them all),
+// in a Wayland session the primary monitor.
+MonitorInfo CaptureArea();
 
 struct ScreenSnapshot {
-  // RGB24, scale × the monitor's size in device pixels, its device scale set to the scale; null
+  // RGB24, scale × the capture area's size in device pixels, its device scale set to the scale; null
   // when no picture could be taken.
   CairoSurfacePtr picture;
   int scale = 1;

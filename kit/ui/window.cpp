@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "kit/ui/backend.h"
+#include "kit/ui/monitors.h"
 #include "kit/ui/render.h"
 #include "kit/ui/window_system.h"
 #include "kit/ui/work_area_fit.h"
@@ -46,7 +47,7 @@ bool KeptInWorkArea(const WindowRecord& r) { return !r.IsChild() && !(r.exStyle 
 // The scale a top-level window of rect's size is drawn at, and rect moved inside the work area.
 void FitToWorkArea(WindowRecord& record, RECT& rect) {
   if (!KeptInWorkArea(record)) return;
-  const RECT work = GetBackend().WorkArea();
+  const RECT work = MonitorOf(DesktopMonitors(), rect, PointerPosition()).workArea;
   const SIZE size{rect.Width(), rect.Height()};
   record.scale = FitScale(size, work);
   const POINT at = KeepInside({rect.left, rect.top}, Scaled(size, record.scale), work);
@@ -116,7 +117,7 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* name, DWORD style, DWORD
   }
   if (!IsWindow(self)) return nullptr;
   if (defaultPos && !(style & WS_CHILD)) {
-    const RECT work = GetBackend().WorkArea();
+    const RECT work = MonitorAt(DesktopMonitors(), PointerPosition()).workArea;
     RECT rc;
     GetWindowRect(self, &rc);
     ::SetWindowPos(self, nullptr, work.left + (work.Width() - rc.Width()) / 2, work.top + (work.Height() - rc.Height()) / 2,
@@ -155,11 +156,12 @@ void CWindowWnd::CenterWindow() {
   if (!record) return;
   RECT area;
   HWND around = record->IsChild() ? record->parent : record->owner;
-  if (around && IsWindow(around)) {
+  // A hidden owner (not yet shown, or left for the tray or a capture) gives no place to centre on.
+  if (around && IsWindow(around) && (record->IsChild() || IsWindowVisible(around))) {
     if (record->IsChild()) GetClientRect(around, &area);
     else GetWindowRect(around, &area);
   } else {
-    area = GetBackend().WorkArea();
+    area = MonitorAt(DesktopMonitors(), PointerPosition()).workArea;
   }
   // Top-level windows are centred as they are shown (scaled to fit the work area).
   const SIZE shown = record->IsChild() ? SIZE{record->rect.Width(), record->rect.Height()}

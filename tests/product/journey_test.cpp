@@ -1,7 +1,7 @@
 // A new user's journey through the real programs under Xvfb with a window manager and a real
 // pelornocr-server, driven with xdotool: the first start signed out, signing in on the real page
 // with "remember" on, a picture through the chooser, a batch of five with one broken file, a
-// capture with ctrl+2, every result where the output option says, a restart signed in, the update
+// capture with ctrl+2 recognised onto the clipboard, every result where the output option says, a restart signed in, the update
 // offer on the next start once the server has a newer release, and signing out. Screenshots of
 // every step stay in the build folder; the time of each step and the client's memory at the end go
 // to journey-figures.txt beside them.
@@ -250,10 +250,11 @@ TEST_F(Journey, CaptureWithCtrl2OntoTheDesktop) {
   ASSERT_TRUE(Eventually([&] { return !(main = VisibleWindow(kMainTitle)).empty(); }, 5s));
   s_origin = {WindowRect(main).left, WindowRect(main).top};
   Shot("11-capture-page");
-  At(kStart, "click 1");
+  // Recognised with no further click, onto the Desktop and the clipboard.
   std::vector<fs::path> results;
   ASSERT_TRUE(Eventually([&] { return (results = TextFiles(g_home->path() / "Desktop")).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
   EXPECT_EQ(ReadFileBytes(results[0]), "Captured From Screen\r\n");
+  EXPECT_TRUE(Eventually([] { return RunCommand("xclip -o -selection clipboard -t UTF8_STRING") == "Captured From Screen"; }, 20s));
   ScreenSettles();
   Shot("12-capture-recognised");
 }

@@ -14,6 +14,7 @@
 #include "client/app/app_globals.h"
 #include "client/pages/failure_messages.h"
 #include "client/ui/main_messages.h"
+#include "kit/ui/clipboard.h"
 #include "kit/ui/test_driver.h"
 #include "kit/win/encoding.h"
 #include "tests/client/main/main_test_env.h"
@@ -166,6 +167,11 @@ TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Signed In Recognition");
   EXPECT_TRUE(uitest::IsVisible(*wnd, L"ocrtextarea"));
   EXPECT_TRUE(uitest::IsEnabled(*wnd, L"deletebtn"));
+  // On the clipboard at once, and again with "复制".
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"Signed In Recognition");
+  SetClipboardText(L"");
+  ASSERT_TRUE(uitest::Click(*wnd->SinglePage(), L"copyresultbtn"));
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"Signed In Recognition");
   const fs::path result = picture.parent_path() / "states.txt";
   EXPECT_EQ(ReadFileBytes(result), "Signed In Recognition\r\n");
   EXPECT_EQ(wnd->SinglePage()->ResultPath(), Wide(result));
@@ -177,6 +183,7 @@ TEST_F(MainWindow, RecognisesAPictureThroughEveryState) {
   ASSERT_TRUE(uitest::Click(*wnd, L"cutbtn"));
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"ocrtextarea"));
+  EXPECT_FALSE(uitest::IsVisible(*wnd->SinglePage(), L"copyresultbtn"));
   EXPECT_FALSE(uitest::IsEnabled(*wnd, L"cutbtn"));
   ASSERT_TRUE(uitest::Click(*wnd, L"movebtn"));
   EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
@@ -472,6 +479,7 @@ TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {
   uitest::DropFiles(*wnd, {Wide(folder / "pages.TIF")});
   Recognise();
   EXPECT_EQ(uitest::GetText(*wnd, L"ocrtextarea"), L"Every Kind\r\n\r\nPage Two");
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"Every Kind\n\nPage Two") << "pasted with the desktop's line ends";
   EXPECT_EQ(ReadFileBytes(folder / "pages.txt"), "Every Kind\r\n\r\nPage Two\r\n");
   // An animated GIF shows its first frame and says so.
   ASSERT_TRUE(testpictures::MultiPage({text, second}, folder / "moving.gif"));

@@ -1,7 +1,8 @@
 // The screen-capture page and the ctrl+2 hot key, headless, on an injected screen showing text,
-// against a real pelornocr-server: capture to recognised text and its time-stamped file, the
-// main window leaving the screen and coming back, cancelling a capture or a recognition, the hot
-// key taken by another program, and ctrl+2 during a capture.
+// against a real pelornocr-server: capture to recognised text on the clipboard and its
+// time-stamped file with no further click, or with "开始识别" and "复制" when the user turned both
+// off, the main window leaving the screen and coming back, cancelling a capture or a
+// recognition, the hot key taken by another program, and ctrl+2 during a capture.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,9 @@
 #include <string>
 
 #include "client/app/app_globals.h"
+#include "client/app/user_choices.h"
+#include "client/pages/screen_page_globals.h"
+#include "kit/ui/clipboard.h"
 #include "kit/ui/global_hot_key.h"
 #include "kit/ui/test_driver.h"
 #include "kit/win/encoding.h"
@@ -55,9 +59,19 @@ CairoSurfacePtr ScreenWithText(const std::vector<std::string>& lines, RECT* box)
   return screen;
 }
 
+// The settings as the user may leave them; the other tests recognise with "开始识别".
+void ChooseAutomatic(bool recognise, bool copy) {
+  UserChoices choices = ReadUserChoices(g_configPath);
+  choices.recognizeAfterCapture = recognise;
+  choices.copyAfterRecognition = copy;
+  ASSERT_TRUE(WriteUserChoices(g_configPath, choices));
+}
+
 class ScreenPage : public ::testing::Test {
  protected:
   void SetUp() override {
+    ChooseAutomatic(false, true);
+    SetClipboardText(L"");
     screen = ScreenWithText({"Captured From Screen"}, &textBox);
     uitest::SetScreen({{0, 0, 1920, 1080}, 1}, screen.get());
     wnd = OpenMainWindow();
@@ -70,6 +84,7 @@ class ScreenPage : public ::testing::Test {
   }
   void TearDown() override {
     CloseMainWindow(wnd);
+    ChooseAutomatic(true, true);
     g_useCustomOutputFolder = false;
     g_customOutputFolder = g_desktopFolder;
   }
@@ -98,7 +113,8 @@ class ScreenPage : public ::testing::Test {
   ScreenOCRWnd* page = nullptr;
 };
 
-TEST_F(ScreenPage, HotKeyCapturesTheRegionAndRecognisesItOntoTheDesktop) {
+TEST_F(ScreenPage, HotKeyCapturesTheRegionRecognisedOntoTheDesktopAndTheClipboardAtOnce) {
+  ChooseAutomatic(true, true);
   const fs::path desktop = WideToUtf8(g_desktopFolder);
   for (const fs::path& old : TextFiles(desktop)) fs::remove(old);
   ASSERT_EQ(wnd->PageIndex(), 0);
@@ -113,24 +129,60 @@ TEST_F(ScreenPage, HotKeyCapturesTheRegionAndRecognisesItOntoTheDesktop) {
   EXPECT_EQ(wnd->PageIndex(), 2);
   EXPECT_TRUE(uitest::IsSelected(*wnd, L"screenocropt"));
   EXPECT_TRUE(IsWindowVisible(*page));
-  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
   EXPECT_FALSE(uitest::IsVisible(*page, L"cutscreenocr"));
   EXPECT_TRUE(IsWindowVisible(*page->View()));
   EXPECT_EQ(page->View()->Canvas().State().pictureWidth, textBox.Width());
 
-  ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
-  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising);
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising) << "recognised without another click";
   ASSERT_TRUE(uitest::WaitUntil([&] { return ScreenButtons(*wnd) == Buttons::Done; }, 60s));
   EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"Captured From Screen");
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"Captured From Screen");
+  EXPECT_TRUE(uitest::IsVisible(*page, L"copyresultbtn"));
   const std::vector<fs::path> results = TextFiles(desktop);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_TRUE(std::regex_match(results[0].filename().string(),
                                std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.txt)")))
       << results[0];
   EXPECT_EQ(ReadFileBytes(results[0]), "Captured From Screen\r\n");
-  EXPECT_EQ(wnd->ScreenPage()->ResultPath(), Utf8ToWide(results[0].string()));
+  EXPECT_EQ(g_screenResultPath, Utf8ToWide(results[0].string()));
   ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(results[0].string()) != std::string::npos; }, 5s));
+}
+
+TEST_F(ScreenPage, TurnedOffTheCaptureWaitsForStartAndTheTextForCopy) {
+  ChooseAutomatic(false, false);
+  CaptureText();
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
+  EXPECT_FALSE(uitest::IsVisible(*page, L"copyresultbtn"));
+  ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertbtn"));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return ScreenButtons(*wnd) == Buttons::Done; }, 60s));
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"");
+  ASSERT_TRUE(uitest::Click(*page, L"copyresultbtn"));
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"Captured From Screen");
+  // A cut goes back to the picture: nothing to copy until it is recognised.
+  ASSERT_TRUE(uitest::Click(*page, L"cutbtn"));
+  EXPECT_FALSE(uitest::IsVisible(*page, L"copyresultbtn"));
+}
+
+TEST_F(ScreenPage, ACaptureWhileTheLastIsRecognisedTakesItsPlace) {
+  ChooseAutomatic(true, true);
+  const fs::path out = NewFolder("replaced-capture");
+  g_useCustomOutputFolder = true;
+  g_customOutputFolder = Utf8ToWide(out.string()) + L"/";
+  kill(Server().pid(), SIGSTOP);
+  CaptureText();
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising);
+  screen = ScreenWithText({"The Second Capture"}, &textBox);
+  uitest::SetScreen({{0, 0, 1920, 1080}, 1}, screen.get());
+  CaptureText();
+  EXPECT_EQ(ScreenButtons(*wnd), Buttons::Recognising);
+  kill(Server().pid(), SIGCONT);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return ScreenButtons(*wnd) == Buttons::Done; }, 60s));
+  EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"The Second Capture");
+  EXPECT_EQ(kitui::HeadlessClipboardText(), L"The Second Capture");
+  const std::vector<fs::path> results = TextFiles(out);
+  ASSERT_EQ(results.size(), 1u) << "the first capture's recognition was called off";
+  EXPECT_EQ(ReadFileBytes(results[0]), "The Second Capture\r\n");
 }
 
 TEST_F(ScreenPage, ACancelledRecognitionWritesNothingAndGivesWayToTheNextOne) {
@@ -187,7 +239,7 @@ TEST_F(ScreenPage, AFolderThatCannotTakeTheTextKeepsItOnThePage) {
   EXPECT_NE(told.find(Utf8ToWide((blocked / "out").string())), std::wstring::npos) << WideToUtf8(told);
   EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"Captured From Screen");
   EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
-  EXPECT_TRUE(wnd->ScreenPage()->ResultPath().empty());
+  EXPECT_TRUE(g_screenResultPath.empty());
 }
 
 TEST_F(ScreenPage, CustomFolderTakesTheResultAndDoubleClickTakesTheWholeScreen) {

@@ -3,9 +3,10 @@
 // session bus, a real pelornocr-server. The portal offers no GlobalShortcuts, so the program says
 // ctrl + 2 is not offered; a click on the screen page's picture captures through the portal's
 // Screenshot, the overlay shows the desktop without the program's own windows, and the text
-// dragged over is recognised onto the Desktop. Keys from the compositor's keyboard: ctrl + 2
-// captures nothing, Escape on the overlay cancels. Screenshots of each step stay in the build
-// folder.
+// dragged over is recognised onto the Desktop and the clipboard (read back by wl-paste) with no
+// further click; `PelornOCR --capture`, what a desktop shortcut runs there, captures in the
+// running program. Keys from the compositor's keyboard: ctrl + 2 captures nothing, Escape on the
+// overlay cancels. Screenshots of each step stay in the build folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -37,11 +38,9 @@ namespace {
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr char kText[] = "Wayland Screen Capture";
 constexpr char kMainTitle[] = "PelornOCR文字识别";
-// In the main window: the screen page's option in the title bar, the empty page's picture under
-// it and the start button; in the message dialog its confirm button; in the capture's tool bar
-// its finish button.
-constexpr POINT kScreenOption{520, 47}, kCapturePicture{301, 361}, kStart{1007, 672}, kConfirm{195, 141},
-    kFinish{26 + 29, 12};
+// In the main window: the screen page's option in the title bar and the empty page's picture
+// under it; in the message dialog its confirm button; in the capture's tool bar its finish button.
+constexpr POINT kScreenOption{520, 47}, kCapturePicture{301, 361}, kConfirm{195, 141}, kFinish{26 + 29, 12};
 // What the overlay lays over the screen outside the selection: black at 80 of 255.
 constexpr double kDimKeeps = 1 - 80 / 255.0;
 
@@ -83,6 +82,9 @@ struct Shot : ScreenShot {
 };
 
 std::string VisibleWindow(const std::string& name) { return VisibleWindowId("^" + name + "$"); }
+
+// The Wayland clipboard as text, as a Wayland program pastes it; empty when it holds none.
+std::string WaylandClipboard() { return RunCommand("wl-paste --no-newline --type text/plain;charset=utf-8"); }
 
 // The pointer of XWayland (XTest): the headless compositor has no pointer device of its own to
 // move.
@@ -190,6 +192,29 @@ class WaylandDesktop : public ::testing::Test {
     return true;
   }
 
+  // Drags over the rectangle and presses the tool bar's finish button; the main window back.
+  static void SelectAndFinish(const RECT& text, const std::string& shotName) {
+    DragOnScreen({text.left, text.top}, {text.right, text.bottom});
+    std::string bar;
+    ASSERT_TRUE(Eventually([&] { return !(bar = VisibleWindow("ScreenShotToolWnd")).empty(); }, 5s));
+    std::this_thread::sleep_for(300ms);
+    Shot(shotName + "-selected");
+    ClickIn(bar, kFinish);
+    ASSERT_TRUE(Eventually([&] { return VisibleWindow("ScreenShotWnd").empty() && !VisibleWindow(kMainTitle).empty(); }, 10s));
+  }
+  // The capture recognised with no further click: the one .txt on the Desktop, and the text on
+  // the clipboard.
+  static void ExpectRecognisedAndCopied(const std::string& shotName) {
+    const fs::path folder = g_home->path() / "Desktop";
+    std::vector<fs::path> results;
+    ASSERT_TRUE(Eventually([&] { return (results = TextFiles(folder)).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
+    EXPECT_EQ(ReadFileBytes(results[0]), std::string(kText) + "\r\n");
+    EXPECT_TRUE(Eventually([] { return WaylandClipboard() == kText; }, 20s)) << "the clipboard holds: " << WaylandClipboard();
+    std::this_thread::sleep_for(500ms);
+    Shot(shotName + "-recognised");
+    fs::remove(results[0]);
+  }
+
   pid_t m_program = -1, m_picture = -1;
 };
 
@@ -214,24 +239,21 @@ TEST_F(WaylandDesktop, WithoutGlobalShortcutsAClickOnThePictureCapturesThroughTh
   EXPECT_GT(ShareDimmedAsOn(overlay, desktop, mainRect), 0.98) << "the overlay shows the main window's place as the desktop";
   EXPECT_GT(ShareDimmedAsOn(overlay, desktop, text), 0.98) << "the overlay shows the text as it is on the screen";
 
-  DragOnScreen({text.left, text.top}, {text.right, text.bottom});
-  std::string bar;
-  ASSERT_TRUE(Eventually([&] { return !(bar = VisibleWindow("ScreenShotToolWnd")).empty(); }, 5s));
-  std::this_thread::sleep_for(300ms);
-  Shot("wayland-5-selected");
-  ClickIn(bar, kFinish);
-  ASSERT_TRUE(Eventually([&] { return VisibleWindow("ScreenShotWnd").empty() && !(main = VisibleWindow(kMainTitle)).empty(); }, 10s));
+  SelectAndFinish(text, "wayland-5");
+  ExpectRecognisedAndCopied("wayland-6");
+}
 
-  const fs::path folder = g_home->path() / "Desktop";
-  std::this_thread::sleep_for(500ms);
-  const WindowGeometry shown = GetWindowGeometry(main);
-  const double scale = shown.width / 1120.0;
-  ClickIn(main, {static_cast<int>(std::lround(kStart.x * scale)), static_cast<int>(std::lround(kStart.y * scale))});
-  std::vector<fs::path> results;
-  ASSERT_TRUE(Eventually([&] { return (results = TextFiles(folder)).size() == 1 && fs::file_size(results[0]) > 0; }, 60s));
-  std::this_thread::sleep_for(500ms);
-  Shot("wayland-6-recognised");
-  EXPECT_EQ(ReadFileBytes(results[0]), std::string(kText) + "\r\n");
+TEST_F(WaylandDesktop, CaptureSwitchCapturesInTheRunningProgramOntoTheClipboard) {
+  const RECT text = ShowText();
+  std::string main = Confirm(StartProgram());
+  ASSERT_FALSE(main.empty());
+  const pid_t later = SpawnProgram({g_home->programs() / "PelornOCR", "--capture"});
+  EXPECT_EQ(WaitForExit(later, 20s), 0) << "the later start hands the capture over and ends";
+  ASSERT_TRUE(Eventually([] { return !VisibleWindow("ScreenShotWnd").empty() && VisibleWindow(kMainTitle).empty(); }, 20s));
+  std::this_thread::sleep_for(800ms);
+  Shot("wayland-10-overlay-from-the-switch");
+  SelectAndFinish(text, "wayland-11");
+  ExpectRecognisedAndCopied("wayland-12");
 }
 
 TEST_F(WaylandDesktop, KeysFromTheCompositorNeitherCaptureWithCtrl2NorMissTheOverlaysEscape) {

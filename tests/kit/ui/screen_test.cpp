@@ -1,6 +1,6 @@
 // The toolkit's screen pieces on a real X display (its own Xvfb with a window manager): global hot
 // keys by key grabs, the screen overlay's kind and input grab, key messages with their modifiers,
-// snapshots of the primary monitor from the root window, waiting for a minimised window to leave
+// snapshots of every monitor from the root window, the monitor under the pointer, waiting for a minimised window to leave
 // the screen; and in a Wayland session the desktop portal (a stand-in on a private session bus):
 // snapshots through its Screenshot interface, none without it, hot keys bound through GlobalShortcuts.
 #include <cairo.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/ui/global_hot_key.h"
+#include "kit/ui/monitors.h"
 #include "kit/ui/off_screen_wait.h"
 #include "kit/ui/screen_snapshot.h"
 #include "kit/ui/test_driver.h"
@@ -151,7 +152,7 @@ bool Red(const ScreenSnapshot& shot, int x, int y) {
   return (row[x] & 0xFFFFFF) == 0xFF0000;
 }
 
-TEST(X11Screen, SnapshotIsThePrimaryMonitorOfTheRootWindowAtItsPlace) {
+TEST(X11Screen, SnapshotIsTheVirtualScreenOfTheRootWindowAtItsPlace) {
   ProbeWnd red;
   ASSERT_NE(red.Create(nullptr, L"red-probe", WS_POPUP, WS_EX_SCREENOVERLAY, 700, 100, 100, 80), nullptr);
   red.ShowWindow(true, false);
@@ -163,14 +164,35 @@ TEST(X11Screen, SnapshotIsThePrimaryMonitorOfTheRootWindowAtItsPlace) {
   EXPECT_EQ(cairo_image_surface_get_width(whole.picture.get()), 1280);
   EXPECT_TRUE(Red(whole, 750, 140));
 
-  XMonitors monitors({{"PELORN-LEFT", {0, 0, 640, 1024}, false}, {"PELORN-RIGHT", {640, 0, 1280, 1024}, true}});
+  // Two monitors, one above the other, on the right half of the screen: the capture takes both,
+  // and nothing of the left half.
+  XMonitors monitors({{"PELORN-TOP", {640, 0, 1280, 512}, true}, {"PELORN-BOTTOM", {640, 512, 1280, 1024}, false}});
   ASSERT_TRUE(monitors.ok());
-  EXPECT_TRUE(uitest::WaitUntil([] { return PrimaryMonitor().rect.left == 640; }, 5s));
+  EXPECT_TRUE(uitest::WaitUntil([] { return CaptureArea().rect == RECT{640, 0, 1280, 1024}; }, 5s));
+  EXPECT_EQ(PrimaryMonitor().rect, (RECT{640, 0, 1280, 512}));
   ScreenSnapshot right = TakeScreenSnapshot();
   ASSERT_TRUE(right.picture) << right.error;
   EXPECT_EQ(cairo_image_surface_get_width(right.picture.get()), 640);
-  EXPECT_TRUE(Red(right, 750 - 640, 140)) << "the monitor's origin is honoured";
+  EXPECT_EQ(cairo_image_surface_get_height(right.picture.get()), 1024);
+  EXPECT_TRUE(Red(right, 750 - 640, 140)) << "the virtual screen's origin is honoured";
   EXPECT_FALSE(Red(right, 750, 140));
+
+  // Windows are centred on the monitor that holds the pointer, else on the primary one.
+  const std::vector<DesktopMonitor> all = DesktopMonitors();
+  ASSERT_EQ(all.size(), 2u);
+  RunCommand("xdotool mousemove 900 800");
+  EXPECT_EQ(MonitorAt(all, PointerPosition()).rect, (RECT{640, 512, 1280, 1024}));
+  RunCommand("xdotool mousemove 100 100");
+  EXPECT_EQ(MonitorAt(all, PointerPosition()).rect, (RECT{640, 0, 1280, 512}));
+  // A dialog whose owner is not shown is centred like a window of its own.
+  RunCommand("xdotool mousemove 900 800");
+  ProbeWnd owner, dialog;
+  ASSERT_NE(owner.Create(nullptr, L"owner-probe", UI_WNDSTYLE_FRAME & ~WS_VISIBLE, 0, 0, 0, 300, 200), nullptr);
+  ASSERT_NE(dialog.Create(owner, L"dialog-probe", UI_WNDSTYLE_FRAME & ~WS_VISIBLE, 0, 0, 0, 200, 100), nullptr);
+  dialog.CenterWindow();
+  RECT placed;
+  GetWindowRect(dialog, &placed);
+  EXPECT_EQ(placed, (RECT{860, 718, 1060, 818}));
 }
 
 TEST(X11Screen, MinimisedWindowHasLeftTheScreenWhenTheWaitEnds) {
