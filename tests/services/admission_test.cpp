@@ -37,7 +37,9 @@ std::string GifBody(int width, int height) {
   return ImageRequestBody(bytes + "\x3b");
 }
 
-bool Ready(const std::future<HttpsReply>& reply) { return reply.wait_for(0s) == std::future_status::ready; }
+bool Ready(const std::future<HttpsReply>& reply) {
+  return reply.wait_for(0s) == std::future_status::ready;
+}
 
 void ExpectBusy(const HttpsReply& reply, const std::string& what) {
   EXPECT_EQ(reply.status, 503) << what << ": " << reply.body;
@@ -48,7 +50,8 @@ void ExpectBusy(const HttpsReply& reply, const std::string& what) {
 class AdmissionTest : public testing::Test {
  protected:
   // Deadlines far beyond any picture here: nothing may end by time.
-  explicit AdmissionTest(std::vector<std::string> bounds) : m_server({}, WithEngine(std::move(bounds))) {
+  explicit AdmissionTest(std::vector<std::string> bounds)
+      : m_server({}, WithEngine(std::move(bounds))) {
     m_token = CloudClient(m_server).Token();
   }
   static std::vector<std::string> WithEngine(std::vector<std::string> args) {
@@ -61,7 +64,8 @@ class AdmissionTest : public testing::Test {
     });
   }
   Json::Value Load() {
-    return ParseJson(HttpsGet(m_server.baseAddress() + "/recognition-load", m_server.caFile()).body);
+    const std::string url = m_server.baseAddress() + "/recognition-load";
+    return ParseJson(HttpsGet(url, m_server.caFile()).body);
   }
   // Waits until the queue shows the figures (or the picture holding it is done).
   bool Shows(int inWork, int waiting, const std::future<HttpsReply>& holder) {
@@ -110,8 +114,8 @@ TEST_F(SmallQueueTest, MorePicturesThanTheQueueHoldsAreRecognisedOrAnsweredBusy)
   for (const std::string& text : more) moreReplies.push_back(Send(TextBody(text)));
   for (std::size_t i = 0; i < more.size(); ++i) {
     HttpsReply reply = moreReplies[i].get();
-    if (!Ready(holder)) ExpectBusy(reply, more[i]);
-    if (reply.status == 200) {
+    // With the noise still in work after this answer, the queue was full all along.
+    if (reply.status == 200 && Ready(holder)) {
       EXPECT_EQ(WordsOf(reply), std::vector<std::string>{more[i]});
     } else {
       ExpectBusy(reply, more[i]);

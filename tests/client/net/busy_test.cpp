@@ -53,14 +53,15 @@ TEST(ServiceBusy, AFullQueueIsServiceBusyWithTheSecondsToWait) {
   });
   auto done = [&] { return holder.wait_for(0s) == std::future_status::ready; };
   ASSERT_TRUE(Eventually([&] { return done() || PicturesInWork() == 1; }, 120s));
-  const RecognitionOutcome busy = RecognizePictureFile(kFormatLines, (folder / "hello.png").wstring());
+  const std::wstring hello = (folder / "hello.png").wstring();
+  const RecognitionOutcome busy = RecognizePictureFile(kFormatLines, hello);
   if (!done()) {
     EXPECT_EQ(busy.failure, FailureReason::kServiceBusy);
     EXPECT_GE(busy.retryAfter, 1s);
     EXPECT_TRUE(busy.text.empty());
   }
   EXPECT_NE(holder.get().failure, FailureReason::kServiceBusy);
-  const RecognitionOutcome later = RecognizePictureFile(kFormatLines, (folder / "hello.png").wstring());
+  const RecognitionOutcome later = RecognizePictureFile(kFormatLines, hello);
   EXPECT_EQ(later.failure, FailureReason::kNone);
   EXPECT_EQ(later.text, "Hello");
   EXPECT_EQ(later.retryAfter, 0s);
