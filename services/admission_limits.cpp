@@ -9,9 +9,10 @@
 
 AdmissionLimits MachineAdmissionLimits(std::size_t cores, long long memoryBytes) {
   constexpr long long kMostMemory = 1LL << 30;
+  constexpr std::size_t kFewestWaiting = 16;
   AdmissionLimits limits;
   limits.inWork = std::max<std::size_t>(cores, 1);
-  limits.waiting = 2 * limits.inWork;
+  limits.waiting = std::max(2 * limits.inWork, kFewestWaiting);
   const long long budget = std::min(memoryBytes / 4, kMostMemory);
   limits.pixels = std::max(budget / kWorkBytesPerPixel, kMaxPicturePixels);
   return limits;

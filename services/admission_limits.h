@@ -16,9 +16,10 @@ struct AdmissionLimits {
 // working pictures together.
 inline constexpr long long kWorkBytesPerPixel = 16;
 
-// A picture in work per core, twice as many waiting (so one client's default jobs, one per core,
-// fit even when the engine takes fewer at once), and pixels for a quarter of the memory, at most
-// 1 GiB, but never fewer than one largest picture.
+// A picture in work per core; twice as many waiting, at least 16 (so one client's default jobs,
+// one per core, fit even when the engine takes fewer at once, and a few clients on a small
+// machine); and pixels for a quarter of the memory, at most 1 GiB, but never fewer than one
+// largest picture.
 AdmissionLimits MachineAdmissionLimits(std::size_t cores, long long memoryBytes);
 // The limits for this machine's cores and physical memory, each replaced by its server option
 // where one is given.

@@ -1,4 +1,5 @@
-// The queue's bounds and order without a server: every state is waited for through its figures.
+// The queue's bounds as the machine gives them, and its refusals and order without a server:
+// every state is waited for through its figures.
 #include "services/recognition_queue.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/recognition_engine.h"
 #include "tests/support/eventually.h"
 
 namespace {
@@ -17,6 +19,28 @@ using Refusal = RecognitionQueue::Refusal;
 
 constexpr long long kSmall = 1'000'000;
 constexpr long long kLarge = kLargePicturePixels + 1;
+
+TEST(AdmissionLimits, FollowTheCoresAndTheMemory) {
+  constexpr long long kGiB = 1LL << 30;
+  struct Case {
+    std::size_t cores;
+    long long memory;
+    AdmissionLimits limits;
+  };
+  const Case cases[] = {
+      {1, kGiB, {.inWork = 1, .waiting = 16, .pixels = kMaxPicturePixels}},  // one largest
+      {2, 3 * kGiB, {.inWork = 2, .waiting = 16, .pixels = 3 * kGiB / 4 / kWorkBytesPerPixel}},
+      // A quarter of the memory, at most 1 GiB.
+      {15, 24 * kGiB, {.inWork = 15, .waiting = 30, .pixels = kGiB / kWorkBytesPerPixel}},
+      {0, 0, {.inWork = 1, .waiting = 16, .pixels = kMaxPicturePixels}},  // nothing known
+  };
+  for (const Case& c : cases) {
+    const AdmissionLimits limits = MachineAdmissionLimits(c.cores, c.memory);
+    EXPECT_EQ(limits.inWork, c.limits.inWork) << c.cores << " cores";
+    EXPECT_EQ(limits.waiting, c.limits.waiting) << c.cores << " cores";
+    EXPECT_EQ(limits.pixels, c.limits.pixels) << c.memory << " bytes";
+  }
+}
 
 TEST(RecognitionQueue, RefusesByCountByPixelsAndPicturesLargerThanTheWholeBudget) {
   RecognitionQueue queue({.inWork = 1, .waiting = 1, .pixels = 3 * kSmall});
