@@ -1,5 +1,6 @@
 #pragma once
 // The recognition engine the server runs.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -7,7 +8,9 @@
 #include "services/server_options.h"
 
 // The engine the options name, or without a name PP-OCR when its models are installed and
-// Tesseract otherwise: PP-OCR with the pictures in flight and threads from the options or the
-// machine, or one Tesseract engine per core; note tells which and, for a fallback, why.
+// Tesseract otherwise: PP-OCR with the pictures at once (picturesAtOnce unless the machine's
+// memory holds fewer) and threads each from the options or the machine, or a Tesseract engine
+// for each of the pictures recognised at once; note tells which and, for a fallback, why.
 // Throws std::runtime_error when the engine cannot start.
-std::unique_ptr<RecognitionEngine> StartEngine(const ServerOptions& options, std::string& note);
+std::unique_ptr<RecognitionEngine> StartEngine(const ServerOptions& options,
+                                               std::size_t picturesAtOnce, std::string& note);

@@ -8,6 +8,7 @@
 #include "services/cloud_account.h"
 #include "services/local_ca.h"
 #include "services/recognition_engine.h"
+#include "services/recognition_queue.h"
 #include "services/token_store.h"
 
 struct ServerContext {
@@ -19,6 +20,7 @@ struct ServerContext {
   CloudAccount account;
   TokenStore tokens;
   std::unique_ptr<RecognitionEngine> engine;
+  std::unique_ptr<RecognitionQueue> queue;  // every recognition enters it first
   std::chrono::seconds recognitionTimeout{15};
   bool allowPrivateUrls = false;
 };

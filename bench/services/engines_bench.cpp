@@ -5,7 +5,7 @@
 // (target < 400 MB) and its peak with 16 concurrent 6000 x 6000 pictures (target < 1.5 GB, each
 // answered or refused within 20 s). Every figure comes with the load average: other work on the
 // machine moves it, the ratios much less. Arguments go to every server the bench starts and set
-// the in-process engine alike, e.g. --recognition-pictures 2 --recognition-threads 1.
+// the in-process engine alike, e.g. --recognitions 2 --recognition-threads 1.
 #include <sched.h>
 #include <sys/wait.h>
 
@@ -217,8 +217,9 @@ int main(int argc, char** argv) {
   cpu_set_t cores;
   CPU_ZERO(&cores);
   sched_getaffinity(0, sizeof cores, &cores);
-  const RecognitionBudget budget =
-      MachineRecognitionBudget(options->recognitionPictures, options->recognitionThreads);
+  std::optional<int> pictures;
+  if (options->recognitions) pictures = static_cast<int>(*options->recognitions);
+  const RecognitionBudget budget = MachineRecognitionBudget(pictures, options->recognitionThreads);
   std::printf("on %d cores: pictures at once %d, threads each %d\n", CPU_COUNT(&cores),
               budget.picturesInFlight, budget.threadsPerPicture);
 

@@ -10,6 +10,7 @@ enum class FailureReason {
   kTlsUntrusted,        // the service's certificate is not trusted
   kTimeout,             // the service did not answer in time
   kServiceRefused,      // the service answered with an error
+  kServiceBusy,         // the service had no room for the picture now (503 with Retry-After)
   kNoText,              // the picture holds no recognisable text
   kTemporaryFolder,     // the private folder of temporary pictures cannot be made
   kResultNotWritable,

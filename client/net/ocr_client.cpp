@@ -156,7 +156,7 @@ void HWOcrClientToken::renew_token(const std::string& staleToken) {
 
 long HWOcrClientToken::post_once(const std::string& url, const std::string& token,
                                  const std::string& body, GrowingBuffer& answer, CURLcode& code,
-                                 const CancelFlag* cancel) {
+                                 std::chrono::seconds& retryAfter, const CancelFlag* cancel) {
   CurlHandle handle = NewCurlHandle();
   if (!handle) {
     code = CURLE_FAILED_INIT;
@@ -181,6 +181,9 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   code = curl_easy_perform(handle.get());
   long status = 0;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t seconds = 0;
+  curl_easy_getinfo(handle.get(), CURLINFO_RETRY_AFTER, &seconds);
+  retryAfter = std::chrono::seconds(seconds);
   return status;
 }
 
@@ -216,7 +219,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
     auto answer = std::make_unique<GrowingBuffer>();
     CURLcode& code = reply.code;
     long& status = reply.status;
-    status = post_once(url, token, body, *answer, code, cancel);
+    status = post_once(url, token, body, *answer, code, reply.retryAfter, cancel);
     if (CouldNotConnect(code)) {
       // Once more where the settings file now points, when it names another address.
       ReloadAppSettings();
@@ -224,7 +227,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
         url = std::move(moved);
         Diag("POST URL: " + url);
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, token, body, *answer, code, cancel);
+        status = post_once(url, token, body, *answer, code, reply.retryAfter, cancel);
       }
     }
     if (code == CURLE_OK && status == 401) {
@@ -233,7 +236,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       std::string renewed = this->token();
       if (!renewed.empty() && renewed != token) {
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, renewed, body, *answer, code, cancel);
+        status = post_once(url, renewed, body, *answer, code, reply.retryAfter, cancel);
       }
     }
     if (code != CURLE_OK) {
@@ -288,11 +291,14 @@ RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imag
     outcome.failure = FailureReason::kCredentialsRefused;
   else if (reply.status == 413)
     outcome.failure = FailureReason::kTooLarge;
+  else if (reply.status == 503 && reply.retryAfter.count() > 0)
+    outcome.failure = FailureReason::kServiceBusy;
   else if (!ParseOcrResponse(formatType, reply.wrapper, outcome.text))
     outcome.failure = FailureReason::kServiceRefused;
   else if (outcome.text.empty())
     outcome.failure = FailureReason::kNoText;
   if (outcome.failure != FailureReason::kNone) outcome.text.clear();
+  if (outcome.failure == FailureReason::kServiceBusy) outcome.retryAfter = reply.retryAfter;
   return outcome;
 }
 

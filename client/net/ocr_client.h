@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <json/json.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -15,12 +16,13 @@ enum FormatType { kFormatLines = 0, kFormatRun = 1 };
 
 inline constexpr char kGeneralTextUri[] = "/v1.0/ocr/general-text";
 
-// One recognition request as it went: the response wrapper, the transfer's result and the HTTP
-// status (0 when no answer arrived).
+// One recognition request as it went: the response wrapper, the transfer's result, the HTTP
+// status (0 when no answer arrived) and the answer's Retry-After (0 without one).
 struct OcrReply {
   std::string wrapper;
   CURLcode code = CURLE_OK;
   long status = 0;
+  std::chrono::seconds retryAfter{0};
 };
 
 class HWOcrClientToken {
@@ -47,7 +49,8 @@ class HWOcrClientToken {
  private:
   // One recognition POST; returns the HTTP status (0 when no answer arrived).
   static long post_once(const std::string& url, const std::string& token, const std::string& body,
-                        struct GrowingBuffer& answer, CURLcode& code, const CancelFlag* cancel);
+                        struct GrowingBuffer& answer, CURLcode& code,
+                        std::chrono::seconds& retryAfter, const CancelFlag* cancel);
 
   // Serialises token requests so a burst of expired answers gets one new token.
   std::mutex m_fetchLock;
@@ -77,6 +80,7 @@ struct RecognitionOutcome {
   std::string text;  // narrow text; empty unless failure is kNone
   FailureReason failure = FailureReason::kNone;
   bool firstFrameOnly = false;  // an animated picture: only its first frame was recognised
+  std::chrono::seconds retryAfter{0};  // kServiceBusy: when the service may be asked again
 };
 // RecognizeImageFile telling why it failed; kCancelled once cancel is called off.
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,

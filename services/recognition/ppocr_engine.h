@@ -20,6 +20,9 @@ class PpocrEngine : public RecognitionEngine {
   PpocrEngine(const PpocrFiles& files, RecognitionBudget budget);
 
   std::string Name() const override { return "PP-OCR"; }
+  std::size_t PicturesAtOnce() const override {
+    return static_cast<std::size_t>(m_budget.picturesInFlight);
+  }
   // kTimedOut when no picture's place is free by the deadline or the lines are not read by it;
   // kTooManyLines past kMostPiecesPerPicture or kMostLinesPerPicture; kEngineFailed when the
   // runtime fails.
