@@ -17,7 +17,10 @@ pid_t StartPrivateBus(const fs::path& folder, const fs::path& serviceFolder) {
                         << socket.string() << "</listen>\n  <servicedir>" << serviceFolder.string()
                         << "</servicedir>\n  <policy context=\"default\">\n"
                            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
-                           "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
+                           "    <allow own=\"*\"/>\n  </policy>\n"
+                           // A loaded machine may take longer than the usual 25 s to start a
+                           // portal.
+                           "  <limit name=\"service_start_timeout\">120000</limit>\n</busconfig>\n";
   const pid_t bus = SpawnProgram({"dbus-daemon", "--nofork", "--config-file=" + config.string()});
   if (bus <= 0) return -1;
   for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));

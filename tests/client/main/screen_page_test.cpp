@@ -14,7 +14,6 @@
 
 #include "client/app/app_globals.h"
 #include "client/app/user_choices.h"
-#include "client/pages/screen_page_globals.h"
 #include "kit/ui/clipboard.h"
 #include "kit/ui/global_hot_key.h"
 #include "kit/ui/test_driver.h"
@@ -144,7 +143,7 @@ TEST_F(ScreenPage, HotKeyCapturesTheRegionRecognisedOntoTheDesktopAndTheClipboar
                                std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.txt)")))
       << results[0];
   EXPECT_EQ(ReadFileBytes(results[0]), "Captured From Screen\r\n");
-  EXPECT_EQ(g_screenResultPath, Utf8ToWide(results[0].string()));
+  EXPECT_EQ(page->ResultPath(), Utf8ToWide(results[0].string()));
   ASSERT_TRUE(uitest::Click(*wnd, L"screenconvertedbtn"));
   EXPECT_TRUE(uitest::WaitUntil([&] { return OpenedTargets().find(results[0].string()) != std::string::npos; }, 5s));
 }
@@ -239,7 +238,7 @@ TEST_F(ScreenPage, AFolderThatCannotTakeTheTextKeepsItOnThePage) {
   EXPECT_NE(told.find(Utf8ToWide((blocked / "out").string())), std::wstring::npos) << WideToUtf8(told);
   EXPECT_EQ(uitest::GetText(*page, L"ocrtextarea"), L"Captured From Screen");
   EXPECT_EQ(ScreenButtons(*wnd), Buttons::Ready);
-  EXPECT_TRUE(g_screenResultPath.empty());
+  EXPECT_TRUE(page->ResultPath().empty());
 }
 
 TEST_F(ScreenPage, CustomFolderTakesTheResultAndDoubleClickTakesTheWholeScreen) {

@@ -12,7 +12,8 @@
 
 std::vector<ReadLines> ReadByServer(const std::string& engine,
                                     const std::vector<std::string>& pictures) {
-  LocalServer server({}, {"--engine", engine});
+  // What is measured is the reading, not the speed: a slow machine gets the time it needs.
+  LocalServer server({}, {"--engine", engine, "--recognition-timeout", "600"});
   CloudClient client(server);
   const std::string token = client.Token();
   std::vector<ReadLines> read(pictures.size());
