@@ -18,11 +18,11 @@ namespace {
 // nothing and never needs it.
 class ProgramWindows : public UpdaterWindows {
  public:
-  void ShowCheckUpdate() override {
-    if (DisplayReady()) m_windows.ShowCheckUpdate();
+  UpdaterAnswer ShowCheckUpdate() override {
+    return DisplayReady() ? m_windows.ShowCheckUpdate() : UpdaterAnswer::kCancelled;
   }
-  void ShowUpdateStart() override {
-    if (DisplayReady()) m_windows.ShowUpdateStart();
+  UpdaterAnswer ShowUpdateStart() override {
+    return DisplayReady() ? m_windows.ShowUpdateStart() : UpdaterAnswer::kCancelled;
   }
   void ShowUpdateInstall() override {
     if (DisplayReady()) m_windows.ShowUpdateInstall();

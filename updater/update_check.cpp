@@ -70,12 +70,9 @@ int ParseUpdateReply(const std::wstring& reply, UpdateInfo& info) {
   const Json::Value& data = *envelope;
   info.sp = ReplyString(data, "sp");
   if (info.sp != L"1.0") return 1;
-  info.isupdate = ReplyString(data, "isupdate");
-  info.new_ver = ReplyString(data, "new_ver");
-  info.new_soft = ReplyString(data, "new_soft");
-  info.download_url = ReplyString(data, "download_url");
-  info.md5 = ReplyString(data, "md5");
-  info.isforceupdate = ReplyString(data, "isforceupdate");
+  ReadReplyStrings(data, {{"isupdate", &info.isupdate}, {"new_ver", &info.new_ver}, {"new_soft", &info.new_soft},
+                          {"download_url", &info.download_url}, {"md5", &info.md5},
+                          {"isforceupdate", &info.isforceupdate}});
   // The start-up check fetches twice; appending each time would show every entry twice.
   info.updateLog.clear();
   SplitUpdateLog(ReplyString(data, "updatelog"), info);

@@ -12,8 +12,6 @@ bool g_startupMode = true;
 std::wstring g_appDataFolder;
 std::wstring g_clientExePath;
 std::wstring g_installedVersion;
-// A window closed other than through its buttons counts as cancelled.
-int g_windowResult = kWindowResultCancelled;
 
 bool HasMainMenuSwitch(const std::wstring& commandLine) {
   return commandLine.find(L"-PLOCRMAINMENU") != std::wstring::npos;

@@ -12,12 +12,6 @@ extern std::wstring g_appDataFolder;
 extern std::wstring g_clientExePath;
 // The client's product version; empty when the client is missing or carries no version.
 extern std::wstring g_installedVersion;
-// Written by the windows' buttons before they close.
-extern int g_windowResult;
-
-inline constexpr int kWindowResultGo = 0;
-inline constexpr int kWindowResultCancelled = 2;
-inline constexpr int kWindowResultUpdateFound = 3;
 
 // Whether the command line selects the main menu's check: "-PLOCRMAINMENU" anywhere in it, with
 // this case.

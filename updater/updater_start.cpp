@@ -7,8 +7,7 @@
 #include "updater/updater_globals.h"
 
 void OfferUpdate(UpdaterWindows& windows) {
-  windows.ShowUpdateStart();
-  if (g_windowResult == kWindowResultGo) windows.ShowUpdateInstall();
+  if (windows.ShowUpdateStart() == UpdaterAnswer::kGo) windows.ShowUpdateInstall();
 }
 
 void RunUpdateChecks(UpdaterWindows& windows) {
@@ -19,8 +18,7 @@ void RunUpdateChecks(UpdaterWindows& windows) {
       OfferUpdate(windows);
     return;
   }
-  windows.ShowCheckUpdate();
-  if (g_windowResult == kWindowResultUpdateFound) OfferUpdate(windows);
+  if (windows.ShowCheckUpdate() == UpdaterAnswer::kUpdateFound) OfferUpdate(windows);
 }
 
 int RunUpdater(const std::wstring& commandLine, const std::wstring& moduleFolder,

@@ -3,15 +3,19 @@
 // the main menu's check, showing the windows in their order.
 #include <string>
 
+// How the check and offer windows closed: a window closed other than through its buttons (or one
+// that could not be shown) counts as cancelled.
+enum class UpdaterAnswer { kCancelled, kGo, kUpdateFound };
+
 // The windows of the update program. Each call shows its window modally, centred, and returns
-// after it has closed; the windows' buttons write g_windowResult.
+// after it has closed, with the answer its buttons gave.
 class UpdaterWindows {
  public:
   virtual ~UpdaterWindows() = default;
-  // CheckUpdateWnd, "检查更新": checks by itself; kWindowResultUpdateFound when an update exists.
-  virtual void ShowCheckUpdate() = 0;
-  // UpdateStartWnd, "PelornOCR升级程序": the offer; kWindowResultGo to install.
-  virtual void ShowUpdateStart() = 0;
+  // CheckUpdateWnd, "检查更新": checks by itself; kUpdateFound when an update exists.
+  virtual UpdaterAnswer ShowCheckUpdate() = 0;
+  // UpdateStartWnd, "PelornOCR升级程序": the offer; kGo to install.
+  virtual UpdaterAnswer ShowUpdateStart() = 0;
   // UpdateInstallWnd, "PelornOCR升级程序": download and install.
   virtual void ShowUpdateInstall() = 0;
 };

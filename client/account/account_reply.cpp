@@ -17,15 +17,10 @@ int FillUser(const Json::Value& data, UserInfo& user) {
   user.sp = ReplyString(data, "sp");
   if (user.sp != L"1.0") return kRejected;
   UserInfo filled = user;
-  filled.userid = ReplyString(data, "userid");
-  filled.nickname = ReplyString(data, "nickname");
-  filled.mobile = ReplyString(data, "mobile");
-  filled.avatar = ReplyString(data, "avatar");
-  filled.hwusername = ReplyString(data, "hwusername");
-  filled.hwpassword = ReplyString(data, "hwpassword");
-  filled.hwdomainname = ReplyString(data, "hwdomainname");
-  filled.hwregion = ReplyString(data, "hwregion");
-  filled.token = ReplyString(data, "token");
+  ReadReplyStrings(data, {{"userid", &filled.userid}, {"nickname", &filled.nickname}, {"mobile", &filled.mobile},
+                          {"avatar", &filled.avatar}, {"hwusername", &filled.hwusername},
+                          {"hwpassword", &filled.hwpassword}, {"hwdomainname", &filled.hwdomainname},
+                          {"hwregion", &filled.hwregion}, {"token", &filled.token}});
   if (!IsUsableProfile(filled)) return kProfileRefused;
   user = std::move(filled);
   return kAccepted;
@@ -48,9 +43,7 @@ int ParseProductInfo(const std::wstring& reply, ProductInfo& product) {
   if (!data) return kRejected;
   product.sp = ReplyString(*data, "sp");
   if (product.sp != L"1.0") return kRejected;
-  product.pdfname = ReplyString(*data, "pdfname");
-  product.pdfparam = ReplyString(*data, "pdfparam");
-  product.pdfdlurl = ReplyString(*data, "pdfdlurl");
-  product.pdfmd5 = ReplyString(*data, "pdfmd5");
+  ReadReplyStrings(*data, {{"pdfname", &product.pdfname}, {"pdfparam", &product.pdfparam},
+                           {"pdfdlurl", &product.pdfdlurl}, {"pdfmd5", &product.pdfmd5}});
   return kAccepted;
 }

@@ -28,3 +28,8 @@ std::optional<Json::Value> ReplyEnvelopeData(const std::wstring& reply) {
   if (!root || ReplyString(*root, "code") != L"200") return std::nullopt;
   return root->get("data", Json::Value());
 }
+
+void ReadReplyStrings(const Json::Value& object,
+                      std::initializer_list<std::pair<const char*, std::wstring*>> fields) {
+  for (const auto& [key, field] : fields) *field = ReplyString(object, key);
+}

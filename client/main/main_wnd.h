@@ -14,6 +14,7 @@
 #include "client/ui/main_menu_wnd.h"
 #include "client/ui/user_center_info_wnd.h"
 #include "client/web/sign_in_bridge.h"
+#include "client/web/sign_in_web_windows.h"
 #include "kit/ui/ui.h"
 
 class CMainWnd : public WindowImplBase {
@@ -54,6 +55,8 @@ class CMainWnd : public WindowImplBase {
   CMainMenuWnd* Menu() const { return m_menu.get(); }
   CUserCenterInfoWnd* UserCenter() const { return m_userCenter.get(); }
   SignInFlow& SignInRules() { return m_signInFlow; }
+  // The sign-in web window of that kind now open; null when none.
+  CWebLoginWnd* OpenSignInWindow(SignInWindow window) const;
 
  private:
   void ActivateInstance();
@@ -84,6 +87,12 @@ class CMainWnd : public WindowImplBase {
   CGifAnimUI* m_pdfConvertGif = nullptr;
   SignInArea m_signIn;
   SignInFlow m_signInFlow;
+  // The sign-in web windows open, one of each kind at most, so that the flow's steps and the close
+  // messages can close them.
+  CRegisterLoginWnd* m_loginWnd = nullptr;
+  CQQLoginWnd* m_qqLoginWnd = nullptr;
+  CWeChatLoginWnd* m_weChatLoginWnd = nullptr;
+  CBindCellPhoneWnd* m_bindPhoneWnd = nullptr;
   COptionUI* m_customDirRadio = nullptr;
   CEditUI* m_dirPath = nullptr;
   CButtonUI* m_changeDirBtn = nullptr;

@@ -1,7 +1,5 @@
 // The main window's side of signing in: opening the web windows, what the script bridge's actions
 // do, their close messages and the account pop-up.
-#include "client/main/sign_in_windows.h"
-
 #include <memory>
 
 #include "client/account/account_records.h"
@@ -10,11 +8,6 @@
 #include "client/main/main_wnd.h"
 #include "client/ui/message_dialogs.h"
 #include "client/ui/main_messages.h"
-
-CRegisterLoginWnd* g_loginWnd = nullptr;
-CQQLoginWnd* g_qqLoginWnd = nullptr;
-CWeChatLoginWnd* g_weChatLoginWnd = nullptr;
-CBindCellPhoneWnd* g_bindPhoneWnd = nullptr;
 
 namespace {
 
@@ -39,27 +32,27 @@ void CloseWebWindow(CWebLoginWnd* wnd) {
   if (wnd) wnd->Close(1);
 }
 
-CWebLoginWnd* OpenSignInWindow(SignInWindow window) {
+}  // namespace
+
+CWebLoginWnd* CMainWnd::OpenSignInWindow(SignInWindow window) const {
   switch (window) {
-    case SignInWindow::kLogin: return g_loginWnd;
-    case SignInWindow::kQQ: return g_qqLoginWnd;
-    case SignInWindow::kWeChat: return g_weChatLoginWnd;
-    case SignInWindow::kBindPhone: return g_bindPhoneWnd;
+    case SignInWindow::kLogin: return m_loginWnd;
+    case SignInWindow::kQQ: return m_qqLoginWnd;
+    case SignInWindow::kWeChat: return m_weChatLoginWnd;
+    case SignInWindow::kBindPhone: return m_bindPhoneWnd;
   }
   return nullptr;
 }
 
-}  // namespace
+void CMainWnd::OpenLoginWindow() { RunSignInWindow(m_hWnd, m_loginWnd, L"CRegisterLoginWnd", LoginPageUrl()); }
 
-void CMainWnd::OpenLoginWindow() { RunSignInWindow(m_hWnd, g_loginWnd, L"CRegisterLoginWnd", LoginPageUrl()); }
-
-void CMainWnd::OpenQQLoginWindow(const std::wstring& url) { RunSignInWindow(m_hWnd, g_qqLoginWnd, L"CQQLoginWnd", url); }
+void CMainWnd::OpenQQLoginWindow(const std::wstring& url) { RunSignInWindow(m_hWnd, m_qqLoginWnd, L"CQQLoginWnd", url); }
 
 void CMainWnd::OpenWeChatLoginWindow(const std::wstring& url) {
-  RunSignInWindow(m_hWnd, g_weChatLoginWnd, L"CWeChatLoginWnd", url);
+  RunSignInWindow(m_hWnd, m_weChatLoginWnd, L"CWeChatLoginWnd", url);
 }
 
-void CMainWnd::OpenBindPhoneWindow() { RunSignInWindow(m_hWnd, g_bindPhoneWnd, L"CBindCellPhoneWnd", m_signInFlow.BindPhoneUrl()); }
+void CMainWnd::OpenBindPhoneWindow() { RunSignInWindow(m_hWnd, m_bindPhoneWnd, L"CBindCellPhoneWnd", m_signInFlow.BindPhoneUrl()); }
 
 // A rejected profile signs nobody in; the window closes all the same. One whose values cannot be
 // used is said to be so.

@@ -1,8 +1,6 @@
 #include "client/pages/batch_ocr_wnd.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 
 #include "client/app/file_utils.h"
 #include "client/pages/failure_messages.h"

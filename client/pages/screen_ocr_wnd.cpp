@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "client/app/app_globals.h"
 #include "client/app/file_utils.h"

@@ -1,8 +1,5 @@
 #include "client/pages/single_ocr_wnd.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "client/app/app_globals.h"
 #include "client/tasks/picture_check.h"
 #include "client/ui/file_choosers.h"

@@ -29,10 +29,13 @@ auto* const kWorld = ::testing::AddGlobalTestEnvironment(new ClientWorld);
 // its worker as the real one does, on its own thread.
 class AcceptingWindows : public UpdaterWindows {
  public:
-  void ShowCheckUpdate() override { shown.push_back("check"); }
-  void ShowUpdateStart() override {
+  UpdaterAnswer ShowCheckUpdate() override {
+    shown.push_back("check");
+    return UpdaterAnswer::kCancelled;
+  }
+  UpdaterAnswer ShowUpdateStart() override {
     shown.push_back("offer");
-    g_windowResult = kWindowResultGo;
+    return UpdaterAnswer::kGo;
   }
   void ShowUpdateInstall() override {
     shown.push_back("install");

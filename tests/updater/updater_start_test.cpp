@@ -21,18 +21,18 @@ namespace {
 // result its button would write.
 class ScriptedWindows : public UpdaterWindows {
  public:
-  void ShowCheckUpdate() override { Show("check", checkResult); }
-  void ShowUpdateStart() override { Show("offer", offerResult); }
-  void ShowUpdateInstall() override { Show("install", g_windowResult); }
+  UpdaterAnswer ShowCheckUpdate() override { return Show("check", checkResult); }
+  UpdaterAnswer ShowUpdateStart() override { return Show("offer", offerResult); }
+  void ShowUpdateInstall() override { Show("install", UpdaterAnswer::kCancelled); }
 
-  int checkResult = kWindowResultUpdateFound;
-  int offerResult = kWindowResultGo;
+  UpdaterAnswer checkResult = UpdaterAnswer::kUpdateFound;
+  UpdaterAnswer offerResult = UpdaterAnswer::kGo;
   std::vector<std::string> shown;
 
  private:
-  void Show(const char* name, int result) {
+  UpdaterAnswer Show(const char* name, UpdaterAnswer answer) {
     shown.push_back(name);
-    g_windowResult = result;
+    return answer;
   }
 };
 
@@ -47,7 +47,6 @@ class UpdaterStart : public ::testing::Test {
     ASSERT_TRUE(server.Start());
     g_updateUrlTemplate = server.Url("/api/v3/soft/upgrade/pro/ocr/sp/1.0/ver/%s/channel/%s");
     g_installedVersion = L"1.0.3.2";
-    g_windowResult = kWindowResultCancelled;
   }
   void Reply(const std::string& data) { reply = R"({"code":"200","data":{"sp":"1.0")" + data + "}}"; }
 
@@ -62,19 +61,19 @@ TEST_F(UpdaterStart, StartupCheck) {
   const std::string kInstallable = R"(,"download_url":"http://127.0.0.1:1/i","md5":"0123456789abcdef0123456789abcdef")";
   struct Case {
     std::string data;
-    int offerResult;
+    UpdaterAnswer offerResult;
     std::vector<std::string> shown;
     int requests;
   };
   const Case cases[] = {
-      {R"(,"isupdate":"1","new_ver":"1.0.3.3")" + kInstallable, kWindowResultGo, {"install"}, 1},
+      {R"(,"isupdate":"1","new_ver":"1.0.3.3")" + kInstallable, UpdaterAnswer::kGo, {"install"}, 1},
       // The flag left out of a reply that offers nothing: nothing is shown.
-      {R"(,"isupdate":"0")", kWindowResultGo, {}, 2},
-      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", kWindowResultGo,
+      {R"(,"isupdate":"0")", UpdaterAnswer::kGo, {}, 2},
+      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", UpdaterAnswer::kGo,
        {"offer", "install"}, 2},
-      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", kWindowResultCancelled,
+      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.3")", UpdaterAnswer::kCancelled,
        {"offer"}, 2},
-      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.2")", kWindowResultGo, {}, 2},
+      {R"(,"isupdate":"1","isforceupdate":"0","new_ver":"1.0.3.2")", UpdaterAnswer::kGo, {}, 2},
   };
   for (const auto& c : cases) {
     Reply(c.data);
@@ -95,7 +94,7 @@ TEST_F(UpdaterStart, MainMenuCheckOpensTheCheckingWindowFirst) {
   RunUpdateChecks(found);
   EXPECT_EQ(found.shown, (std::vector<std::string>{"check", "offer", "install"}));
   ScriptedWindows latest;
-  latest.checkResult = kWindowResultGo;
+  latest.checkResult = UpdaterAnswer::kGo;
   RunUpdateChecks(latest);
   EXPECT_EQ(latest.shown, (std::vector<std::string>{"check"}));
   // The checking window asks the service itself; this sequence never does.

@@ -100,7 +100,6 @@ class UpdaterWindowsTest : public ::testing::Test {
   void SetUp() override {
     FormUpdaterGlobals(L"PelornOCRUpdate -PLOCRMAINMENU", ClientWorld::ProgramFolder());
     FormUpdateAddresses();
-    g_windowResult = kWindowResultCancelled;
     g_installTasks.clear();
     g_updateInfo = UpdateInfo{};
   }
@@ -158,7 +157,7 @@ TEST_F(UpdaterWindowsTest, CheckWithoutAnUpdateShowsTheInstalledVersionAsTheLate
     EXPECT_FALSE(uitest::IsVisible(hwnd, L"cancelbtn"));
     ASSERT_TRUE(uitest::Click(hwnd, L"confirmbtn"));
     ASSERT_TRUE(Closes(hwnd));
-    EXPECT_EQ(g_windowResult, kWindowResultGo);
+    EXPECT_EQ(window.Answer(), UpdaterAnswer::kGo);
     release.SetVersion(release.version());
   }
 }
@@ -167,16 +166,15 @@ TEST_F(UpdaterWindowsTest, CheckFindingAnUpdateClosesByItselfAndCancelEndsWithou
   CheckUpdateWnd found;
   const HWND foundWnd = Open(found);
   ASSERT_TRUE(Closes(foundWnd));
-  EXPECT_EQ(g_windowResult, kWindowResultUpdateFound);
+  EXPECT_EQ(found.Answer(), UpdaterAnswer::kUpdateFound);
   EXPECT_EQ(WideToUtf8(g_updateInfo.new_ver), release.version());
 
   // The answer that an update exists arrives after the click and must not undo it.
-  g_windowResult = kWindowResultGo;
   CheckUpdateWnd cancelled;
   const HWND cancelledWnd = Open(cancelled);
   ASSERT_TRUE(uitest::Click(cancelledWnd, L"cancelbtn"));
   ASSERT_TRUE(Closes(cancelledWnd));
-  EXPECT_EQ(g_windowResult, kWindowResultCancelled);
+  EXPECT_EQ(cancelled.Answer(), UpdaterAnswer::kCancelled);
 }
 
 TEST_F(UpdaterWindowsTest, OfferShowsBothVersionsAndTheFirstThreeChanges) {
@@ -211,25 +209,24 @@ TEST_F(UpdaterWindowsTest, OfferShowsBothVersionsAndTheFirstThreeChanges) {
   DestroyWindow(hwnd);
 }
 
-// The buttons, and the desktop's close, which leaves the result as it was: no install.
+// The buttons, and the desktop's close, which counts as cancelled: no install.
 TEST_F(UpdaterWindowsTest, OfferClosePaths) {
   struct Case {
     const wchar_t* button;  // nullptr: the desktop's close
-    int result;
+    UpdaterAnswer result;
     bool clientEnded;
   };
   const Case cases[] = {
-      {L"closebtn", kWindowResultCancelled, false},
-      {nullptr, kWindowResultUpdateFound, false},
+      {L"closebtn", UpdaterAnswer::kCancelled, false},
+      {nullptr, UpdaterAnswer::kCancelled, false},
       // The client stays until the installer has been downloaded and verified.
-      {L"updatebtn", kWindowResultGo, false},
+      {L"updatebtn", UpdaterAnswer::kGo, false},
   };
   ASSERT_TRUE(IsUpdateAvailable());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button ? WideToUtf8(c.button) : "desktop close");
     StandInClient client(standIns.path());
     ASSERT_TRUE(client.started());
-    g_windowResult = kWindowResultUpdateFound;
     UpdateStartWnd window;
     const HWND hwnd = Open(window);
     if (c.button)
@@ -237,7 +234,7 @@ TEST_F(UpdaterWindowsTest, OfferClosePaths) {
     else
       SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE);
     ASSERT_TRUE(Closes(hwnd));
-    EXPECT_EQ(g_windowResult, c.result);
+    EXPECT_EQ(window.Answer(), c.result);
     EXPECT_EQ(client.Ended(), c.clientEnded);
   }
 }

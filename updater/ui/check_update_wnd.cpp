@@ -44,16 +44,16 @@ void CheckUpdateWnd::InitWindow() {
 void CheckUpdateWnd::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"confirmbtn") {
-    CloseWith(kWindowResultGo);
+    CloseWith(UpdaterAnswer::kGo);
   } else if (name == L"cancelbtn") {
     // Ends the program without installing, whatever the running check still finds.
-    CloseWith(kWindowResultCancelled);
+    CloseWith(UpdaterAnswer::kCancelled);
   }
 }
 
 LRESULT CheckUpdateWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == UM_UPDATE_FOUND) {
-    if (!m_closing) CloseWith(kWindowResultUpdateFound);
+    if (!m_closing) CloseWith(UpdaterAnswer::kUpdateFound);
     return 0;
   }
   if (uMsg == UM_NO_UPDATE) {
@@ -63,11 +63,11 @@ LRESULT CheckUpdateWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return UpdaterWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CheckUpdateWnd::CloseWith(int result) {
+void CheckUpdateWnd::CloseWith(UpdaterAnswer answer) {
   // The first result stands: an answer arriving after a click must not overwrite it.
   if (m_closing) return;
   m_closing = true;
-  g_windowResult = result;
+  m_answer = answer;
   Close();
 }
 

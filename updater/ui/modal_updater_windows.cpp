@@ -10,14 +10,16 @@ constexpr wchar_t kUpdaterTitle[] = L"PelornOCR升级程序";
 
 }  // namespace
 
-void ModalUpdaterWindows::ShowCheckUpdate() {
+UpdaterAnswer ModalUpdaterWindows::ShowCheckUpdate() {
   CheckUpdateWnd window;
   ShowUpdaterWindow(window, L"检查更新");
+  return window.Answer();
 }
 
-void ModalUpdaterWindows::ShowUpdateStart() {
+UpdaterAnswer ModalUpdaterWindows::ShowUpdateStart() {
   UpdateStartWnd window;
   ShowUpdaterWindow(window, kUpdaterTitle);
+  return window.Answer();
 }
 
 void ModalUpdaterWindows::ShowUpdateInstall() {

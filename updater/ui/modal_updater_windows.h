@@ -4,7 +4,7 @@
 
 class ModalUpdaterWindows : public UpdaterWindows {
  public:
-  void ShowCheckUpdate() override;
-  void ShowUpdateStart() override;
+  UpdaterAnswer ShowCheckUpdate() override;
+  UpdaterAnswer ShowUpdateStart() override;
   void ShowUpdateInstall() override;
 };

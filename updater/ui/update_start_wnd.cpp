@@ -37,10 +37,10 @@ void UpdateStartWnd::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"updatebtn") {
     // The client stays until the installer has been downloaded and verified.
-    g_windowResult = kWindowResultGo;
+    m_answer = UpdaterAnswer::kGo;
     Close();
   } else if (name == L"closebtn") {
-    g_windowResult = kWindowResultCancelled;
+    m_answer = UpdaterAnswer::kCancelled;
     Close();
   } else if (name == L"update_info_more") {
     OpenWithDefaultApp(g_updateLogPageUrl);

@@ -2,6 +2,7 @@
 // The update offer: installed and offered versions, the first entries of the change log, a link
 // to the full log, and the choice between updating now and not.
 #include "updater/ui/updater_wnd.h"
+#include "updater/updater_start.h"
 
 class UpdateStartWnd : public UpdaterWnd {
  public:
@@ -10,6 +11,10 @@ class UpdateStartWnd : public UpdaterWnd {
 
   void InitWindow() override;
   void OnClick(TNotifyUI& msg) override;
+  UpdaterAnswer Answer() const { return m_answer; }
+
+ private:
+  UpdaterAnswer m_answer = UpdaterAnswer::kCancelled;
 };
 
 // The first count entries of a change log whose entries each end in CR LF, with their line

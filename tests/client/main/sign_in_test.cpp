@@ -20,7 +20,6 @@
 #include "client/account/account_records.h"
 #include "client/app/app_globals.h"
 #include "client/app/settings.h"
-#include "client/main/sign_in_windows.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
 #include "client/ui/main_messages.h"
@@ -42,14 +41,6 @@ std::shared_ptr<HeadlessWebView> ViewOf(HWND wnd) {
   for (const WebViewRegistryEntry& entry : webViewRegistry)
     if (entry.owner == wnd) return std::dynamic_pointer_cast<HeadlessWebView>(entry.webView);
   return nullptr;
-}
-
-const char* KindOf(HWND wnd) {
-  if (g_loginWnd && *g_loginWnd == wnd) return "login";
-  if (g_qqLoginWnd && *g_qqLoginWnd == wnd) return "qq";
-  if (g_weChatLoginWnd && *g_weChatLoginWnd == wnd) return "wechat";
-  if (g_bindPhoneWnd && *g_bindPhoneWnd == wnd) return "bind";
-  return "?";
 }
 
 std::string JsonText(const Json::Value& value) {
@@ -113,14 +104,24 @@ class SignIn : public ::testing::Test {
     ASSERT_FALSE(g_userInfo.signedIn);
   }
   void TearDown() override {
+    for (SignInWindow kind : {SignInWindow::kLogin, SignInWindow::kQQ, SignInWindow::kWeChat, SignInWindow::kBindPhone})
+      EXPECT_EQ(wnd->OpenSignInWindow(kind), nullptr);
     DestroyWindow(*wnd);
     wnd.reset();
     g_userInfo = UserInfo{};
     EXPECT_TRUE(webViewRegistry.empty());
-    EXPECT_EQ(g_loginWnd, nullptr);
-    EXPECT_EQ(g_qqLoginWnd, nullptr);
-    EXPECT_EQ(g_weChatLoginWnd, nullptr);
-    EXPECT_EQ(g_bindPhoneWnd, nullptr);
+  }
+
+  const char* KindOf(HWND web) const {
+    const auto is = [&](SignInWindow kind) {
+      CWebLoginWnd* open = wnd->OpenSignInWindow(kind);
+      return open && *open == web;
+    };
+    if (is(SignInWindow::kLogin)) return "login";
+    if (is(SignInWindow::kQQ)) return "qq";
+    if (is(SignInWindow::kWeChat)) return "wechat";
+    if (is(SignInWindow::kBindPhone)) return "bind";
+    return "?";
   }
 
   // The page of a web window reports ready; then the action runs in it.
@@ -448,13 +449,13 @@ TEST_F(SignIn, CallsFromAViewWhoseWindowIsGoneDoNothing) {
   wnd->OpenLoginWindow();
   ASSERT_NE(kept, nullptr);
   uitest::WaitUntil([] { return false; }, 200ms);
-  EXPECT_EQ(g_qqLoginWnd, nullptr);
+  EXPECT_EQ(wnd->OpenSignInWindow(SignInWindow::kQQ), nullptr);
   EXPECT_EQ(kept->RunScript(L"wkaction('app', 'ver')"), L"undefined");
   EXPECT_EQ(kept->RunScript(Call("registerlogin", "moblielogin", JsonText(DemoProfile()))), L"undefined");
   kept->RunScript(L"window.webkit.messageHandlers.pelornBridge.postMessage('[\"registerlogin\",\"qqloginshow\",\"x\"]')");
   uitest::WaitUntil([] { return false; }, 200ms);
   EXPECT_FALSE(g_userInfo.signedIn);
-  EXPECT_EQ(g_qqLoginWnd, nullptr);
+  EXPECT_EQ(wnd->OpenSignInWindow(SignInWindow::kQQ), nullptr);
 }
 
 TEST_F(SignIn, NewWindowRequestsGoToTheBrowserTheViewOrNowhere) {
