@@ -93,7 +93,7 @@ const PackageCase kClientCase = {
          {{"checkupdatebtn", "Button"}, {"officialsitebtn", "Button"}, {"aboutusbtn", "Button"}}},
         {"screenshottoolwnd.xml", {{"sstclosebtn", "Button"}, {"sstfinishbtn", "Button"}}},
         {"usercenterinfownd.xml",
-         {{"userhead", "HeadIcon"}, {"nickname", "Label"}, {"logoutbtn", "Button"}}},
+         {{"userhead", "HeadIcon"}, {"nickname", "Label"}, {"mobile", "Label"}, {"logoutbtn", "Button"}}},
         {"registerloginwnd.xml", {{"closebtn", "Button"}, {"loading", "GifAnim"}}},
         {"qqloginwnd.xml", {{"closebtn", "Button"}}},
         {"wechatloginwnd.xml", {{"closebtn", "Button"}}},
