@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/app/user_choices.h"
 #include "client/main/convert_buttons.h"
 #include "client/main/sign_in_area.h"
 #include "client/pages/batch_ocr_wnd.h"
@@ -13,6 +14,7 @@
 #include "client/ui/main_menu_wnd.h"
 #include "client/ui/user_center_info_wnd.h"
 #include "client/web/sign_in_bridge.h"
+#include "kit/ui/hot_key_text.h"
 #include "kit/ui/ui.h"
 
 class CMainWnd : public WindowImplBase {
@@ -52,6 +54,9 @@ class CMainWnd : public WindowImplBase {
   ScreenOCRWnd* ScreenPage() const { return m_screenPage.get(); }
   CMainMenuWnd* Menu() const { return m_menu.get(); }
   CUserCenterInfoWnd* UserCenter() const { return m_userCenter.get(); }
+  // The settings window, run modally; its choices take effect when it closes with "确定".
+  void OpenSettings();
+  const UserChoices& Choices() const { return m_choices; }
 
  private:
   void ActivateInstance();
@@ -72,8 +77,17 @@ class CMainWnd : public WindowImplBase {
   void SetCustomFolderControlsEnabled(bool enabled);
   void SetOfferBusy(bool busy);
   HWND CreatePage(WindowImplBase& page, const wchar_t* name);
+  // Makes key the capture hot key in place of the one before; false when the desktop refuses it.
+  bool GrabCaptureKey(const HotKey& key);
+  // The close button and the desktop's close: to the tray or quitting, as chosen.
+  void OnCloseAsked();
+
+  static constexpr int kCaptureHotKeyId = 10000;
 
   int m_pageIndex = 0;
+  UserChoices m_choices;
+  HotKey m_captureKey;
+  bool m_captureKeyHeld = false;
   bool m_toldUnreachable = false;  // the services were out of reach at start, and the user was told
   CTabLayoutUI* m_convertTab = nullptr;
   COptionUI* m_screenOpt = nullptr;

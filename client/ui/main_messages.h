@@ -25,6 +25,8 @@ constexpr UINT UM_PDF_OFFER_DONE = 2154;
 // A page whose text could not be written asks for another output folder: the folder chooser,
 // and the chosen folder becomes the custom output folder. Returns 1 when one was chosen.
 constexpr UINT UM_CHOOSE_OUTPUT_FOLDER = 2155;
+// The main menu's "设置": the main window opens the settings window.
+constexpr UINT UM_OPEN_SETTINGS = 2156;
 
 // The convert buttons of the single and screen pages.
 enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3 };

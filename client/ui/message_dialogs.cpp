@@ -35,11 +35,11 @@ int ShowFolderDropMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱�
 int ShowOpenFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"打开失败，请尝试手动打开！"); }
 int ShowListDoneMessage(HWND owner) { return ShowMessage(owner, L"", L"当前列表已转换完成！"); }
 int ShowRecognitionFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"识别失败！"); }
-int ShowHotKeyTakenMessage(HWND owner) {
-  return ShowMessage(owner, L"", L"ctrl + 2 被占用！可点击截图页图片截图");
+int ShowHotKeyTakenMessage(HWND owner, const std::wstring& keyText) {
+  return ShowMessage(owner, L"", keyText + L" 被占用！可点击截图页图片截图");
 }
-int ShowHotKeyNotOfferedMessage(HWND owner) {
-  return ShowMessage(owner, L"", L"桌面不支持 ctrl + 2！可点击截图页图片截图");
+int ShowHotKeyNotOfferedMessage(HWND owner, const std::wstring& keyText) {
+  return ShowMessage(owner, L"", L"桌面不支持 " + keyText + L"！可点击截图页图片截图");
 }
 int ShowServicesUnreachableMessage(HWND owner) {
   return ShowMessage(owner, L"", L"无法连接识别服务…");

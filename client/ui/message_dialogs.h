@@ -17,9 +17,10 @@ int ShowFolderDropMessage(HWND owner);
 int ShowOpenFailedMessage(HWND owner);
 int ShowListDoneMessage(HWND owner);
 int ShowRecognitionFailedMessage(HWND owner);
-int ShowHotKeyTakenMessage(HWND owner);
-// This desktop lets no program register ctrl+2.
-int ShowHotKeyNotOfferedMessage(HWND owner);
+// keyText: the capture hot key as messages show it ("ctrl + 2").
+int ShowHotKeyTakenMessage(HWND owner, const std::wstring& keyText);
+// This desktop lets no program register the capture hot key.
+int ShowHotKeyNotOfferedMessage(HWND owner, const std::wstring& keyText);
 // The saved sign-in cannot reach the services; it is tried again by itself.
 int ShowServicesUnreachableMessage(HWND owner);
 int ShowTooManyFilesMessage(HWND owner);

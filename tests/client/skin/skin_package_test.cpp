@@ -90,7 +90,7 @@ const PackageCase kClientCase = {
           {"msgyncancelbtn", "Button"},
           {"msgynconfirmbtn", "Button"}}},
         {"mainmenuwnd.xml",
-         {{"checkupdatebtn", "Button"}, {"officialsitebtn", "Button"}, {"aboutusbtn", "Button"}}},
+         {{"settingsbtn", "Button"}, {"checkupdatebtn", "Button"}, {"officialsitebtn", "Button"}, {"aboutusbtn", "Button"}}},
         {"screenshottoolwnd.xml", {{"sstclosebtn", "Button"}, {"sstfinishbtn", "Button"}}},
         {"usercenterinfownd.xml",
          {{"userhead", "HeadIcon"}, {"nickname", "Label"}, {"mobile", "Label"}, {"logoutbtn", "Button"}}},
@@ -98,6 +98,10 @@ const PackageCase kClientCase = {
         {"qqloginwnd.xml", {{"closebtn", "Button"}}},
         {"wechatloginwnd.xml", {{"closebtn", "Button"}}},
         {"bindcellphonewnd.xml", {{"closebtn", "Button"}}},
+        {"settingswnd.xml",
+         {{"closebtn", "Button"}, {"recognizeaftercapture", "Option"}, {"copyafterrecognition", "Option"},
+          {"hotkeyfield", "KeyCapture"}, {"hotkeyerror", "Label"}, {"lang-auto", "Option"}, {"lang-pt", "Option"},
+          {"closetotray", "Option"}, {"closequit", "Option"}, {"cancelbtn", "Button"}, {"savebtn", "Button"}}},
     },
 };
 
