@@ -21,7 +21,3 @@ void CMainWnd::OpenSettings() {
   if (RunSettingsWindow(m_hWnd, m_choices, [this](const HotKey& key) { return GrabCaptureKey(key); })) return;
   if (held) GrabCaptureKey(before);
 }
-
-void CMainWnd::OnCloseAsked() {
-  if (MayQuit()) PostQuitMessage(0);
-}

@@ -161,6 +161,7 @@ void CMainWnd::InitWindow() {
   ::ShowWindow(*m_batchPage, SW_HIDE);
   ::ShowWindow(*m_screenPage, SW_HIDE);
 
+  CreateTray();
   StartCompanion(g_statsPath, {kStatsStartUpSwitch});
   StartCompanion(g_updaterPath, {});
 
@@ -383,6 +384,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case UM_CHOOSE_OUTPUT_FOLDER: return ChooseCustomOutputFolder() ? 1 : 0;
     case UM_OPEN_SETTINGS: OpenSettings(); return 0;
+    case WM_COMMAND: OnTrayCommand(wParam); return 0;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_DROPFILES: OnDrop(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_HOTKEY:

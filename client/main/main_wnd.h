@@ -15,6 +15,7 @@
 #include "client/ui/user_center_info_wnd.h"
 #include "client/web/sign_in_bridge.h"
 #include "kit/ui/hot_key_text.h"
+#include "kit/ui/tray_icon.h"
 #include "kit/ui/ui.h"
 
 class CMainWnd : public WindowImplBase {
@@ -81,6 +82,9 @@ class CMainWnd : public WindowImplBase {
   bool GrabCaptureKey(const HotKey& key);
   // The close button and the desktop's close: to the tray or quitting, as chosen.
   void OnCloseAsked();
+  void CreateTray();
+  // A tray menu entry: capture, show the window, quit.
+  void OnTrayCommand(WPARAM command);
 
   static constexpr int kCaptureHotKeyId = 10000;
 
@@ -104,6 +108,7 @@ class CMainWnd : public WindowImplBase {
 
   std::unique_ptr<CMainMenuWnd> m_menu;
   std::unique_ptr<CUserCenterInfoWnd> m_userCenter;
+  std::unique_ptr<TrayIcon> m_tray;
   std::unique_ptr<SingleOCRWnd> m_singlePage;
   std::unique_ptr<BatchOCRWnd> m_batchPage;
   std::unique_ptr<ScreenOCRWnd> m_screenPage;
