@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include "client/app/dialog_mark.h"
 #include "client/ui/common_dlg.h"
+#include "kit/win/shown_mark.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ int RunDialog(HWND owner, const std::function<void(CommonDlg&)>& fill) {
   dlg->SetOwner(owner);
   fill(*dlg);
   dlg->CenterOverOwner();
+  const ShownMark mark(kDialogMarkName);
   dlg->ShowModal();
   return g_commonDlgResult;
 }

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "client/app/app_globals.h"
+#include "client/app/dialog_mark.h"
 #include "kit/ui/global_hot_key.h"
+#include "kit/win/shown_mark.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ bool RunSettingsWindow(HWND owner, UserChoices& choices, const HotKeyGrab& grab)
   auto wnd = std::make_unique<CSettingsWnd>(choices, grab);
   if (!wnd->Create(owner, L"SettingsWnd", UI_WNDSTYLE_DIALOG, WS_EX_WINDOWEDGE)) return false;
   wnd->CenterWindow();
+  const ShownMark mark(kDialogMarkName);
   if (wnd->ShowModal() != IDOK) return false;
   choices = wnd->Choices();
   return true;
