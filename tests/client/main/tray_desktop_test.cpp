@@ -159,6 +159,26 @@ TEST_F(TrayDesktop, SettingsChangeTheHotKeyAndBothOptionsKeptAcrossARestart) {
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(VisibleWindow("ScreenShotWnd").empty()) << "ctrl+2 let go";
 
+  // ctrl+2 chosen again, and another program takes it before "确定": refused in the window, which
+  // stays. (A key another program holds already never reaches the field.)
+  settings = OpenSettings();
+  ClickIn(settings, kHotKeyField);
+  RunCommand("xdotool key ctrl+2");
+  const pid_t holder = SpawnProgram({PELORN_TESTS_DIR "/pelorn-hold-hot-key"});
+  std::this_thread::sleep_for(500ms);
+  ASSERT_LT(WaitForExit(holder, 0ms), 0) << "the holder could not take ctrl+2";
+  ClickIn(settings, kSave);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(VisibleWindow("SettingsWnd").empty()) << "a refused key keeps the window open";
+  Shot("settings-3a-refused.png");
+  RunCommand("xdotool key Escape");
+  EXPECT_TRUE(Eventually([] { return VisibleWindow("SettingsWnd").empty(); }, 5s));
+  StopProgram(holder);
+  EXPECT_EQ(ReadUserChoices(g_configPath).hotKey, L"ctrl+alt+Q");
+  RunCommand("xdotool key ctrl+alt+q");
+  EXPECT_TRUE(CaptureShowsAndIsCancelled("settings-3b-kept-key-overlay.png")) << "the key before is held again";
+  ASSERT_TRUE(Eventually([] { return !MainWindow().empty(); }, 5s));
+
   ASSERT_TRUE(PickInTray("退出"));
   EXPECT_EQ(WaitForExit(m_pid, 10s), 0);
   Start();
