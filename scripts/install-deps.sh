@@ -9,7 +9,7 @@ packages=(
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libopencv-imgproc-dev libpolyclipping-dev
   libpq-dev postgresql haproxy
-  libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
+  libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev libayatana-appindicator3-dev
   librsvg2-dev librsvg2-bin libx11-dev libxext-dev libxrandr-dev libxtst-dev fonts-noto-cjk
   fonts-wqy-microhei fonts-arphic-uming manpages-zh
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "client/app/dialog_mark.h"
 #include "client/net/http.h"
 #include "kit/ui/ui.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
+#include "kit/win/shown_mark.h"
 #include "updater/ui/modal_updater_windows.h"
 #include "updater/ui/running_worker.h"
 #include "updater/updater_start.h"
@@ -22,6 +24,8 @@ class ProgramWindows : public UpdaterWindows {
     return DisplayReady() ? m_windows.ShowCheckUpdate() : UpdaterAnswer::kCancelled;
   }
   UpdaterAnswer ShowUpdateStart() override {
+    // Never over a question the client is asking ("确定退出？"): the offer waits for its answer.
+    WaitUntilNoMarkShown(kDialogMarkName);
     return DisplayReady() ? m_windows.ShowUpdateStart() : UpdaterAnswer::kCancelled;
   }
   void ShowUpdateInstall() override {

@@ -116,6 +116,7 @@ bool PictureCanvas::SetPicture(ViewPicture picture) {
   m_state.pictureHeight = m_state.shownHeight = picture.height;
   m_state.offsetX = m_state.offsetY = 0;
   m_state.targetZoom = m_state.currentZoom = 1.0;
+  m_state.fitted = false;
   return true;
 }
 
@@ -131,6 +132,12 @@ void PictureCanvas::Place() {
   if (!m_picture) return;
   std::lock_guard<std::mutex> guard(m_lock);
   CanvasState& s = m_state;
+  if (!s.fitted && s.viewWidth > 0 && s.viewHeight > 0) {
+    s.targetZoom = s.currentZoom = std::min({1.0, static_cast<double>(s.viewWidth) / s.pictureWidth,
+                                             static_cast<double>(s.viewHeight) / s.pictureHeight});
+    s.offsetX = s.offsetY = 0;
+    s.fitted = true;
+  }
   s.shownWidth = static_cast<int>(s.pictureWidth * s.targetZoom);
   s.shownHeight = static_cast<int>(s.pictureHeight * s.targetZoom);
   if (s.offsetX == 0 && s.offsetY == 0) {
@@ -164,7 +171,8 @@ void PictureCanvas::Zoom(int delta) {
     std::lock_guard<std::mutex> guard(m_lock);
     CanvasState& s = m_state;
     s.currentZoom = s.targetZoom;
-    s.targetZoom = std::clamp(s.targetZoom + delta * 0.06 / 160, kMinZoom, kMaxZoom);
+    // A long strip fitted below the least zoom is never enlarged by zooming out.
+    s.targetZoom = std::clamp(s.targetZoom + delta * 0.06 / 160, std::min(kMinZoom, s.targetZoom), kMaxZoom);
     if (s.animating) return;
     s.animating = true;
   }

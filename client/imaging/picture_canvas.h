@@ -32,6 +32,7 @@ struct CanvasState {
   PictureKind kind = kPicturePlain;
   bool dragging = false;
   bool animating = false;
+  bool fitted = false;  // sized to the view once, when first placed
 };
 
 struct SurfaceFree {
@@ -75,7 +76,8 @@ class PictureCanvas {
   bool HasPicture() const;
   void SetViewSize(int width, int height);
 
-  // Sizes the picture to the target zoom, centring it while it has not been placed.
+  // Sizes the picture to the target zoom, centring it while it has not been placed. A new
+  // picture is first fitted to the view: wholly visible, never enlarged beyond its own size.
   void Place();
   // Place, then draw.
   void Paint(cairo_t* cr);

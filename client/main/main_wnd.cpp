@@ -25,6 +25,7 @@
 #include "client/ui/head_icon.h"
 #include "client/ui/main_messages.h"
 #include "client/ui/message_dialogs.h"
+#include "client/ui/settings_wnd.h"
 #include "kit/ui/global_hot_key.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
@@ -48,8 +49,6 @@ constexpr auto kSignInRetryPause = std::chrono::seconds(2);
 constexpr RECT kPicturePanel{22, 118, 552, 617};
 // Pages lie below the title bar, inside the window's 1 px frame.
 constexpr int kPageLeft = 1, kPageTop = 94, kPageWidthLoss = 2, kPageHeightLoss = 185;
-// ctrl+2 starts a screen capture from anywhere.
-constexpr int HOTKEY_ID_CAPTURE = 10000;
 // The menu drops from below the menu button.
 constexpr POINT kMenuAnchor{961, 35};
 
@@ -87,7 +86,7 @@ class OfferListener : public PdfOfferListener {
 
 CMainWnd::~CMainWnd() {
   // A main window already gone took the hot key with it.
-  if (IsWindow(m_hWnd)) UnregisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE);
+  if (IsWindow(m_hWnd)) UnregisterHotKey(m_hWnd, kCaptureHotKeyId);
   if (g_mainWnd != this) return;
   g_mainWnd = nullptr;
   SetSignInActionHandler(nullptr);
@@ -109,9 +108,10 @@ void CMainWnd::InitWindow() {
   g_mainWnd = this;
   SetWindowIcon(m_hWnd, ProductIconPng());
   DragAcceptFiles(m_hWnd, true);
-  if (!RegisterHotKey(m_hWnd, HOTKEY_ID_CAPTURE, MOD_CONTROL, '2')) {
-    if (DesktopOffersHotKeys()) ShowHotKeyTakenMessage(m_hWnd);
-    else ShowHotKeyNotOfferedMessage(m_hWnd);
+  m_choices = ReadUserChoices(g_configPath);
+  if (const HotKey key = CaptureHotKey(m_choices); !GrabCaptureKey(key)) {
+    if (DesktopOffersHotKeys()) ShowHotKeyTakenMessage(m_hWnd, HotKeyText(key, true));
+    else ShowHotKeyNotOfferedMessage(m_hWnd, HotKeyText(key, true));
   }
 
   m_convertTab = m_PaintManager.FindControl<CTabLayoutUI>(L"ConvertTabModule");
@@ -155,6 +155,7 @@ void CMainWnd::InitWindow() {
   ::ShowWindow(*m_batchPage, SW_HIDE);
   ::ShowWindow(*m_screenPage, SW_HIDE);
 
+  CreateTray();
   StartCompanion(g_statsPath, {kStatsStartUpSwitch});
   StartCompanion(g_updaterPath, {});
 
@@ -182,7 +183,7 @@ void CMainWnd::ShowPage(int index) {
 void CMainWnd::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"closebtn") {
-    if (MayQuit()) Close(IDOK);
+    OnCloseAsked();
   } else if (name == L"minibtn") {
     SendMessage(m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE);
   } else if (name == L"menubtn") {
@@ -376,10 +377,12 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (m_signIn.avatar) m_signIn.avatar->Invalidate();
       return 0;
     case UM_CHOOSE_OUTPUT_FOLDER: return ChooseCustomOutputFolder() ? 1 : 0;
+    case UM_OPEN_SETTINGS: OpenSettings(); return 0;
+    case WM_COMMAND: OnTrayCommand(wParam); return 0;
     case WM_MOUSEWHEEL: OnWheel(wParam, lParam); break;
     case WM_DROPFILES: OnDrop(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_HOTKEY:
-      if (wParam == HOTKEY_ID_CAPTURE && m_screenPage) m_screenPage->CaptureScreen();
+      if (wParam == kCaptureHotKeyId && m_screenPage) m_screenPage->CaptureScreen();
       return 0;
     case UM_START_CAPTURE:
       if (m_screenPage) m_screenPage->CaptureScreen();
@@ -398,7 +401,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   if ((wParam & 0xFFF0) == SC_CLOSE) {
-    if (MayQuit()) PostQuitMessage(0);
+    OnCloseAsked();
     return 0;
   }
   return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/user_choices.h"
 #include "client/main/convert_buttons.h"
 #include "client/main/sign_in_area.h"
 #include "client/pages/batch_ocr_wnd.h"
@@ -15,6 +16,8 @@
 #include "client/ui/user_center_info_wnd.h"
 #include "client/web/sign_in_bridge.h"
 #include "client/web/sign_in_web_windows.h"
+#include "kit/ui/hot_key_text.h"
+#include "kit/ui/tray_icon.h"
 #include "kit/ui/ui.h"
 
 class CMainWnd : public WindowImplBase {
@@ -57,6 +60,9 @@ class CMainWnd : public WindowImplBase {
   SignInFlow& SignInRules() { return m_signInFlow; }
   // The sign-in web window of that kind now open; null when none.
   CWebLoginWnd* OpenSignInWindow(SignInWindow window) const;
+  // The settings window, run modally; its choices take effect when it closes with "确定".
+  void OpenSettings();
+  const UserChoices& Choices() const { return m_choices; }
 
  private:
   void ActivateInstance();
@@ -78,8 +84,20 @@ class CMainWnd : public WindowImplBase {
   void SetCustomFolderControlsEnabled(bool enabled);
   void SetOfferBusy(bool busy);
   HWND CreatePage(WindowImplBase& page, const wchar_t* name);
+  // Makes key the capture hot key in place of the one before; false when the desktop refuses it.
+  bool GrabCaptureKey(const HotKey& key);
+  // The close button and the desktop's close: to the tray or quitting, as chosen.
+  void OnCloseAsked();
+  void CreateTray();
+  // A tray menu entry: capture, show the window, quit.
+  void OnTrayCommand(WPARAM command);
+
+  static constexpr int kCaptureHotKeyId = 10000;
 
   int m_pageIndex = 0;
+  UserChoices m_choices;
+  HotKey m_captureKey;
+  bool m_captureKeyHeld = false;
   bool m_toldUnreachable = false;  // the services were out of reach at start, and the user was told
   CTabLayoutUI* m_convertTab = nullptr;
   COptionUI* m_screenOpt = nullptr;
@@ -103,6 +121,7 @@ class CMainWnd : public WindowImplBase {
 
   std::unique_ptr<CMainMenuWnd> m_menu;
   std::unique_ptr<CUserCenterInfoWnd> m_userCenter;
+  std::unique_ptr<TrayIcon> m_tray;
   std::unique_ptr<SingleOCRWnd> m_singlePage;
   std::unique_ptr<BatchOCRWnd> m_batchPage;
   std::unique_ptr<ScreenOCRWnd> m_screenPage;

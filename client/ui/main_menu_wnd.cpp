@@ -2,11 +2,15 @@
 
 #include "client/app/app_globals.h"
 #include "client/companions/companion_start.h"
+#include "client/ui/main_messages.h"
 #include "kit/win/spawn.h"
 
 void CMainMenuWnd::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
-  if (name == L"checkupdatebtn") {
+  if (name == L"settingsbtn") {
+    // Posted: the settings window runs modally, and the menu hides first.
+    PostMessage(GetWindow(m_hWnd, GW_OWNER), UM_OPEN_SETTINGS);
+  } else if (name == L"checkupdatebtn") {
     // A missing update program is skipped silently; it reports its findings itself.
     StartCompanion(g_updaterPath, {kUpdaterMainMenuSwitch});
   } else if (name == L"officialsitebtn") {

@@ -1,5 +1,6 @@
 #pragma once
-// The drop-down menu behind the title bar's menu button: update check, web site, about page.
+// The drop-down menu behind the title bar's menu button: settings, update check, web site, about
+// page.
 // Created once, hidden, by the main window; it hides again after a click or when it loses focus.
 #include <string>
 

@@ -26,6 +26,8 @@ constexpr UINT UM_PDF_OFFER_DONE = 2154;
 // A page whose text could not be written asks for another output folder: the folder chooser,
 // and the chosen folder becomes the custom output folder. Returns 1 when one was chosen.
 constexpr UINT UM_CHOOSE_OUTPUT_FOLDER = 2155;
+// The main menu's "设置": the main window opens the settings window.
+constexpr UINT UM_OPEN_SETTINGS = 2156;
 // A capture was confirmed and is to be recognised at once: as "开始识别" on the screen page.
 constexpr UINT UM_RECOGNISE_CAPTURE = 2170;
 // `PelornOCR --capture` (a later start, or this one): a capture as ctrl+2 starts it.

@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include "client/app/dialog_mark.h"
 #include "client/ui/common_dlg.h"
+#include "kit/win/shown_mark.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ DialogAnswer RunDialog(HWND owner, const std::function<void(CommonDlg&)>& fill) 
   dlg->SetOwner(owner);
   fill(*dlg);
   dlg->CenterOverOwner();
+  const ShownMark mark(kDialogMarkName);
   return AnswerOf(dlg->ShowModal());
 }
 
@@ -38,11 +41,11 @@ DialogAnswer ShowFolderDropMessage(HWND owner) { return ShowMessage(owner, L"", 
 DialogAnswer ShowOpenFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"打开失败，请尝试手动打开！"); }
 DialogAnswer ShowListDoneMessage(HWND owner) { return ShowMessage(owner, L"", L"当前列表已转换完成！"); }
 DialogAnswer ShowRecognitionFailedMessage(HWND owner) { return ShowMessage(owner, L"", L"识别失败！"); }
-DialogAnswer ShowHotKeyTakenMessage(HWND owner) {
-  return ShowMessage(owner, L"", L"ctrl + 2 被占用！可点击截图页图片截图");
+DialogAnswer ShowHotKeyTakenMessage(HWND owner, const std::wstring& keyText) {
+  return ShowMessage(owner, L"", keyText + L" 被占用！可点击截图页图片截图");
 }
-DialogAnswer ShowHotKeyNotOfferedMessage(HWND owner) {
-  return ShowMessage(owner, L"", L"桌面不支持 ctrl + 2！可点击截图页图片截图");
+DialogAnswer ShowHotKeyNotOfferedMessage(HWND owner, const std::wstring& keyText) {
+  return ShowMessage(owner, L"", L"桌面不支持 " + keyText + L"！可点击截图页图片截图");
 }
 DialogAnswer ShowServicesUnreachableMessage(HWND owner) {
   return ShowMessage(owner, L"", L"无法连接识别服务…");

@@ -21,9 +21,10 @@ DialogAnswer ShowFolderDropMessage(HWND owner);
 DialogAnswer ShowOpenFailedMessage(HWND owner);
 DialogAnswer ShowListDoneMessage(HWND owner);
 DialogAnswer ShowRecognitionFailedMessage(HWND owner);
-DialogAnswer ShowHotKeyTakenMessage(HWND owner);
-// This desktop lets no program register ctrl+2.
-DialogAnswer ShowHotKeyNotOfferedMessage(HWND owner);
+// keyText: the capture hot key as messages show it ("ctrl + 2").
+DialogAnswer ShowHotKeyTakenMessage(HWND owner, const std::wstring& keyText);
+// This desktop lets no program register the capture hot key.
+DialogAnswer ShowHotKeyNotOfferedMessage(HWND owner, const std::wstring& keyText);
 // The saved sign-in cannot reach the services; it is tried again by itself.
 DialogAnswer ShowServicesUnreachableMessage(HWND owner);
 DialogAnswer ShowTooManyFilesMessage(HWND owner);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/account/masked_mobile.h"
 #include "client/app/app_globals.h"
 #include "client/ui/main_messages.h"
 #include "kit/win/encoding.h"
@@ -15,6 +16,7 @@ CControlUI* CUserCenterInfoWnd::CreateControl(const wchar_t* pstrClass) {
 void CUserCenterInfoWnd::InitWindow() {
   m_avatar = m_PaintManager.FindControl<CHeadIconUI>(L"userhead");
   m_nickname = m_PaintManager.FindControl<CLabelUI>(L"nickname");
+  m_mobile = m_PaintManager.FindControl<CLabelUI>(L"mobile");
   m_logout = m_PaintManager.FindControl<CButtonUI>(L"logoutbtn");
 }
 
@@ -25,6 +27,7 @@ void CUserCenterInfoWnd::ShowUserInfo(POINT at, const UserInfo& user) {
     m_avatar->SetVisible(true);
   }
   if (m_nickname) m_nickname->SetText(user.nickname.empty() ? user.mobile : user.nickname);
+  if (m_mobile) m_mobile->SetText(user.mobile.empty() ? L"未绑定手机号" : L"手机号  " + MaskedMobile(user.mobile));
 }
 
 void CUserCenterInfoWnd::OnClick(TNotifyUI& msg) {
@@ -39,6 +42,7 @@ void CUserCenterInfoWnd::SignOut() {
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(g_credentialPath), ignored);
   SendMessage(GetWindow(m_hWnd, GW_OWNER), UM_SIGNED_OUT);
+  ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 LRESULT CUserCenterInfoWnd::OnKillFocus(UINT, WPARAM, LPARAM, BOOL& bHandled) {

@@ -1,7 +1,8 @@
 #pragma once
-// The account pop-up under the title bar's avatar: the avatar, the display name and "退出登录".
-// Created once, hidden, by the main window; it hides when it loses the focus. Signing out forgets
-// the user and the saved sign-in and tells the main window (UM_SIGNED_OUT).
+// The account pop-up under the title bar's avatar: the avatar, the display name, the mobile
+// (masked) and "退出登录". Created once, hidden, by the main window; it hides when it loses the
+// focus. Signing out forgets the user and the saved sign-in, tells the main window (UM_SIGNED_OUT)
+// and hides the pop-up.
 #include <string>
 
 #include "client/account/account_records.h"
@@ -28,5 +29,6 @@ class CUserCenterInfoWnd : public WindowImplBase {
 
   CHeadIconUI* m_avatar = nullptr;
   CLabelUI* m_nickname = nullptr;
+  CLabelUI* m_mobile = nullptr;
   CButtonUI* m_logout = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "kit/image/rle_bmp.h"
+
 namespace {
 
 // The decoder FreeImage offers for a format id; FIF_UNKNOWN where it has none.
@@ -96,6 +98,10 @@ bool Image::LoadHeader(const std::string& path, int formatId) {
 bool Image::LoadWith(const std::string& path, int formatId, int flags) {
   Reset(nullptr);
   if (path.empty()) return false;
+  if (!(flags & FIF_LOAD_NOPIXELS) && IsRleBmpFile(path)) {
+    Reset(LoadRleBmp(path));
+    return IsValid();
+  }
   const FREE_IMAGE_FORMAT asked = DecoderOf(formatId);
   FIBITMAP* dib = LoadAs(asked, path, flags);
   if (!dib) {
@@ -110,6 +116,10 @@ bool Image::LoadWith(const std::string& path, int formatId, int flags) {
 bool Image::LoadFromMemory(const std::string& bytes) {
   Reset(nullptr);
   if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
+  if (IsRleBmp(bytes)) {
+    Reset(DecodeRleBmp(bytes));
+    return IsValid();
+  }
   // Only read from: FreeImage's memory streams take a mutable buffer for writing too.
   auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
   FIMEMORY* memory = FreeImage_OpenMemory(data, static_cast<DWORD>(bytes.size()));

@@ -219,7 +219,7 @@ void CPaintManagerUI::KillTimers(CControlUI* control) {
   }
 }
 
-void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam) {
+void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
   if (!control) return;
   TEventUI event;
   event.Type = type;
@@ -227,6 +227,7 @@ void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM 
   event.ptMouse = pt;
   event.wParam = wParam;
   event.wKeyState = wParam;
+  event.lParam = lParam;
   if (type == UIEVENT_KEYDOWN || type == UIEVENT_CHAR) event.chKey = static_cast<wchar_t>(wParam);
   control->DoEvent(event);
 }
@@ -377,7 +378,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       return false;
     }
     case WM_KEYDOWN:
-      if (m_pFocus) SendEvent(m_pFocus, UIEVENT_KEYDOWN, {}, wParam);
+      // lParam: the MOD_* flags held (the backends' own convention).
+      if (m_pFocus) SendEvent(m_pFocus, UIEVENT_KEYDOWN, {}, wParam, lParam);
       return false;
     default:
       return false;

@@ -136,7 +136,7 @@ class CPaintManagerUI : public SkinResources {
   }
   void ReportLookupFailure(CControlUI* found, const std::wstring& name, const std::type_info& wanted) const;
   CControlUI* ControlAt(POINT pt) const;
-  void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0);
+  void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0);
 
   HWND m_hWnd = nullptr;
   const SkinPackage* m_package = nullptr;

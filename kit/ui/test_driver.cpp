@@ -185,9 +185,9 @@ bool TypeText(HWND hwnd, const std::wstring& name, const std::wstring& text) {
   return true;
 }
 
-void PressKey(HWND hwnd, WPARAM virtualKey) {
-  SendMessage(hwnd, WM_KEYDOWN, virtualKey, 0);
-  SendMessage(hwnd, WM_KEYUP, virtualKey, 0);
+void PressKey(HWND hwnd, WPARAM virtualKey, LPARAM modifiers) {
+  SendMessage(hwnd, WM_KEYDOWN, virtualKey, modifiers);
+  SendMessage(hwnd, WM_KEYUP, virtualKey, modifiers);
 }
 
 void DropFiles(HWND hwnd, const std::vector<std::wstring>& paths) { DeliverDroppedFiles(hwnd, paths); }

@@ -49,7 +49,7 @@ bool Wheel(HWND hwnd, const std::wstring& name, int delta);
 // Types into an edit as the user would (the control sends "textchanged").
 bool TypeText(HWND hwnd, const std::wstring& name, const std::wstring& text);
 // WM_KEYDOWN then WM_KEYUP to the window.
-void PressKey(HWND hwnd, WPARAM virtualKey);
+void PressKey(HWND hwnd, WPARAM virtualKey, LPARAM modifiers = 0);
 // A drop of these paths, delivered like the desktop's drag and drop.
 void DropFiles(HWND hwnd, const std::vector<std::wstring>& paths);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -13,6 +14,25 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A recorder script named name, the default application for the types; the defaults of earlier
+// calls stay.
+void InstallRecordingApp(const fs::path& record, const std::string& name, std::initializer_list<const char*> types) {
+  const fs::path data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
+  const fs::path app = data / name;
+  WriteRecorderScript(app, record);
+  std::string typeList, defaults;
+  for (const char* type : types) {
+    typeList += std::string(type) + ";";
+    defaults += std::string(type) + "=" + name + ".desktop\n";
+  }
+  WriteFile(data / "applications" / (name + ".desktop"),
+            "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + app.string() + " %u\nMimeType=" +
+                typeList + "\n");
+  const fs::path list = config / "mimeapps.list";
+  if (!fs::exists(list)) WriteFile(list, "[Default Applications]\n");
+  std::ofstream(list, std::ios::binary | std::ios::app) << defaults;
+}
+
 }  // namespace
 
 void WriteRecorderScript(const fs::path& script, const fs::path& record) {
@@ -22,13 +42,9 @@ void WriteRecorderScript(const fs::path& script, const fs::path& record) {
 }
 
 void InstallRecordingBrowser(const fs::path& record) {
-  const fs::path data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
-  const fs::path browser = data / "pelorn-test-browser";
-  WriteRecorderScript(browser, record);
-  WriteFile(data / "applications" / "pelorn-test-browser.desktop",
-            "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + browser.string() +
-                " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
-  WriteFile(config / "mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/http=pelorn-test-browser.desktop\n"
-            "x-scheme-handler/https=pelorn-test-browser.desktop\n");
+  InstallRecordingApp(record, "pelorn-test-browser", {"x-scheme-handler/http", "x-scheme-handler/https"});
+}
+
+void InstallRecordingTextViewer(const fs::path& record) {
+  InstallRecordingApp(record, "pelorn-test-text-viewer", {"text/plain"});
 }

@@ -10,3 +10,5 @@ void WriteRecorderScript(const std::filesystem::path& script, const std::filesys
 // folders ($XDG_DATA_HOME, $XDG_CONFIG_HOME, which must be set): every address it is asked to
 // open is appended to record.
 void InstallRecordingBrowser(const std::filesystem::path& record);
+// The same for plain text files: every file it is asked to open is appended to record.
+void InstallRecordingTextViewer(const std::filesystem::path& record);

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/app/dialog_mark.h"
+#include "kit/win/shown_mark.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/local_server.h"
 #include "tests/support/private_home.h"
@@ -337,6 +339,22 @@ TEST_F(UpdaterDesktop, AFailingInstallerSaysSoAndTheClientIsStartedAgain) {
 }
 
 // Last: the window manager it starts stays out of the other tests' way.
+TEST_F(UpdaterDesktop, TheOfferWaitsWhileTheClientShowsADialog) {
+  std::optional<ShownMark> question(std::in_place, kDialogMarkName);  // as the client marks "确定退出？"
+  const pid_t updater = Start(DesktopWorld::Program("PelornOCRUpdate"));
+  // The offer is due as soon as the service answers; it must not show while the mark is held.
+  std::this_thread::sleep_for(3s);
+  EXPECT_TRUE(FirstLine(RunCommand(std::string("xdotool search --onlyvisible --name ^") + kUpdaterTitle + "$")).empty())
+      << "the offer covers the client's question";
+  Screenshot("updater-offer-held.png");
+  question.reset();
+  const ScreenWindow offer = WaitForWindow(kUpdaterTitle);
+  ASSERT_FALSE(offer.xid.empty()) << "no update offer once the question was answered";
+  Screenshot("updater-offer-after-question.png");
+  ClickAt(offer, kCloseBtnX, kCloseBtnY);
+  EXPECT_EQ(ExitCode(updater, 10s), 1);
+}
+
 TEST_F(UpdaterDesktop, OfferMovesWhenDraggedByItsTopAndItsCancelInstallsNothing) {
   const pid_t updater = Start(DesktopWorld::Program("PelornOCRUpdate"));
   const ScreenWindow offer = WaitForWindow(kUpdaterTitle);

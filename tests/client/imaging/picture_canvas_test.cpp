@@ -71,6 +71,32 @@ TEST_F(PictureCanvasTest, LoadsKindsAndCentresOnFirstPaint) {
   EXPECT_LT(FramePixel(canvas, 300, 200, 150, 100) >> 16, 0x20u);
 }
 
+TEST_F(PictureCanvasTest, ANewPictureIsFittedNeverEnlarged) {
+  const struct {
+    int width, height;
+    double zoom;
+  } cases[] = {{100, 50, 1.0}, {1200, 400, 0.25}, {300, 2000, 0.1}, {300, 200, 1.0}};
+  PictureCanvas canvas;
+  canvas.SetViewSize(300, 200);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    ASSERT_TRUE(canvas.Load(Picture("p.png", FIF_PNG, c.width, c.height)));
+    PaintOnce(canvas, 300, 200);
+    const CanvasState s = canvas.State();
+    EXPECT_DOUBLE_EQ(s.targetZoom, c.zoom);
+    EXPECT_EQ(s.shownWidth, static_cast<int>(c.width * c.zoom));
+    EXPECT_EQ(s.offsetX, 150 - s.shownWidth / 2);
+    EXPECT_EQ(s.offsetY, 100 - s.shownHeight / 2);
+    EXPECT_LE(s.shownWidth, 300);
+    EXPECT_LE(s.shownHeight, 200);
+  }
+  // Once fitted, the user's zoom and place stand.
+  canvas.Zoom(160);
+  canvas.WaitForAnimation();
+  PaintOnce(canvas, 300, 200);
+  EXPECT_GT(canvas.State().targetZoom, 1.0);
+}
+
 TEST_F(PictureCanvasTest, TransparentPngIsDrawnOverWhite) {
   const std::string path = dir_ + "/ink.png";
   ASSERT_TRUE(fixtures::SaveTransparentPng(path));

@@ -6,6 +6,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/recording_browser.h"
 #include "tests/support/text_picture.h"
 #include "tests/support/xvfb.h"
 #include "tests/support/screen_settle.h"
@@ -38,6 +40,7 @@ bool FrameBlue(std::uint32_t p) { return ((p >> 16) & 0xFF) < 90 && (p & 0xFF) >
 class DesktopProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InstallRecordingTextViewer(ViewerRecord());
     s_pid = SpawnProgram({g_program.string()});
     ASSERT_GT(s_pid, 0);
     ASSERT_TRUE(Eventually([] { return !WindowId().empty(); }, 20s)) << "the main window never showed";
@@ -58,6 +61,11 @@ class DesktopProgram : public ::testing::Test {
     RunCommand("xdotool mousemove " + std::to_string(s_origin.x + p.x) + " " + std::to_string(s_origin.y + p.y) + " " +
                action);
     ScreenSettles();
+  }
+  static fs::path ViewerRecord() { return g_home->path() / "viewer-opened"; }
+  static int ViewersStarted() {
+    const std::string record = ReadFileBytes(ViewerRecord());
+    return static_cast<int>(std::count(record.begin(), record.end(), '\n'));
   }
   static RECT OnScreen(RECT r) {
     return {r.left + s_origin.x, r.top + s_origin.y, r.right + s_origin.x, r.bottom + s_origin.y};
@@ -118,6 +126,31 @@ TEST_F(DesktopProgram, PictureChosenAndRecognised) {
   ScreenSettles();
   Shot done("desktop-4-recognised.png");
   EXPECT_FALSE(done.Ink(OnScreen({600, 140, 1110, 560})).IsEmpty()) << "the text is shown";
+}
+
+TEST_F(DesktopProgram, ViewingTheResultStartsOneViewer) {
+  ASSERT_FALSE(s_picture.empty());
+  At(kStart, "click 1");  // now "查看文件"
+  ASSERT_TRUE(Eventually([] { return ViewersStarted() > 0; }, 10s));
+  // Another window takes the focus, as a viewer does, and the window is activated again: by a click
+  // and by a second start.
+  for (int round = 0; round < 2; ++round) {
+    const pid_t other = SpawnProgram({"xmessage", "another window"});
+    ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name ^xmessage$").empty(); }, 10s));
+    std::this_thread::sleep_for(500ms);
+    At({120, 40}, "click 1");
+    std::this_thread::sleep_for(500ms);
+    StopProgram(other);
+  }
+  const pid_t second = SpawnProgram({g_program.string()});
+  EXPECT_EQ(WaitForExit(second, 10s), 0);
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(ViewersStarted(), 1);
+  At(kStart, "click 1");
+  ASSERT_TRUE(Eventually([] { return ViewersStarted() > 1; }, 10s));
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(ViewersStarted(), 2);
+  EXPECT_NE(ReadFileBytes(ViewerRecord()).find("desktop.txt"), std::string::npos);
 }
 
 TEST_F(DesktopProgram, DragDoubleClickAndWheelMoveThePicture) {

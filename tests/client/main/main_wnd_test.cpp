@@ -512,11 +512,12 @@ TEST_F(MainWindow, ToolBarZoomsAndFitsOnlyInMoveMode) {
     view->Canvas().WaitForAnimation();
     return view->Canvas().State();
   };
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.5) << "opened fitted: a 1056 pixel wide picture in the 528 pixel view";
   ASSERT_TRUE(uitest::Click(*wnd, L"zoominbtn"));
-  EXPECT_DOUBLE_EQ(state().targetZoom, 1.06);
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.56);
   ASSERT_TRUE(uitest::Click(*wnd, L"zoomoutbtn"));
   ASSERT_TRUE(uitest::Click(*wnd, L"zoomoutbtn"));
-  EXPECT_DOUBLE_EQ(state().targetZoom, 0.94);
+  EXPECT_DOUBLE_EQ(state().targetZoom, 0.44);
   ASSERT_TRUE(uitest::Click(*wnd, L"adaptationbtn"));
   EXPECT_DOUBLE_EQ(state().targetZoom, 0.5) << "a 1056 pixel wide picture in the 528 pixel view";
   EXPECT_EQ(state().offsetX, 0);

@@ -237,6 +237,7 @@ TEST_F(SignInDesktop, SigningOutForgetsTheSavedSignIn) {
   Shot("signin-14-account-pop-up.png");
   ClickAt(rect.left + 12 + 37, rect.top + 116 + 16);  // "退出登录"
   EXPECT_TRUE(Eventually([] { return !fs::exists(g_savedSignIn); }, 5s));
+  EXPECT_TRUE(Eventually([] { return VisibleWindow("UserCenterInfoWnd").empty(); }, 5s)) << "the pop-up closes";
   EXPECT_TRUE(Eventually([] { return !SignedInLook("signin-15-signed-out.png"); }, 5s));
   Quit();
   Start();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/account/account_records.h"
+#include "client/account/masked_mobile.h"
 #include "client/app/app_globals.h"
 #include "client/app/settings.h"
 #include "client/net/http.h"
@@ -541,6 +542,7 @@ TEST_F(SignIn, AccountPopUpShowsTheUserAndSignsOut) {
   EXPECT_EQ(at.Width(), 260);
   EXPECT_EQ(uitest::GetText(*popUp, L"nickname"), mobile) << "the mobile stands in for an empty nickname";
   EXPECT_EQ(uitest::FindControl(*popUp, L"userhead")->GetBkImage(), g_avatarPath);
+  EXPECT_EQ(uitest::GetText(*popUp, L"mobile"), L"手机号  " + MaskedMobile(mobile));
 
   // Losing the focus hides it; the nickname opens it as well.
   SetFocus(*wnd);
@@ -548,6 +550,7 @@ TEST_F(SignIn, AccountPopUpShowsTheUserAndSignsOut) {
   ASSERT_TRUE(uitest::Click(*wnd, L"nickname"));
   ASSERT_TRUE(IsWindowVisible(*popUp));
   ASSERT_TRUE(uitest::Click(*popUp, L"logoutbtn"));
+  EXPECT_FALSE(IsWindowVisible(*popUp)) << "signing out closes the pop-up";
   EXPECT_FALSE(g_userInfo.signedIn);
   EXPECT_TRUE(g_userInfo.userid.empty());
   EXPECT_TRUE(g_userInfo.token.empty());
@@ -559,6 +562,7 @@ TEST_F(SignIn, AccountPopUpShowsTheUserAndSignsOut) {
   EXPECT_FALSE(uitest::IsVisible(*wnd, L"nickname"));
 
   // Signing out again with no saved sign-in left is harmless.
+  ::ShowWindow(*popUp, SW_SHOW);
   ASSERT_TRUE(uitest::Click(*popUp, L"logoutbtn"));
   EXPECT_FALSE(g_userInfo.signedIn);
 }

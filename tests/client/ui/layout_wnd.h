@@ -1,10 +1,12 @@
 #pragma once
 // A window on any layout of the embedded skin package, as the programs' windows build theirs.
 // The avatar control ("HeadIcon") belongs to the main window's code; here it stands in as a plain
-// control. Every other element the toolkit does not know is noted in `unknown`.
+// control. The hot-key field ("KeyCapture") is the toolkit's, made by the windows that use it.
+// Every other element the toolkit does not know is noted in `unknown`.
 #include <string>
 #include <vector>
 
+#include "kit/ui/key_capture.h"
 #include "kit/ui/ui.h"
 
 class LayoutWnd : public WindowImplBase {
@@ -16,6 +18,7 @@ class LayoutWnd : public WindowImplBase {
   int GetResourceID() const override { return 129; }
   CControlUI* CreateControl(const wchar_t* pstrClass) override {
     if (std::wstring(pstrClass) == L"HeadIcon") return new CControlUI();
+    if (std::wstring(pstrClass) == L"KeyCapture") return new CKeyCaptureUI();
     unknown.emplace_back(pstrClass);
     return nullptr;
   }
