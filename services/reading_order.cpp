@@ -133,13 +133,14 @@ bool IsBar(const Row& row, int minGap) {
   return items >= 3;
 }
 
-// The row's pieces as lines, left to right; pieces closer than a gap join, and a bar's all do.
+// The row's pieces as lines, left to right; pieces less than one and a half gaps apart join (a
+// terminal's row split where its fields are a few spaces apart is one line), and a bar's all do.
 void EmitRow(Row& row, int minGap, std::vector<TextLine>& out) {
   const bool bar = IsBar(row, minGap);
   for (std::size_t i = 0; i < row.size();) {
     std::size_t end = i + 1;
     int right = row[i].right, top = row[i].top, bottom = row[i].bottom;
-    while (end < row.size() && (bar || row[end].left - right < minGap)) {
+    while (end < row.size() && (bar || 2 * (row[end].left - right) < 3 * minGap)) {
       Join(row[i].line, row[end], static_cast<int>(end - i));
       right = std::max(right, row[end].right);
       top = std::min(top, row[end].top);
@@ -161,12 +162,15 @@ std::size_t ColumnOf(const Piece& piece, const Spans& cuts) {
 // How one column of a run of rows fills it.
 struct ColumnShape {
   int rows = 0;      // rows with a piece in the column
+  int cells = 0;     // stretches of its rows a gap apart, one per row in a text
   int top = 0, bottom = 0;
   int hole = 0;      // the tallest stretch between two of its rows
   std::vector<int> widths;  // per row with a piece, the width its pieces span
-  // Long lines, most of them spanning most of its width: a text, not cells or tags.
+  int Height() const { return bottom - top; }
+  // Long lines of one piece each, most of them spanning most of its width: a text, not cells
+  // or tags.
   bool Prose(int lineHeight) const {
-    if (rows < 3) return false;
+    if (rows < 3 || 5 * cells > 6 * rows) return false;
     const int widest = *std::max_element(widths.begin(), widths.end());
     if (widest < 8 * lineHeight) return false;
     const auto wide = std::count_if(widths.begin(), widths.end(),
@@ -176,7 +180,7 @@ struct ColumnShape {
 };
 
 std::vector<ColumnShape> ShapesOf(const std::vector<Row>& rows, std::size_t begin,
-                                  std::size_t end, const Spans& cuts) {
+                                  std::size_t end, const Spans& cuts, int minGap) {
   std::vector<ColumnShape> shapes(cuts.size() + 1);
   for (std::size_t i = begin; i < end; ++i) {
     std::vector<Span> extents(shapes.size(), Span{0, -1});
@@ -184,6 +188,7 @@ std::vector<ColumnShape> ShapesOf(const std::vector<Row>& rows, std::size_t begi
     for (const Piece& piece : rows[i]) {
       const std::size_t c = ColumnOf(piece, cuts);
       bool first = extents[c].to < extents[c].from;
+      if (first || piece.left - extents[c].to >= minGap) ++shapes[c].cells;
       extents[c] = first ? Span{piece.left, piece.right}
                          : Span{std::min(extents[c].from, piece.left),
                                 std::max(extents[c].to, piece.right)};
@@ -227,10 +232,28 @@ int PairedRows(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
   return paired;
 }
 
+// A few lines stacked close beside a column more than twice as tall: a sidebar or a box of
+// links (headings a line apart left of their text are not).
+bool IsSideBlock(const ColumnShape& side, const ColumnShape& beside, int minGap) {
+  return side.rows >= 3 && 2 * side.hole < minGap && 2 * side.Height() < beside.Height();
+}
+
+// Whether columns whose lines stand at the same heights are still read one after the other: a
+// sidebar right of a taller column (a column of short items on the left is tags or labels of
+// what stands beside them), or typeset prose on both sides, many lines each, a gutter wider
+// than the gaps a terminal leaves between its fields.
+bool ReadAsColumnsThoughPaired(const ColumnShape& left, const ColumnShape& right, int gutter,
+                               int minGap) {
+  constexpr int kManyLines = 5;
+  return IsSideBlock(right, left, minGap) ||
+         (left.Prose(minGap) && right.Prose(minGap) && std::min(left.rows, right.rows) >= kManyLines &&
+          2 * gutter >= 3 * minGap);
+}
+
 // Whether the gaps through rows [begin, end) are page columns: every column a block of lines
-// down most of the run's height with no tall hole; columns whose lines stand at the same heights
-// only when both hold prose (else it is a table, a list of tags or a hanging indent, read row by
-// row).
+// with no tall hole, down most of the run's height unless it is a side block beside a taller
+// one; columns whose lines stand at the same heights only as ReadAsColumnsThoughPaired says
+// (else it is a table, a list of tags or a hanging indent, read row by row).
 bool AreColumns(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
                 const Spans& cuts, int minGap) {
   int top = rows[begin].front().top, bottom = rows[begin].front().bottom;
@@ -240,21 +263,38 @@ bool AreColumns(const std::vector<Row>& rows, std::size_t begin, std::size_t end
       bottom = std::max(bottom, piece.bottom);
     }
   }
-  const std::vector<ColumnShape> shapes = ShapesOf(rows, begin, end, cuts);
+  const std::vector<ColumnShape> shapes = ShapesOf(rows, begin, end, cuts, minGap);
+  const ColumnShape& tallest = *std::max_element(
+      shapes.begin(), shapes.end(),
+      [](const ColumnShape& a, const ColumnShape& b) { return a.Height() < b.Height(); });
   for (const ColumnShape& shape : shapes) {
-    if (shape.rows < 2 || 2 * (shape.bottom - shape.top) < bottom - top ||
-        shape.hole > 2 * minGap) {
+    if (shape.rows < 2 || shape.hole > 2 * minGap ||
+        (2 * shape.Height() < bottom - top && !IsSideBlock(shape, tallest, minGap))) {
       return false;
     }
   }
   for (std::size_t c = 0; c + 1 < shapes.size(); ++c) {
     const int paired = PairedRows(rows, begin, end, cuts, c, minGap);
     if (2 * paired >= std::min(shapes[c].rows, shapes[c + 1].rows) &&
-        !(shapes[c].Prose(minGap) && shapes[c + 1].Prose(minGap))) {
+        !ReadAsColumnsThoughPaired(shapes[c], shapes[c + 1], cuts[c].Width(), minGap)) {
       return false;
     }
   }
   return true;
+}
+
+// The gaps through rows [begin, end) that cut them into page columns: all of them, else the
+// widest that does alone (a sidebar beside a page whose headings hang left of its text), else
+// none.
+Spans ColumnCuts(const std::vector<Row>& rows, std::size_t begin, std::size_t end, Spans cuts,
+                 int minGap) {
+  if (AreColumns(rows, begin, end, cuts, minGap)) return cuts;
+  std::sort(cuts.begin(), cuts.end(),
+            [](const Span& a, const Span& b) { return a.Width() > b.Width(); });
+  for (const Span& cut : cuts) {
+    if (cuts.size() > 1 && AreColumns(rows, begin, end, {cut}, minGap)) return {cut};
+  }
+  return {};
 }
 
 void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out);
@@ -296,7 +336,8 @@ void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out) {
         }
       }
     }
-    if (cutEnd > begin && AreColumns(rows, begin, cutEnd, cuts, minGap)) {
+    if (cutEnd > begin) cuts = ColumnCuts(rows, begin, cutEnd, std::move(cuts), minGap);
+    if (!cuts.empty()) {
       OrderColumns(rows, begin, cutEnd, cuts, minGap, out);
       begin = cutEnd;
     } else {

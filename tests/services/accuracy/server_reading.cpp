@@ -12,7 +12,9 @@
 
 std::vector<ReadLines> ReadByServer(const std::string& engine,
                                     const std::vector<std::string>& pictures) {
-  LocalServer server({}, {"--engine", engine});
+  // A loaded machine reads a page in far more than the usual deadline; the figures are what
+  // matters here.
+  LocalServer server({}, {"--engine", engine, "--recognition-timeout", "600"});
   CloudClient client(server);
   const std::string token = client.Token();
   std::vector<ReadLines> read(pictures.size());
