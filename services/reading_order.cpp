@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kit/win/encoding.h"
-#include "services/cjk_spacing.h"
+#include "kit/win/text_scripts.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ Spans Inner(const Spans& gaps, const std::vector<Row>& rows, std::size_t begin, 
 void Join(TextLine& line, const Piece& next, int pieces) {
   std::wstring before = Utf8ToWide(line.words), after = Utf8ToWide(next.line.words);
   bool cjk = !before.empty() && !after.empty() &&
-             IsCjkCharacter(static_cast<char32_t>(before.back())) &&
-             IsCjkCharacter(static_cast<char32_t>(after.front()));
+             IsSetWithoutSpaces(static_cast<char32_t>(before.back())) &&
+             IsSetWithoutSpaces(static_cast<char32_t>(after.front()));
   line.words += (cjk ? "" : " ") + next.line.words;
   line.confidence = (line.confidence * pieces + next.line.confidence) / (pieces + 1);
 }

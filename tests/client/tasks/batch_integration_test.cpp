@@ -123,7 +123,7 @@ TEST_F(BatchIntegrationTest, WritesResultFilesInBothLayouts) {
   EXPECT_EQ(ReadFileBytes(folder_->path() / "lines.txt"),
             "Hello World\r\nQuick brown fox\r\nSeven lazy dogs");
   EXPECT_EQ(outcomes_.Final(runItem.id), Done);
-  EXPECT_EQ(ReadFileBytes(folder_->path() / "run.old.txt"), "Hello WorldQuick brown foxSeven lazy dogs");
+  EXPECT_EQ(ReadFileBytes(folder_->path() / "run.old.txt"), "Hello World Quick brown fox Seven lazy dogs");
   EXPECT_EQ(outcomes_.Final(blankItem.id), Failed);
   EXPECT_FALSE(fs::exists(folder_->path() / "blank.txt"));
 
