@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "kit/win/encoding.h"
@@ -235,7 +236,7 @@ int PairedRows(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
 // A few lines stacked close beside a column more than twice as tall: a sidebar or a box of
 // links (headings a line apart left of their text are not).
 bool IsSideBlock(const ColumnShape& side, const ColumnShape& beside, int minGap) {
-  return side.rows >= 3 && 2 * side.hole < minGap && 2 * side.Height() < beside.Height();
+  return side.rows >= 3 && side.hole < minGap && 2 * side.Height() < beside.Height();
 }
 
 // Whether columns whose lines stand at the same heights are still read one after the other: a
@@ -347,6 +348,92 @@ void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out) {
   }
 }
 
+// Where, from left to right, the line's text has a space: the space's middle as a share of the
+// text's width, Chinese and Japanese characters a full em wide, others about half.
+std::vector<std::pair<std::size_t, double>> SpacesAcross(const std::wstring& text) {
+  std::vector<double> ends;
+  double width = 0;
+  for (wchar_t c : text) {
+    width += c == L' ' ? 0.3 : IsCjkCharacter(static_cast<char32_t>(c)) ? 1.0 : 0.55;
+    ends.push_back(width);
+  }
+  std::vector<std::pair<std::size_t, double>> spaces;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L' ') spaces.emplace_back(i, (ends[i] - 0.15) / width);
+  }
+  return spaces;
+}
+
+// A gutter (one and a half gaps or more) inside the piece that the lines of about its height
+// just above or below it (by step) leave, two or more on each side, each side's lines starting
+// at one edge as columns do (the left ones where the piece starts), the nearest as far from the
+// piece as the next from it: the piece is a line of the columns, not a heading over them.
+std::optional<Span> GutterBeside(const Piece& line, const std::vector<Piece>& pieces, int step,
+                                 int minGap) {
+  const int height = line.bottom - line.top;
+  Row beside;
+  for (const Piece& other : pieces) {
+    const int otherHeight = other.bottom - other.top;
+    const int distance = step > 0 ? other.top - line.bottom : line.top - other.bottom;
+    if (&other != &line && distance > -height / 2 && distance <= 2 * height &&
+        3 * otherHeight >= 2 * height && 2 * otherHeight <= 3 * height &&
+        other.right > line.left && other.left < line.right) {
+      beside.push_back(other);
+    }
+  }
+  std::sort(beside.begin(), beside.end(),
+            [](const Piece& a, const Piece& b) { return a.left < b.left; });
+  for (const Span& gap : GapsOf(beside, {line.left, line.right}, 3 * minGap / 2)) {
+    std::vector<int> tops;  // of the left side's lines, counted from the piece's
+    int right = 0;
+    bool aligned = gap.from > line.left && gap.to < line.right;
+    for (const Piece& other : beside) {
+      const bool before = other.right <= gap.from;
+      if (before) tops.push_back(step * (other.top - line.top));
+      right += !before;
+      aligned = aligned && 2 * std::abs(other.left - (before ? line.left : gap.to)) <= minGap;
+    }
+    if (!aligned || tops.size() < 2 || right < 2) continue;
+    std::sort(tops.begin(), tops.end());
+    const int pitch = tops[1] - tops[0];
+    if (4 * tops[0] <= 5 * pitch && 5 * tops[0] >= 4 * pitch) return gap;
+  }
+  return std::nullopt;
+}
+
+// A line the detector ran across a column gutter, with a space in its text where the gutter
+// is, becomes the two lines it is; a heading across the columns is taller than their lines.
+void SplitAcrossGutters(std::vector<Piece>& pieces, int minGap) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::wstring text = Utf8ToWide(pieces[i].line.words);
+    if (text.find(L' ') == std::wstring::npos) continue;
+    std::optional<Span> gutter = GutterBeside(pieces[i], pieces, 1, minGap);
+    if (!gutter) gutter = GutterBeside(pieces[i], pieces, -1, minGap);
+    if (!gutter) continue;
+    const Piece& line = pieces[i];
+    const double middle = (gutter->from + gutter->to) / 2.0;
+    std::optional<std::size_t> cut;
+    double nearest = 2.0 * minGap;
+    for (const auto& [at, share] : SpacesAcross(text)) {
+      const double x = line.left + share * (line.right - line.left);
+      if (std::abs(x - middle) < nearest) {
+        nearest = std::abs(x - middle);
+        cut = at;
+      }
+    }
+    if (!cut) continue;
+    Piece right = line;
+    right.line = Framed(line.line, gutter->to, line.top, line.right, line.bottom);
+    right.line.words = WideToUtf8(text.substr(text.find_first_not_of(L' ', *cut)));
+    right.left = gutter->to;
+    Piece& left = pieces[i];
+    left.line = Framed(std::move(left.line), left.left, left.top, gutter->from, left.bottom);
+    left.line.words = WideToUtf8(text.substr(0, text.find_last_not_of(L' ', *cut) + 1));
+    left.right = gutter->from;
+    pieces.push_back(std::move(right));
+  }
+}
+
 }  // namespace
 
 std::vector<TextLine> InReadingOrder(std::vector<TextLine> lines) {
@@ -360,6 +447,7 @@ std::vector<TextLine> InReadingOrder(std::vector<TextLine> lines) {
   // A gap between columns is at least as wide as a usual line is high.
   std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
   const int minGap = std::max(1, heights[heights.size() / 2]);
+  SplitAcrossGutters(pieces, minGap);
   std::vector<TextLine> ordered;
   Order(std::move(pieces), minGap, ordered);
   return ordered;

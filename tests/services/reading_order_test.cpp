@@ -49,6 +49,18 @@ TEST(ReadingOrderTest, ColumnsAreReadLeftFirstEachTopToBottom) {
   }
 }
 
+TEST(ReadingOrderTest, ALineRunAcrossTheGutterIsSplitThereAHeadingIsNot) {
+  std::vector<TextLine> lines = TwoColumns(6, 0);
+  // The detector took the first lines of both columns for one, its text spaced at the gutter.
+  lines.erase(lines.begin(), lines.begin() + 2);
+  lines.push_back(Line("L0 R0", 20, 100, 600, 130));
+  lines.push_back(Line("A heading over both", 20, 20, 600, 60));
+  std::vector<std::string> read = Column('L', 6), right = Column('R', 6);
+  read.insert(read.end(), right.begin(), right.end());
+  read.insert(read.begin(), "A heading over both");
+  EXPECT_EQ(Words(InReadingOrder(lines)), read);
+}
+
 TEST(ReadingOrderTest, LinesAcrossTheColumnsEndAndStartRuns) {
   std::vector<TextLine> lines = TwoColumns(2, 7);
   lines.push_back(Line("title", 20, 20, 600, 60));
