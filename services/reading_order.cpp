@@ -245,7 +245,7 @@ bool IsSideBlock(const ColumnShape& side, const ColumnShape& beside, int minGap)
 // than the gaps a terminal leaves between its fields.
 bool ReadAsColumnsThoughPaired(const ColumnShape& left, const ColumnShape& right, int gutter,
                                int minGap) {
-  constexpr int kManyLines = 5;
+  constexpr int kManyLines = 4;
   return IsSideBlock(right, left, minGap) ||
          (left.Prose(minGap) && right.Prose(minGap) && std::min(left.rows, right.rows) >= kManyLines &&
           2 * gutter >= 3 * minGap);
