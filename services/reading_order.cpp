@@ -242,13 +242,13 @@ bool IsSideBlock(const ColumnShape& side, const ColumnShape& beside, int minGap)
 // Whether columns whose lines stand at the same heights are still read one after the other: a
 // sidebar right of a taller column (a column of short items on the left is tags or labels of
 // what stands beside them), or typeset prose on both sides, many lines each, a gutter wider
-// than the gaps a terminal leaves between its fields.
+// than the gaps a terminal leaves between its fields (fewer lines may be read either way).
 bool ReadAsColumnsThoughPaired(const ColumnShape& left, const ColumnShape& right, int gutter,
                                int minGap) {
   constexpr int kManyLines = 4;
   return IsSideBlock(right, left, minGap) ||
-         (left.Prose(minGap) && right.Prose(minGap) && std::min(left.rows, right.rows) >= kManyLines &&
-          2 * gutter >= 3 * minGap);
+         (left.Prose(minGap) && right.Prose(minGap) &&
+          std::min(left.rows, right.rows) >= kManyLines && 2 * gutter >= 3 * minGap);
 }
 
 // Whether the gaps through rows [begin, end) are page columns: every column a block of lines
@@ -290,10 +290,11 @@ bool AreColumns(const std::vector<Row>& rows, std::size_t begin, std::size_t end
 Spans ColumnCuts(const std::vector<Row>& rows, std::size_t begin, std::size_t end, Spans cuts,
                  int minGap) {
   if (AreColumns(rows, begin, end, cuts, minGap)) return cuts;
+  if (cuts.size() == 1) return {};
   std::sort(cuts.begin(), cuts.end(),
             [](const Span& a, const Span& b) { return a.Width() > b.Width(); });
   for (const Span& cut : cuts) {
-    if (cuts.size() > 1 && AreColumns(rows, begin, end, {cut}, minGap)) return {cut};
+    if (AreColumns(rows, begin, end, {cut}, minGap)) return {cut};
   }
   return {};
 }

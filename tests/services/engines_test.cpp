@@ -70,8 +70,8 @@ TEST_P(EnginesTest, FullWidthPunctuationOfChineseStaysFullWidth) {
 }
 
 TEST_P(EnginesTest, LatinTextGetsAsciiMarksAndARunSpacesItsLines) {
-  const std::vector<std::string> lines = {"Example", "List the files (the current folder by default)",
-                                          "Total: 1,250 files"};
+  const std::vector<std::string> lines = {
+      "Example", "List the files (the current folder by default)", "Total: 1,250 files"};
   ASSERT_TRUE(RenderTextPicture(m_folder / "latin.png", lines));
   HttpsReply reply = Recognize(ReadFileBytes(m_folder / "latin.png"));
   ASSERT_EQ(reply.status, 200) << reply.body;

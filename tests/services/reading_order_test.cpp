@@ -135,7 +135,8 @@ TEST(ReadingOrderTest, TerminalRowsSplitAtAlignedSpacesStayWholeLines) {
   // ls -la: the detector splits the rows whose size leaves a few spaces, at the same place.
   ScreenRows listing = {{{0, "$ ls -la"}}, {{0, "total 968"}}};
   for (const char* name : {".", "..", ".config", "build", "docs", "src"}) {
-    listing.push_back({{0, "drwxr-xr-x 2 root root"}, {25, std::string("4096 Dec 18 02:58 ") + name}});
+    listing.push_back(
+        {{0, "drwxr-xr-x 2 root root"}, {25, std::string("4096 Dec 18 02:58 ") + name}});
   }
   listing.push_back({{0, "-rw-r--r-- 1 root root 262288 Dec 18 02:58 .gitignore"}});
   EXPECT_EQ(Words(InReadingOrder(Screen(listing, 7))), Joined(listing));
