@@ -14,7 +14,7 @@ packages=(
   fonts-wqy-microhei fonts-arphic-uming manpages-zh
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox xcompmgr imagemagick libjpeg-turbo-progs curl openssl dbus-daemon
-  procps jq lintian appstream desktop-file-utils xterm zenity yad chromium
+  procps jq lintian appstream desktop-file-utils xterm zenity yad chromium groff poppler-utils
   xclip wl-clipboard
   sway xwayland grim wtype x11-xserver-utils xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk pipewire
 )

@@ -3,15 +3,25 @@
 #include <vector>
 
 #include "kit/win/encoding.h"
-#include "services/cjk_spacing.h"
+#include "kit/win/text_scripts.h"
 
 namespace {
 
 constexpr wchar_t kFullWidthOffset = 0xFF01 - L'!';
 constexpr wchar_t kFullWidthOpen = 0xFF08, kFullWidthClose = 0xFF09, kAngleOpen = 0x3008;
 
-bool IsCjkAt(const std::wstring& text, std::size_t i) {
-  return i < text.size() && IsCjkCharacter(static_cast<char32_t>(text[i]));
+bool IsFullWidthAscii(wchar_t c) { return c >= 0xFF01 && c <= 0xFF5E; }
+
+bool IsFullWidthLetterOrDigit(wchar_t c) {
+  const wchar_t ascii = static_cast<wchar_t>(c - kFullWidthOffset);
+  return IsFullWidthAscii(c) && ((ascii >= L'0' && ascii <= L'9') ||
+                                 ((ascii | 0x20) >= L'a' && (ascii | 0x20) <= L'z'));
+}
+
+// Chinese or Japanese text at i: a full-width letter is a Latin one drawn wide, not that.
+bool IsSetWideAt(const std::wstring& text, std::size_t i) {
+  return i < text.size() && IsSetWithoutSpaces(static_cast<char32_t>(text[i])) &&
+         !IsFullWidthLetterOrDigit(text[i]);
 }
 
 // The nearest character that is not a space before (step -1) or after (step 1) position i.
@@ -22,36 +32,37 @@ std::size_t NearestNonSpace(const std::wstring& text, std::size_t i, int step) {
   return std::wstring::npos;
 }
 
+wchar_t Wide(wchar_t c) { return static_cast<wchar_t>(c + kFullWidthOffset); }
+wchar_t Narrow(wchar_t c) { return static_cast<wchar_t>(c - kFullWidthOffset); }
+
 }  // namespace
 
-std::string FullWidthPunctuationInCjk(const std::string& utf8) {
+std::string PunctuationForScript(const std::string& utf8) {
   std::wstring text = Utf8ToWide(utf8);
   // Unclosed brackets: where each stands, and whether it is (or became) full-width.
   std::vector<std::pair<std::size_t, bool>> open;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
-    const bool cjkBefore = IsCjkAt(text, NearestNonSpace(text, i, -1));
-    bool widen = false;
+    const bool wideBefore = IsSetWideAt(text, NearestNonSpace(text, i, -1));
+    const bool wideBeside = wideBefore || IsSetWideAt(text, NearestNonSpace(text, i, 1));
     if (c == L',' || c == L';' || c == L':' || c == L'!' || c == L'?') {
-      widen = cjkBefore;
-    } else if (c == L'(') {
-      widen = cjkBefore || IsCjkAt(text, NearestNonSpace(text, i, 1));
-      open.emplace_back(i, widen);
-    } else if (c == kAngleOpen || c == kFullWidthOpen) {
-      open.emplace_back(i, true);
+      if (wideBefore) text[i] = Wide(c);
+    } else if (c == L'(' || c == kFullWidthOpen || c == kAngleOpen) {
+      open.emplace_back(i, wideBeside);
+      if (c != kAngleOpen) text[i] = wideBeside ? kFullWidthOpen : L'(';
     } else if (c == L')' || c == kFullWidthClose) {
-      if (open.empty()) {
-        widen = cjkBefore;
-      } else {
-        auto [at, wide] = open.back();
+      bool wide = c == L')' ? wideBefore : wideBeside;
+      if (!open.empty()) {
+        const auto [at, openWide] = open.back();
         open.pop_back();
-        widen = wide;
+        wide = openWide;
         // An angle bracket closed by a parenthesis was a parenthesis misread.
-        if (text[at] == kAngleOpen) text[at] = kFullWidthOpen;
+        if (text[at] == kAngleOpen) text[at] = wide ? kFullWidthOpen : L'(';
       }
-      if (c == kFullWidthClose) continue;
+      text[i] = wide ? kFullWidthClose : L')';
+    } else if (IsFullWidthAscii(c) && !wideBeside) {
+      text[i] = Narrow(c);
     }
-    if (widen) text[i] = static_cast<wchar_t>(c + kFullWidthOffset);
   }
   return WideToUtf8(text);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// Chinese text is set with full-width punctuation, and the engines read some of it as the
-// ASCII marks of the same shape; those marks go back to full width where Chinese stands beside
-// them.
+// Chinese and Japanese text is set with full-width punctuation, Latin text (and Korean) with
+// ASCII marks; the engines read either where the other stands. Each mark takes the width of
+// the text around it.
 #include <string>
 
-// The UTF-8 line with , ; : ! ? full-width after a CJK character, ( full-width before or after
-// one, and ) full-width when its ( is, or after a CJK character when it has none; an angle
-// bracket 〈 closed by a parenthesis becomes （.
-std::string FullWidthPunctuationInCjk(const std::string& utf8);
+// The UTF-8 line with its punctuation fitted to the characters beside it (the nearest ones that
+// are not spaces; "set wide" is IsSetWithoutSpaces but not a full-width letter or digit):
+// , ; : ! ? full-width after a character set wide; ( full-width before or after one, and )
+// full-width when its ( is, or after one when it has none; full-width marks, letters and digits
+// ASCII where neither side is set wide, a ） as its bracket is; an angle bracket 〈 closed by
+// a parenthesis is that parenthesis.
+std::string PunctuationForScript(const std::string& utf8);

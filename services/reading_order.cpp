@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "kit/win/encoding.h"
-#include "services/cjk_spacing.h"
+#include "kit/win/text_scripts.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ Spans Inner(const Spans& gaps, const std::vector<Row>& rows, std::size_t begin, 
 void Join(TextLine& line, const Piece& next, int pieces) {
   std::wstring before = Utf8ToWide(line.words), after = Utf8ToWide(next.line.words);
   bool cjk = !before.empty() && !after.empty() &&
-             IsCjkCharacter(static_cast<char32_t>(before.back())) &&
-             IsCjkCharacter(static_cast<char32_t>(after.front()));
+             IsSetWithoutSpaces(static_cast<char32_t>(before.back())) &&
+             IsSetWithoutSpaces(static_cast<char32_t>(after.front()));
   line.words += (cjk ? "" : " ") + next.line.words;
   line.confidence = (line.confidence * pieces + next.line.confidence) / (pieces + 1);
 }
@@ -133,13 +134,14 @@ bool IsBar(const Row& row, int minGap) {
   return items >= 3;
 }
 
-// The row's pieces as lines, left to right; pieces closer than a gap join, and a bar's all do.
+// The row's pieces as lines, left to right; pieces less than one and a half gaps apart join (a
+// terminal's row split where its fields are a few spaces apart is one line), and a bar's all do.
 void EmitRow(Row& row, int minGap, std::vector<TextLine>& out) {
   const bool bar = IsBar(row, minGap);
   for (std::size_t i = 0; i < row.size();) {
     std::size_t end = i + 1;
     int right = row[i].right, top = row[i].top, bottom = row[i].bottom;
-    while (end < row.size() && (bar || row[end].left - right < minGap)) {
+    while (end < row.size() && (bar || 2 * (row[end].left - right) < 3 * minGap)) {
       Join(row[i].line, row[end], static_cast<int>(end - i));
       right = std::max(right, row[end].right);
       top = std::min(top, row[end].top);
@@ -161,12 +163,15 @@ std::size_t ColumnOf(const Piece& piece, const Spans& cuts) {
 // How one column of a run of rows fills it.
 struct ColumnShape {
   int rows = 0;      // rows with a piece in the column
+  int cells = 0;     // stretches of its rows a gap apart, one per row in a text
   int top = 0, bottom = 0;
   int hole = 0;      // the tallest stretch between two of its rows
   std::vector<int> widths;  // per row with a piece, the width its pieces span
-  // Long lines, most of them spanning most of its width: a text, not cells or tags.
+  int Height() const { return bottom - top; }
+  // Long lines of one piece each, most of them spanning most of its width: a text, not cells
+  // or tags.
   bool Prose(int lineHeight) const {
-    if (rows < 3) return false;
+    if (rows < 3 || 5 * cells > 6 * rows) return false;
     const int widest = *std::max_element(widths.begin(), widths.end());
     if (widest < 8 * lineHeight) return false;
     const auto wide = std::count_if(widths.begin(), widths.end(),
@@ -176,7 +181,7 @@ struct ColumnShape {
 };
 
 std::vector<ColumnShape> ShapesOf(const std::vector<Row>& rows, std::size_t begin,
-                                  std::size_t end, const Spans& cuts) {
+                                  std::size_t end, const Spans& cuts, int minGap) {
   std::vector<ColumnShape> shapes(cuts.size() + 1);
   for (std::size_t i = begin; i < end; ++i) {
     std::vector<Span> extents(shapes.size(), Span{0, -1});
@@ -184,6 +189,7 @@ std::vector<ColumnShape> ShapesOf(const std::vector<Row>& rows, std::size_t begi
     for (const Piece& piece : rows[i]) {
       const std::size_t c = ColumnOf(piece, cuts);
       bool first = extents[c].to < extents[c].from;
+      if (first || piece.left - extents[c].to >= minGap) ++shapes[c].cells;
       extents[c] = first ? Span{piece.left, piece.right}
                          : Span{std::min(extents[c].from, piece.left),
                                 std::max(extents[c].to, piece.right)};
@@ -227,10 +233,28 @@ int PairedRows(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
   return paired;
 }
 
+// A few lines stacked close beside a column more than twice as tall: a sidebar or a box of
+// links (headings a line apart left of their text are not).
+bool IsSideBlock(const ColumnShape& side, const ColumnShape& beside, int minGap) {
+  return side.rows >= 3 && side.hole < minGap && 2 * side.Height() < beside.Height();
+}
+
+// Whether columns whose lines stand at the same heights are still read one after the other: a
+// sidebar right of a taller column (a column of short items on the left is tags or labels of
+// what stands beside them), or typeset prose on both sides, many lines each, a gutter wider
+// than the gaps a terminal leaves between its fields (fewer lines may be read either way).
+bool ReadAsColumnsThoughPaired(const ColumnShape& left, const ColumnShape& right, int gutter,
+                               int minGap) {
+  constexpr int kManyLines = 4;
+  return IsSideBlock(right, left, minGap) ||
+         (left.Prose(minGap) && right.Prose(minGap) &&
+          std::min(left.rows, right.rows) >= kManyLines && 2 * gutter >= 3 * minGap);
+}
+
 // Whether the gaps through rows [begin, end) are page columns: every column a block of lines
-// down most of the run's height with no tall hole; columns whose lines stand at the same heights
-// only when both hold prose (else it is a table, a list of tags or a hanging indent, read row by
-// row).
+// with no tall hole, down most of the run's height unless it is a side block beside a taller
+// one; columns whose lines stand at the same heights only as ReadAsColumnsThoughPaired says
+// (else it is a table, a list of tags or a hanging indent, read row by row).
 bool AreColumns(const std::vector<Row>& rows, std::size_t begin, std::size_t end,
                 const Spans& cuts, int minGap) {
   int top = rows[begin].front().top, bottom = rows[begin].front().bottom;
@@ -240,21 +264,39 @@ bool AreColumns(const std::vector<Row>& rows, std::size_t begin, std::size_t end
       bottom = std::max(bottom, piece.bottom);
     }
   }
-  const std::vector<ColumnShape> shapes = ShapesOf(rows, begin, end, cuts);
+  const std::vector<ColumnShape> shapes = ShapesOf(rows, begin, end, cuts, minGap);
+  const ColumnShape& tallest = *std::max_element(
+      shapes.begin(), shapes.end(),
+      [](const ColumnShape& a, const ColumnShape& b) { return a.Height() < b.Height(); });
   for (const ColumnShape& shape : shapes) {
-    if (shape.rows < 2 || 2 * (shape.bottom - shape.top) < bottom - top ||
-        shape.hole > 2 * minGap) {
+    if (shape.rows < 2 || shape.hole > 2 * minGap ||
+        (2 * shape.Height() < bottom - top && !IsSideBlock(shape, tallest, minGap))) {
       return false;
     }
   }
   for (std::size_t c = 0; c + 1 < shapes.size(); ++c) {
     const int paired = PairedRows(rows, begin, end, cuts, c, minGap);
     if (2 * paired >= std::min(shapes[c].rows, shapes[c + 1].rows) &&
-        !(shapes[c].Prose(minGap) && shapes[c + 1].Prose(minGap))) {
+        !ReadAsColumnsThoughPaired(shapes[c], shapes[c + 1], cuts[c].Width(), minGap)) {
       return false;
     }
   }
   return true;
+}
+
+// The gaps through rows [begin, end) that cut them into page columns: all of them, else the
+// widest that does alone (a sidebar beside a page whose headings hang left of its text), else
+// none.
+Spans ColumnCuts(const std::vector<Row>& rows, std::size_t begin, std::size_t end, Spans cuts,
+                 int minGap) {
+  if (AreColumns(rows, begin, end, cuts, minGap)) return cuts;
+  if (cuts.size() == 1) return {};
+  std::sort(cuts.begin(), cuts.end(),
+            [](const Span& a, const Span& b) { return a.Width() > b.Width(); });
+  for (const Span& cut : cuts) {
+    if (AreColumns(rows, begin, end, {cut}, minGap)) return {cut};
+  }
+  return {};
 }
 
 void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out);
@@ -296,13 +338,100 @@ void Order(std::vector<Piece> pieces, int minGap, std::vector<TextLine>& out) {
         }
       }
     }
-    if (cutEnd > begin && AreColumns(rows, begin, cutEnd, cuts, minGap)) {
+    if (cutEnd > begin) cuts = ColumnCuts(rows, begin, cutEnd, std::move(cuts), minGap);
+    if (!cuts.empty()) {
       OrderColumns(rows, begin, cutEnd, cuts, minGap, out);
       begin = cutEnd;
     } else {
       EmitRow(rows[begin], minGap, out);
       ++begin;
     }
+  }
+}
+
+// Where, from left to right, the line's text has a space: the space's middle as a share of the
+// text's width, Chinese and Japanese characters a full em wide, others about half.
+std::vector<std::pair<std::size_t, double>> SpacesAcross(const std::wstring& text) {
+  std::vector<double> ends;
+  double width = 0;
+  for (wchar_t c : text) {
+    width += c == L' ' ? 0.3 : IsCjkCharacter(static_cast<char32_t>(c)) ? 1.0 : 0.55;
+    ends.push_back(width);
+  }
+  std::vector<std::pair<std::size_t, double>> spaces;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L' ') spaces.emplace_back(i, (ends[i] - 0.15) / width);
+  }
+  return spaces;
+}
+
+// A gutter (one and a half gaps or more) inside the piece that the lines of about its height
+// just above or below it (by step) leave, two or more on each side, each side's lines starting
+// at one edge as columns do (the left ones where the piece starts), the nearest as far from the
+// piece as the next from it: the piece is a line of the columns, not a heading over them.
+std::optional<Span> GutterBeside(const Piece& line, const std::vector<Piece>& pieces, int step,
+                                 int minGap) {
+  const int height = line.bottom - line.top;
+  Row beside;
+  for (const Piece& other : pieces) {
+    const int otherHeight = other.bottom - other.top;
+    const int distance = step > 0 ? other.top - line.bottom : line.top - other.bottom;
+    if (&other != &line && distance > -height / 2 && distance <= 2 * height &&
+        3 * otherHeight >= 2 * height && 2 * otherHeight <= 3 * height &&
+        other.right > line.left && other.left < line.right) {
+      beside.push_back(other);
+    }
+  }
+  std::sort(beside.begin(), beside.end(),
+            [](const Piece& a, const Piece& b) { return a.left < b.left; });
+  for (const Span& gap : GapsOf(beside, {line.left, line.right}, 3 * minGap / 2)) {
+    std::vector<int> tops;  // of the left side's lines, counted from the piece's
+    int right = 0;
+    bool aligned = gap.from > line.left && gap.to < line.right;
+    for (const Piece& other : beside) {
+      const bool before = other.right <= gap.from;
+      if (before) tops.push_back(step * (other.top - line.top));
+      right += !before;
+      aligned = aligned && 2 * std::abs(other.left - (before ? line.left : gap.to)) <= minGap;
+    }
+    if (!aligned || tops.size() < 2 || right < 2) continue;
+    std::sort(tops.begin(), tops.end());
+    const int pitch = tops[1] - tops[0];
+    if (4 * tops[0] <= 5 * pitch && 5 * tops[0] >= 4 * pitch) return gap;
+  }
+  return std::nullopt;
+}
+
+// A line the detector ran across a column gutter, with a space in its text where the gutter
+// is, becomes the two lines it is; a heading across the columns is taller than their lines.
+void SplitAcrossGutters(std::vector<Piece>& pieces, int minGap) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::wstring text = Utf8ToWide(pieces[i].line.words);
+    if (text.find(L' ') == std::wstring::npos) continue;
+    std::optional<Span> gutter = GutterBeside(pieces[i], pieces, 1, minGap);
+    if (!gutter) gutter = GutterBeside(pieces[i], pieces, -1, minGap);
+    if (!gutter) continue;
+    const Piece& line = pieces[i];
+    const double middle = (gutter->from + gutter->to) / 2.0;
+    std::optional<std::size_t> cut;
+    double nearest = 2.0 * minGap;
+    for (const auto& [at, share] : SpacesAcross(text)) {
+      const double x = line.left + share * (line.right - line.left);
+      if (std::abs(x - middle) < nearest) {
+        nearest = std::abs(x - middle);
+        cut = at;
+      }
+    }
+    if (!cut) continue;
+    Piece right = line;
+    right.line = Framed(line.line, gutter->to, line.top, line.right, line.bottom);
+    right.line.words = WideToUtf8(text.substr(text.find_first_not_of(L' ', *cut)));
+    right.left = gutter->to;
+    Piece& left = pieces[i];
+    left.line = Framed(std::move(left.line), left.left, left.top, gutter->from, left.bottom);
+    left.line.words = WideToUtf8(text.substr(0, text.find_last_not_of(L' ', *cut) + 1));
+    left.right = gutter->from;
+    pieces.push_back(std::move(right));
   }
 }
 
@@ -319,6 +448,7 @@ std::vector<TextLine> InReadingOrder(std::vector<TextLine> lines) {
   // A gap between columns is at least as wide as a usual line is high.
   std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
   const int minGap = std::max(1, heights[heights.size() / 2]);
+  SplitAcrossGutters(pieces, minGap);
   std::vector<TextLine> ordered;
   Order(std::move(pieces), minGap, ordered);
   return ordered;

@@ -25,7 +25,7 @@ RecognitionResult RecognizeInReadingOrder(RecognitionEngine& engine,
   // After the order: marks read as pieces of their own join their line first.
   result.lines = InReadingOrder(std::move(result.lines));
   for (TextLine& line : result.lines) {
-    line.words = DropSpacesBetweenCjk(FullWidthPunctuationInCjk(line.words));
+    line.words = DropSpacesBetweenCjk(PunctuationForScript(line.words));
   }
   return result;
 }

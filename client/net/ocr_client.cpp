@@ -20,6 +20,7 @@
 #include "client/net/json_escape.h"
 #include "client/net/transfer_threads.h"
 #include "kit/win/encoding.h"
+#include "kit/win/text_scripts.h"
 
 HWOcrClientToken g_ocrClient;
 
@@ -316,8 +317,28 @@ FailureReason TransferFailure(CURLcode code) {
   }
 }
 
+namespace {
+
+// Blocks as lines: CR LF between them. As one run: nothing, or a space where the run goes on
+// from a word to a word of a script that spaces them ("Example" and "A trivial example").
+std::string Separator(int formatType, const std::string& before, const std::string& after) {
+  if (formatType == kFormatLines) return "\r\n";
+  if (before.empty() || after.empty()) return "";
+  // Only the run's last character and the block's first are decoded, not all the run.
+  std::size_t last = before.size() - 1;
+  while (last > 0 && (static_cast<unsigned char>(before[last]) & 0xC0) == 0x80) --last;
+  const std::wstring end = Utf8ToWide(std::string_view(before).substr(last));
+  const std::wstring start = Utf8ToWide(std::string_view(after).substr(0, 4));
+  return !end.empty() && !start.empty() &&
+                 LinesJoinWithSpace(static_cast<char32_t>(end.back()),
+                                    static_cast<char32_t>(start.front()))
+             ? " "
+             : "";
+}
+
+}  // namespace
+
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out) {
-  const std::string separator = formatType == kFormatLines ? "\r\n" : "";
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
@@ -334,7 +355,7 @@ bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& o
     if (list.isArray()) {
       for (const Json::Value& block : list) {
         std::string words = block.isObject() ? block["words"].asString() : std::string();
-        text = text.empty() ? words : text + separator + words;
+        text = text.empty() ? words : text + Separator(formatType, text, words) + words;
       }
     }
     out = std::move(text);

@@ -88,7 +88,7 @@ TEST_F(CliTest, RunLayoutIntoANewOutputFolder) {
   const CliRun run = Run("recognize --layout run --out results/new " + Credentials() + " " +
                          Quoted(Work("hello.png").string()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ReadFileBytes(Work("results/new/hello.txt")), "Hello WorldSecond line");
+  EXPECT_EQ(ReadFileBytes(Work("results/new/hello.txt")), "Hello World Second line");
   EXPECT_FALSE(fs::exists(Work("hello.txt")));
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CjkSpacingTest, DropsOnlySpacesBetweenTwoCjkCharacters) {
+TEST(CjkSpacingTest, DropsOnlySpacesBetweenTwoCharactersSetWithoutSpaces) {
   const std::pair<std::string, std::string> cases[] = {
       {"你 好 世 界", "你好世界"},
       {"你  好", "你好"},
@@ -11,6 +11,7 @@ TEST(CjkSpacingTest, DropsOnlySpacesBetweenTwoCjkCharacters) {
       {"价 格 ： 100 元", "价格： 100 元"},
       {"第 1 章", "第 1 章"},
       {"日本 語 の テ キ ス ト", "日本語のテキスト"},
+      {"한국어 문장은 띄어 씁니다", "한국어 문장은 띄어 씁니다"},
       {" 你 好 ", " 你好 "},
       {"", ""},
   };

@@ -66,6 +66,17 @@ TEST_P(EnginesTest, FullWidthPunctuationOfChineseStaysFullWidth) {
   EXPECT_EQ(WordsOf(reply), (std::vector<std::string>{"选项（必须）；类型：文本", "你好，世界！"}));
 }
 
+TEST_P(EnginesTest, LatinTextGetsAsciiMarksAndARunSpacesItsLines) {
+  const std::vector<std::string> lines = {
+      "Example", "List the files (the current folder by default)", "Total: 1,250 files"};
+  ASSERT_TRUE(RenderTextPicture(m_folder / "latin.png", lines));
+  HttpsReply reply = Recognize(ReadFileBytes(m_folder / "latin.png"));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(WordsOf(reply), lines);
+  EXPECT_EQ(RecognizedWithCli((m_folder / "latin.png").string(), "run"),
+            "Example List the files (the current folder by default) Total: 1,250 files");
+}
+
 TEST_P(EnginesTest, TwoColumnsAreReadLeftColumnFirst) {
   // Two blocks of prose, lines of like width on each side: page columns, not a table's rows.
   const std::vector<std::string> left = {"The left column starts here", "and runs on for a while",

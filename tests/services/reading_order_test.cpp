@@ -33,12 +33,32 @@ std::vector<TextLine> TwoColumns(int rows, int rightShift) {
 
 }  // namespace
 
+std::vector<std::string> Column(char side, int rows) {
+  std::vector<std::string> words;
+  for (int i = 0; i < rows; ++i) words.push_back(side + std::to_string(i));
+  return words;
+}
+
 TEST(ReadingOrderTest, ColumnsAreReadLeftFirstEachTopToBottom) {
-  for (int shift : {0, 7, 18}) {
-    EXPECT_EQ(Words(InReadingOrder(TwoColumns(3, shift))),
-              (std::vector<std::string>{"L0", "L1", "L2", "R0", "R1", "R2"}))
-        << "right column " << shift << " pixels lower";
+  // Lines at the same heights on both sides are columns when there are many of them.
+  for (auto [rows, shift] : {std::pair{3, 7}, {3, 18}, {6, 0}, {6, 7}}) {
+    std::vector<std::string> read = Column('L', rows), right = Column('R', rows);
+    read.insert(read.end(), right.begin(), right.end());
+    EXPECT_EQ(Words(InReadingOrder(TwoColumns(rows, shift))), read)
+        << rows << " rows, the right column " << shift << " pixels lower";
   }
+}
+
+TEST(ReadingOrderTest, ALineRunAcrossTheGutterIsSplitThereAHeadingIsNot) {
+  std::vector<TextLine> lines = TwoColumns(6, 0);
+  // The detector took the first lines of both columns for one, its text spaced at the gutter.
+  lines.erase(lines.begin(), lines.begin() + 2);
+  lines.push_back(Line("L0 R0", 20, 100, 600, 130));
+  lines.push_back(Line("A heading over both", 20, 20, 600, 60));
+  std::vector<std::string> read = Column('L', 6), right = Column('R', 6);
+  read.insert(read.end(), right.begin(), right.end());
+  read.insert(read.begin(), "A heading over both");
+  EXPECT_EQ(Words(InReadingOrder(lines)), read);
 }
 
 TEST(ReadingOrderTest, LinesAcrossTheColumnsEndAndStartRuns) {
@@ -54,13 +74,20 @@ TEST(ReadingOrderTest, LinesAcrossTheColumnsEndAndStartRuns) {
 }
 
 TEST(ReadingOrderTest, ColumnsInsideAColumnAreSplitToo) {
-  // The inner columns' lines do not stand at the same heights: not cells of a table.
-  std::vector<TextLine> lines = {
-      Line("a1", 0, 0, 100, 30),   Line("b1", 140, 7, 240, 37), Line("R1", 400, 0, 700, 30),
-      Line("a2", 0, 40, 100, 70),  Line("b2", 140, 47, 240, 77), Line("R2", 400, 40, 700, 70),
-      Line("wide", 0, 80, 240, 110),                             Line("R3", 400, 80, 700, 110)};
+  // No two columns' lines stand at the same heights: not cells of a table.
+  std::vector<TextLine> lines;
+  for (int i = 0; i < 5; ++i) {
+    const int top = 40 * i;
+    const std::string row = std::to_string(i);
+    lines.push_back(Line("a" + row, 0, top, 100, top + 30));
+    lines.push_back(Line("b" + row, 160, top + 7, 260, top + 37));
+    lines.push_back(Line("R" + row, 400, top + 15, 700, top + 45));
+  }
+  lines.push_back(Line("wide", 0, 200, 260, 230));
+  lines.push_back(Line("R5", 400, 215, 700, 245));
   EXPECT_EQ(Words(InReadingOrder(lines)),
-            (std::vector<std::string>{"a1", "a2", "b1", "b2", "wide", "R1", "R2", "R3"}));
+            (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "b0", "b1", "b2", "b3", "b4",
+                                      "wide", "R0", "R1", "R2", "R3", "R4", "R5"}));
 }
 
 TEST(ReadingOrderTest, PiecesOfOneLineJoinIntoOneBlock) {
@@ -77,24 +104,73 @@ TEST(ReadingOrderTest, PiecesOfOneLineJoinIntoOneBlock) {
   EXPECT_EQ(ordered[1].box, lines[4].box);  // a piece alone keeps its own corners
 }
 
-// Lines of a monospaced screen, 20 pixels a row: one piece per stretch of text at column x,
-// 10 pixels a character.
-std::vector<TextLine> Screen(const std::vector<std::vector<std::pair<int, std::string>>>& rows) {
+using ScreenRows = std::vector<std::vector<std::pair<int, std::string>>>;
+
+// Lines of a monospaced screen, 20 pixels a row, 16 high: one piece per stretch of text at
+// column x, charWidth pixels a character (7 as in a terminal's font, 10 for a wider one).
+std::vector<TextLine> Screen(const ScreenRows& rows, int charWidth = 10) {
   std::vector<TextLine> lines;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     for (const auto& [column, words] : rows[row]) {
       const int top = 20 * static_cast<int>(row);
-      lines.push_back(Line(words, 10 * column, top, 10 * (column + static_cast<int>(words.size())),
-                           top + 16));
+      lines.push_back(Line(words, charWidth * column, top,
+                           charWidth * (column + static_cast<int>(words.size())), top + 16));
     }
   }
   return lines;
 }
 
+std::vector<std::string> Joined(const ScreenRows& rows) {
+  std::vector<std::string> lines;
+  for (const auto& row : rows) {
+    if (row.empty()) continue;
+    std::string line;
+    for (const auto& [column, words] : row) line += (line.empty() ? "" : " ") + words;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ReadingOrderTest, TerminalRowsSplitAtAlignedSpacesStayWholeLines) {
+  // ls -la: the detector splits the rows whose size leaves a few spaces, at the same place.
+  ScreenRows listing = {{{0, "$ ls -la"}}, {{0, "total 968"}}};
+  for (const char* name : {".", "..", ".config", "build", "docs", "src"}) {
+    listing.push_back(
+        {{0, "drwxr-xr-x 2 root root"}, {25, std::string("4096 Dec 18 02:58 ") + name}});
+  }
+  listing.push_back({{0, "-rw-r--r-- 1 root root 262288 Dec 18 02:58 .gitignore"}});
+  EXPECT_EQ(Words(InReadingOrder(Screen(listing, 7))), Joined(listing));
+}
+
+TEST(ReadingOrderTest, ASidebarRightOfAPageIsReadAfterIt) {
+  // A manual page with headings hanging left of its text, and a box of links to its sections
+  // beside its first lines at the same line spacing.
+  const std::vector<std::string> sections = {"NAME", "SYNOPSIS", "DESCRIPTION", "AUTHOR",
+                                             "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"};
+  ScreenRows page = {{{0, "NAME"}},
+                     {{7, "ls - list directory contents"}},
+                     {},
+                     {{0, "SYNOPSIS"}},
+                     {{7, "ls [OPTION]... [FILE]..."}},
+                     {},
+                     {{0, "DESCRIPTION"}},
+                     {{7, "List information about the FILEs (the current"}},
+                     {{7, "directory by default). Sort entries alphabetically"}}};
+  for (const char* option : {"-a, --all", "-A, --almost-all", "--author", "-b, --escape"}) {
+    page.push_back({});
+    page.push_back({{7, option}});
+    page.push_back({{14, "what the option does"}});
+  }
+  std::vector<std::string> read = Joined(page);
+  for (std::size_t i = 0; i < sections.size(); ++i) page[i].push_back({66, sections[i]});
+  read.insert(read.end(), sections.begin(), sections.end());
+  EXPECT_EQ(Words(InReadingOrder(Screen(page, 7))), read);
+}
+
 TEST(ReadingOrderTest, TablesTagsAndHangingIndentsReadRowByRow) {
   struct Case {
     const char* what;
-    std::vector<std::vector<std::pair<int, std::string>>> rows;
+    ScreenRows rows;
     std::vector<std::string> read;
   };
   const Case cases[] = {

@@ -1,5 +1,5 @@
-// Character accuracy on screens drawn by real programs (terminals showing manual pages, dialogs,
-// lists, web pages), in reading order and in any order, per group: both engines through a real
+// Character accuracy on screens drawn by real programs (terminals showing manual pages and
+// listings, dialogs, lists, web pages, pages typeset in two columns), in reading order and in any order, per group: both engines through a real
 // server and the PP-OCR library with its own line joining. The loss between the two figures is
 // reading order.
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ GroupScores Score(const std::string& reader, const std::vector<Screen>& screens,
 TEST(ScreenAccuracyTest, PpocrReadsScreensInOrderAtLeastAsWellAsItsLibrary) {
   TempFolder folder;
   const std::vector<Screen> screens = DrawnScreens(folder.path());
-  ASSERT_EQ(screens.size(), 14u) << "the screen corpus was not drawn whole";
+  ASSERT_EQ(screens.size(), 23u) << "the screen corpus was not drawn whole";
   std::vector<std::string> pictures;
   std::vector<fs::path> files;
   for (const Screen& screen : screens) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
@@ -25,7 +27,30 @@ TEST(ParseOcrResponse, JoinsBlocksByLayout) {
   EXPECT_TRUE(ParseOcrResponse(kFormatLines, Wrapper(200, kHelloWorld), lines));
   EXPECT_TRUE(ParseOcrResponse(kFormatRun, Wrapper(200, kHelloWorld), run));
   EXPECT_EQ(lines, "Hello\r\nWorld");
-  EXPECT_EQ(run, "HelloWorld");
+  EXPECT_EQ(run, "Hello World");
+}
+
+TEST(ParseOcrResponse, ARunSpacesWordsOfSpacedScriptsOnly) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"Example", "A trivial example"}, "Example A trivial example"},
+      {{"sizes like 1K", "234M 2G"}, "sizes like 1K 234M 2G"},
+      {{"the end.", "Next"}, "the end. Next"},
+      {{"hyphen-", "ated"}, "hyphen-ated"},
+      {{"列出目录", "内容"}, "列出目录内容"},
+      {{"命令 ls", "列出目录"}, "命令 ls列出目录"},
+      {{"日本語の", "テキスト"}, "日本語のテキスト"},
+      {{"한국어", "문장"}, "한국어 문장"},
+  };
+  for (const auto& [blocks, joined] : cases) {
+    std::string list;
+    for (const std::string& words : blocks) {
+      list += (list.empty() ? "" : ",") + std::string(R"({"words":")") + words + R"("})";
+    }
+    std::string run;
+    EXPECT_TRUE(ParseOcrResponse(
+        kFormatRun, Wrapper(200, R"({"result":{"words_block_list":[)" + list + "]}}"), run));
+    EXPECT_EQ(run, joined);
+  }
 }
 
 TEST(ParseOcrResponse, EmptyWordsKeepTheirSeparatorExceptFirst) {

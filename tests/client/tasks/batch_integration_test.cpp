@@ -123,7 +123,7 @@ TEST_F(BatchIntegrationTest, WritesResultFilesInBothLayouts) {
   EXPECT_EQ(ReadFileBytes(folder_->path() / "lines.txt"),
             "Hello World\r\nQuick brown fox\r\nSeven lazy dogs");
   EXPECT_EQ(outcomes_.Final(runItem.id), ConvertState::kDone);
-  EXPECT_EQ(ReadFileBytes(folder_->path() / "run.old.txt"), "Hello WorldQuick brown foxSeven lazy dogs");
+  EXPECT_EQ(ReadFileBytes(folder_->path() / "run.old.txt"), "Hello World Quick brown fox Seven lazy dogs");
   EXPECT_EQ(outcomes_.Final(blankItem.id), ConvertState::kFailed);
   EXPECT_FALSE(fs::exists(folder_->path() / "blank.txt"));
 

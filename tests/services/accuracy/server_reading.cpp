@@ -12,7 +12,8 @@
 
 std::vector<ReadLines> ReadByServer(const std::string& engine,
                                     const std::vector<std::string>& pictures) {
-  // What is measured is the reading, not the speed: a slow machine gets the time it needs.
+  // A loaded machine reads a page in far more than the usual deadline; the figures are what
+  // matters here.
   LocalServer server({}, {"--engine", engine, "--recognition-timeout", "600"});
   CloudClient client(server);
   const std::string token = client.Token();
