@@ -7,6 +7,9 @@ packages=(
   libfreeimage-dev libtiff-dev libjpeg62-turbo-dev libpng-dev libssl-dev libsqlite3-dev libzip-dev
   libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
+  tesseract-ocr-chi-tra tesseract-ocr-chi-tra-vert tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-kor
+  tesseract-ocr-kor-vert tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-spa
+  libpoppler-cpp-dev poppler-utils qpdf img2pdf groff manpages-ja
   libpq-dev postgresql haproxy
   libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev
   librsvg2-dev librsvg2-bin libx11-dev libxext-dev libxrandr-dev libxtst-dev fonts-noto-cjk

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "client/tasks/convert_state.h"
+#include "client/imaging/pdf_pages.h"
+#include "client/tasks/result_kind.h"
 
 // The list row of an item, opaque to the jobs: they hand it back with their notices.
 using RowHandle = const void*;
@@ -17,6 +19,10 @@ struct BatchFileItem {
   std::wstring sizeText = L"0M";
   std::wstring pictureSizeText;
   int formatType = 0;
+  // Set before the item is queued: what to write, the language to read and a PDF's page limit.
+  ResultKind resultKind = ResultKind::kText;
+  std::string language = "auto";
+  int pageLimit = kDefaultPdfPageLimit;
   std::atomic<int> status{NotStarted};
   bool shown = false;
   RowHandle rowHandle = nullptr;

@@ -111,6 +111,8 @@ void ConvertTaskMgr::WorkerLoop() {
 void ConvertTaskMgr::Process(ConvertTask& task) {
   for (;;) {
     task.status.progress = task.progress;
+    task.status.pagesDone = task.pagesDone;
+    task.status.pages = task.pages;
     switch (task.status.state.load()) {
       case Waiting:
         m_controller.Notify(Waiting, task.status);

@@ -7,6 +7,6 @@ inline constexpr int PictureUnsupported = -1;
 inline constexpr int PictureDamaged = -2;
 
 // 1 accepted; -1 not a picture extension (any case); -2 unreadable, not a regular file (a folder,
-// FIFO or device) or not beginning like a JPEG, BMP, PNG, GIF or TIFF file (whatever its
+// FIFO or device) or not beginning like a JPEG, BMP, PNG, GIF, TIFF or PDF file (whatever its
 // extension says).
 int CheckPictureFile(const std::wstring& path);

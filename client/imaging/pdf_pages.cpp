@@ -1,0 +1,96 @@
+#include "client/imaging/pdf_pages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "client/imaging/upload_limits.h"
+#include "kit/win/encoding.h"
+
+namespace {
+
+// poppler writes its complaints about a damaged file to standard error; the outcome says enough.
+void SilencePoppler() {
+  static std::once_flag once;
+  std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
+}
+
+// The resolution at which a page of that many points holds no more pixels than the service takes.
+double RenderResolution(const poppler::rectf& box) {
+  const double inches = (box.width() / 72) * (box.height() / 72);
+  if (inches <= 0) return kPdfRenderPixelsPerInch;
+  return std::min(kPdfRenderPixelsPerInch, std::floor(std::sqrt(kUploadMaxPixels / inches)));
+}
+
+bool RenderPage(const poppler::page& page, const poppler::page_renderer& renderer, const std::wstring& file,
+                PageSize& size) {
+  const double resolution = RenderResolution(page.page_rect());
+  if (resolution < 1) return false;
+  poppler::image rendered = renderer.render_page(&page, resolution, resolution);
+  if (!rendered.is_valid() || rendered.format() != poppler::image::format_argb32) return false;
+  Image image;
+  if (!image.CreateFromBits(reinterpret_cast<const unsigned char*>(rendered.const_data()), rendered.width(),
+                            rendered.height(), rendered.bytes_per_row(), 32) ||
+      !image.IncreaseBpp24())
+    return false;
+  size = {rendered.width() * 72 / resolution, rendered.height() * 72 / resolution};
+  return WriteUploadJpeg(image, file);
+}
+
+}  // namespace
+
+bool IsPdfFile(const std::wstring& path) {
+  const int file = open(WideToAnsi(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return false;
+  char head[5] = {};
+  const bool pdf = read(file, head, sizeof head) == sizeof head && std::memcmp(head, "%PDF-", 5) == 0;
+  close(file);
+  return pdf;
+}
+
+PreparedUpload PreparePdfForUpload(const std::wstring& source, const std::wstring& target, int pageLimit) {
+  SilencePoppler();
+  PreparedUpload prepared;
+  const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(WideToAnsi(source)));
+  if (!document) return prepared;
+  if (document->is_locked()) {
+    prepared.status = PrepareStatus::kEncrypted;
+    return prepared;
+  }
+  const int pages = document->pages();
+  if (pages < 1) return prepared;
+  if (pages > pageLimit) {
+    prepared.status = PrepareStatus::kTooManyPages;
+    return prepared;
+  }
+  poppler::page_renderer renderer;
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  renderer.set_image_format(poppler::image::format_argb32);
+  for (int number = 0; number < pages; ++number) {
+    const std::unique_ptr<poppler::page> page(document->create_page(number));
+    const std::wstring file = PagePath(target, number);
+    PageSize size;
+    if (!page || !RenderPage(*page, renderer, file, size)) {
+      RemovePreparedFiles(prepared);
+      std::remove(WideToAnsi(file).c_str());
+      return {};
+    }
+    prepared.files.push_back(file);
+    prepared.pageSizes.push_back(size);
+  }
+  prepared.status = PrepareStatus::kReady;
+  return prepared;
+}
