@@ -4,7 +4,6 @@
 
 bool IsCjkCharacter(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) ||  // radicals, punctuation, kana, Han
-         (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
          (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
          (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
          (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width and half-width forms
