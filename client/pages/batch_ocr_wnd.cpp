@@ -7,6 +7,7 @@
 #include "client/app/file_utils.h"
 #include "client/pages/batch_items.h"
 #include "client/pages/failure_messages.h"
+#include "client/tasks/chosen_language.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
 #include "client/ui/file_choosers.h"
@@ -187,6 +188,7 @@ void BatchOCRWnd::StartItem(BatchFileItem& item) {
 
 void BatchOCRWnd::Queue(BatchFileItem& item) {
   if (!g_convertTaskMgr) return;
+  item.language = ChosenRecognitionLanguage();
   item.taskId = g_convertTaskMgr->AddTask(item);
   if (CListContainerElementUI* row = RowOfItem(item)) SetRowMode(*row, RowWaiting);
 }
@@ -240,7 +242,8 @@ void BatchOCRWnd::ApplyNotice(ConvertState code, const ConvertStatus& status) {
         SetRowMode(*row, RowRunning);
         runningRowShown = true;
       }
-      SetRowProgress(*row, status.progress);
+      // A document's row follows its pages.
+      SetRowProgress(*row, status.pages > 1 ? status.pagesDone * 100 / status.pages : status.progress);
       break;
     case Done:
       // "打开文件" opens the file actually written, which may bear a free name.

@@ -85,10 +85,3 @@ DocumentRecognition RecognizeDocument(const RecognitionRequest& request, const s
   }
   return document;
 }
-
-RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                    const CancelFlag* cancel) {
-  RecognitionRequest request;
-  request.formatType = formatType;
-  return RecognizeDocument(request, picture, preparedPath, cancel).outcome;
-}

@@ -35,5 +35,3 @@ struct DocumentRecognition {
 // Once cancel is called off, no further page is sent and the outcome is kCancelled.
 DocumentRecognition RecognizeDocument(const RecognitionRequest& request, const std::wstring& picture,
                                       const std::wstring& preparedPath, const CancelFlag* cancel = nullptr);
-RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                    const CancelFlag* cancel = nullptr);

@@ -5,7 +5,7 @@
 namespace {
 
 std::vector<FileFilter> PictureFilters() {
-  return {{kPictureFilterName, {L"*.png", L"*.jpg", L"*.jpeg", L"*.bmp", L"*.gif", L"*.tif", L"*.tiff"}}};
+  return {{kPictureFilterName, {L"*.png", L"*.jpg", L"*.jpeg", L"*.bmp", L"*.gif", L"*.tif", L"*.tiff", L"*.pdf"}}};
 }
 
 }  // namespace
