@@ -27,16 +27,34 @@ void SilencePoppler() {
   std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
-// The resolution at which a page of that many points holds no more pixels than the service takes.
-double RenderResolution(const poppler::rectf& box) {
+// The resolution at which a page of that many points holds no more than maxPixels (a pixel short,
+// for the rounding of its sides).
+double RenderResolution(const poppler::rectf& box, long long maxPixels) {
   const double inches = (box.width() / 72) * (box.height() / 72);
   if (inches <= 0) return kPdfRenderPixelsPerInch;
-  return std::min(kPdfRenderPixelsPerInch, std::floor(std::sqrt(kUploadMaxPixels / inches)));
+  return std::min(kPdfRenderPixelsPerInch, std::floor(std::sqrt(maxPixels / inches)) - 1);
+}
+
+void SetUp(poppler::page_renderer& renderer) {
+  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  renderer.set_image_format(poppler::image::format_argb32);
+}
+
+// The document, or why it cannot be read.
+std::unique_ptr<poppler::document> OpenDocument(const std::wstring& path, PrepareStatus& status) {
+  SilencePoppler();
+  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(WideToAnsi(path)));
+  status = !document || document->pages() < 1 ? PrepareStatus::kDamaged
+           : document->is_locked()            ? PrepareStatus::kEncrypted
+                                              : PrepareStatus::kReady;
+  if (status != PrepareStatus::kReady) document.reset();
+  return document;
 }
 
 bool RenderPage(const poppler::page& page, const poppler::page_renderer& renderer, const std::wstring& file,
                 PageSize& size) {
-  const double resolution = RenderResolution(page.page_rect());
+  const double resolution = RenderResolution(page.page_rect(), kUploadMaxPixels);
   if (resolution < 1) return false;
   poppler::image rendered = renderer.render_page(&page, resolution, resolution);
   if (!rendered.is_valid() || rendered.format() != poppler::image::format_argb32) return false;
@@ -61,24 +79,17 @@ bool IsPdfFile(const std::wstring& path) {
 }
 
 PreparedUpload PreparePdfForUpload(const std::wstring& source, const std::wstring& target, int pageLimit) {
-  SilencePoppler();
   PreparedUpload prepared;
-  const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(WideToAnsi(source)));
+  const std::unique_ptr<poppler::document> document = OpenDocument(source, prepared.status);
   if (!document) return prepared;
-  if (document->is_locked()) {
-    prepared.status = PrepareStatus::kEncrypted;
-    return prepared;
-  }
+  prepared.status = PrepareStatus::kDamaged;
   const int pages = document->pages();
-  if (pages < 1) return prepared;
   if (pages > pageLimit) {
     prepared.status = PrepareStatus::kTooManyPages;
     return prepared;
   }
   poppler::page_renderer renderer;
-  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-  renderer.set_image_format(poppler::image::format_argb32);
+  SetUp(renderer);
   for (int number = 0; number < pages; ++number) {
     const std::unique_ptr<poppler::page> page(document->create_page(number));
     const std::wstring file = PagePath(target, number);
@@ -93,4 +104,34 @@ PreparedUpload PreparePdfForUpload(const std::wstring& source, const std::wstrin
   }
   prepared.status = PrepareStatus::kReady;
   return prepared;
+}
+
+PdfPageView RenderPdfPageForView(const std::wstring& path, int number, long long maxPixels) {
+  PdfPageView view;
+  const std::unique_ptr<poppler::document> document = OpenDocument(path, view.status);
+  if (!document) return view;
+  view.status = PrepareStatus::kDamaged;
+  view.pages = document->pages();
+  const std::unique_ptr<poppler::page> page(number >= 0 && number < view.pages ? document->create_page(number) : nullptr);
+  if (!page) return view;
+  const double resolution = RenderResolution(page->page_rect(), maxPixels);
+  poppler::page_renderer renderer;
+  SetUp(renderer);
+  poppler::image rendered = renderer.render_page(page.get(), resolution, resolution);
+  if (!rendered.is_valid() || rendered.format() != poppler::image::format_argb32) return view;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rendered.width(), rendered.height());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return view;
+  }
+  // Both hold 32-bit native-endian pixels with the alpha byte on top; the paper is opaque.
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < rendered.height(); ++y)
+    std::memcpy(data + static_cast<std::size_t>(y) * stride, rendered.const_data() + y * rendered.bytes_per_row(),
+                static_cast<std::size_t>(rendered.width()) * 4);
+  cairo_surface_mark_dirty(surface);
+  view.surface = surface;
+  view.status = PrepareStatus::kReady;
+  return view;
 }

@@ -18,3 +18,12 @@ bool IsPdfFile(const std::wstring& path);
 // size is the document's own. kEncrypted for a document that needs a password, kTooManyPages
 // for one of more than pageLimit pages, kDamaged for one poppler cannot read.
 PreparedUpload PreparePdfForUpload(const std::wstring& source, const std::wstring& target, int pageLimit);
+
+struct PdfPageView {
+  PrepareStatus status = PrepareStatus::kDamaged;
+  cairo_surface_t* surface = nullptr;  // the caller's; RGB24, at most maxPixels
+  int pages = 0;
+};
+
+// Page number (from 0) of the document rendered to be shown, scaled to at most maxPixels.
+PdfPageView RenderPdfPageForView(const std::wstring& path, int number, long long maxPixels);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "client/imaging/pdf_pages.h"
 #include "client/imaging/upload_limits.h"
 #include "kit/image/image.h"
 #include "kit/win/encoding.h"
@@ -78,6 +79,17 @@ ViewPicture DecodeForView(const std::wstring& path) {
   ViewPicture picture;
   const std::string file = WideToAnsi(path);
   if (file.empty()) return picture;
+  if (IsPdfFile(path)) {
+    // A document is shown by its first page; it is recognised whole.
+    PdfPageView page = RenderPdfPageForView(path, 0, kViewDecode.maxPixels);
+    picture.surface.reset(page.surface);
+    if (page.surface) {
+      picture.status = DecodeStatus::kOk;
+      picture.width = cairo_image_surface_get_width(page.surface);
+      picture.height = cairo_image_surface_get_height(page.surface);
+    }
+    return picture;
+  }
   const FREE_IMAGE_FORMAT format = DetectImageFormat(file);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return picture;
   picture.kind = format == FIF_ICO ? kPictureIco : format == FIF_PNG ? kPicturePng : kPicturePlain;
