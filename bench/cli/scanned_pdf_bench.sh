@@ -39,8 +39,12 @@ seconds() { date +%s.%N; }
 start=$(seconds)
 PELORN_SETTINGS="$work/data/PelornOCR.ini" XDG_DATA_HOME="$work/xdg" "${cores[@]}" \
   "$build/bin/pelornocr" recognize --credentials "$work/data/cloud-account.json" --jobs 2 \
-  --out "$work/out" "$work/scanned.pdf" >/dev/null 2>&1
+  --out "$work/out" "$work/scanned.pdf" >"$work/lines" 2>/dev/null || true
 ours=$(echo "$(seconds) - $start" | bc)
+if ! grep -q $'\tdone\t' "$work/lines"; then
+  echo "the document was not recognised: $(cat "$work/lines")" >&2
+  exit 1
+fi
 
 reference_page() {
   pdftoppm -r 300 -f "$1" -l "$1" -singlefile -png "$2/scanned.pdf" "$2/ref-$1"
