@@ -114,7 +114,8 @@ PdfPageView RenderPdfPageForView(const std::wstring& path, int number, long long
   view.pages = document->pages();
   const std::unique_ptr<poppler::page> page(number >= 0 && number < view.pages ? document->create_page(number) : nullptr);
   if (!page) return view;
-  const double resolution = RenderResolution(page->page_rect(), maxPixels);
+  // At a screen's resolution: the page is seen at the size it would have on paper.
+  const double resolution = std::min(kPdfViewPixelsPerInch, RenderResolution(page->page_rect(), maxPixels));
   poppler::page_renderer renderer;
   SetUp(renderer);
   poppler::image rendered = renderer.render_page(page.get(), resolution, resolution);

@@ -7,6 +7,8 @@
 // Pages are rendered at this resolution; print-size text is then as tall as the recogniser
 // reads best.
 inline constexpr double kPdfRenderPixelsPerInch = 300;
+// Pages are shown at this resolution.
+inline constexpr double kPdfViewPixelsPerInch = 96;
 // The pages of one document recognised when nothing else is set.
 inline constexpr int kDefaultPdfPageLimit = 200;
 

@@ -75,18 +75,19 @@ cairo_surface_t* MakePictureSurface(Image& image, bool withAlpha) {
 
 }  // namespace
 
-ViewPicture DecodeForView(const std::wstring& path) {
+ViewPicture DecodeForView(const std::wstring& path, int page) {
   ViewPicture picture;
   const std::string file = WideToAnsi(path);
   if (file.empty()) return picture;
   if (IsPdfFile(path)) {
-    // A document is shown by its first page; it is recognised whole.
-    PdfPageView page = RenderPdfPageForView(path, 0, kViewDecode.maxPixels);
-    picture.surface.reset(page.surface);
-    if (page.surface) {
+    // A document is shown a page at a time; it is recognised whole.
+    PdfPageView shown = RenderPdfPageForView(path, page, kViewDecode.maxPixels);
+    picture.surface.reset(shown.surface);
+    picture.pages = shown.pages;
+    if (shown.surface) {
       picture.status = DecodeStatus::kOk;
-      picture.width = cairo_image_surface_get_width(page.surface);
-      picture.height = cairo_image_surface_get_height(page.surface);
+      picture.width = cairo_image_surface_get_width(shown.surface);
+      picture.height = cairo_image_surface_get_height(shown.surface);
     }
     return picture;
   }

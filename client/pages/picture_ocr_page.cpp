@@ -201,7 +201,7 @@ void PictureOcrPage::CancelRecognition() {
   NotifyState(1);
 }
 
-ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
+ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path, int page) {
   struct Decoding {
     std::atomic<bool> done{false};
     ViewPicture picture;
@@ -215,8 +215,8 @@ ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
   SetEnabled(m_emptyControl, false);
   SetFloatButtonsEnabled(false);
   ++g_pageRecognitionsRunning;
-  std::thread([decoding, path] {
-    decoding->picture = DecodeForView(path);
+  std::thread([decoding, path, page] {
+    decoding->picture = DecodeForView(path, page);
     decoding->done = true;
     --g_pageRecognitionsRunning;
   }).detach();

@@ -36,14 +36,52 @@ SingleOCRWnd::~SingleOCRWnd() {
   if (g_singleOcrWnd == this) g_singleOcrWnd = nullptr;
 }
 
+void SingleOCRWnd::InitWindow() {
+  PictureOcrPage::InitWindow();
+  m_prevPageBtn = m_PaintManager.FindControl<CButtonUI>(L"prevpagebtn");
+  m_nextPageBtn = m_PaintManager.FindControl<CButtonUI>(L"nextpagebtn");
+  m_pageCount = m_PaintManager.FindControl<CLabelUI>(L"pagecount");
+  ShowPageControls();
+}
+
 void SingleOCRWnd::OnClick(TNotifyUI& msg) {
-  if (msg.pSender->GetName() == L"singleselectpicbtn") OpenPicture(ChoosePictureFile(m_hWnd));
+  const std::wstring& name = msg.pSender->GetName();
+  if (name == L"singleselectpicbtn") OpenPicture(ChoosePictureFile(m_hWnd));
+  else if (name == L"prevpagebtn") TurnTo(m_page - 1);
+  else if (name == L"nextpagebtn") TurnTo(m_page + 1);
   else PictureOcrPage::OnClick(msg);
+}
+
+void SingleOCRWnd::TurnTo(int page) {
+  if (page < 0 || page >= m_pages || IsLoading() || g_singlePicturePath.empty()) return;
+  ViewPicture picture = DecodeWhileBusy(g_singlePicturePath, page);
+  if (picture.status != DecodeStatus::kOk) {
+    ShowDamagedFileMessage(m_hWnd);
+    return;
+  }
+  m_view->SetPicture(std::move(picture));
+  m_page = page;
+  ShowPageControls();
+}
+
+void SingleOCRWnd::ShowPageControls() {
+  const bool document = m_pages > 1 && !g_singlePicturePath.empty();
+  for (CControlUI* control : {static_cast<CControlUI*>(m_prevPageBtn), static_cast<CControlUI*>(m_nextPageBtn),
+                              static_cast<CControlUI*>(m_pageCount)})
+    if (control) control->SetVisible(document);
+  if (m_prevPageBtn) m_prevPageBtn->SetEnabled(m_page > 0);
+  if (m_nextPageBtn) m_nextPageBtn->SetEnabled(m_page + 1 < m_pages);
+  if (m_pageCount) m_pageCount->SetText(std::to_wstring(m_page + 1) + L"/" + std::to_wstring(m_pages));
 }
 
 void SingleOCRWnd::OnUpload() { OpenPicture(ChoosePictureFile(m_hWnd)); }
 
-void SingleOCRWnd::ForgetPicture() { g_singlePicturePath.clear(); }
+void SingleOCRWnd::ForgetPicture() {
+  g_singlePicturePath.clear();
+  m_page = 0;
+  m_pages = 1;
+  ShowPageControls();
+}
 
 std::wstring& SingleOCRWnd::ResultPath() { return g_singleResultPath; }
 
@@ -70,8 +108,11 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
     return;
   }
   const bool animated = picture.animated;
+  m_page = 0;
+  m_pages = picture.pages;
   m_view->SetPicture(std::move(picture));
   g_singlePicturePath = path;
+  ShowPageControls();
   g_singlePictureFolder = path.substr(0, path.find_last_of(L'/') + 1);
   ShowLoadedPicture();
   if (animated) ShowFirstFrameMessage(m_hWnd);
