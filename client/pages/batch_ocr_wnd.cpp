@@ -90,6 +90,10 @@ void BatchOCRWnd::OnClick(TNotifyUI& msg) {
     std::wstring folder;
     std::vector<std::wstring> paths;
     if (ChooseFolder(m_hWnd, folder)) AddFolder(folder);
+  } else if (name == L"txtresultradio") {
+    m_resultKind = ResultKind::kText;
+  } else if (name == L"pdfresultradio") {
+    m_resultKind = ResultKind::kPdf;
   } else if (name == L"clearlistbtn") {
     if (g_convertTaskMgr && g_convertTaskMgr->PendingCount() != 0) ShowTaskRunningMessage(m_mainWnd);
     else ClearList();
@@ -189,6 +193,7 @@ void BatchOCRWnd::StartItem(BatchFileItem& item) {
 void BatchOCRWnd::Queue(BatchFileItem& item) {
   if (!g_convertTaskMgr) return;
   item.language = ChosenRecognitionLanguage();
+  item.resultKind = m_resultKind;
   item.taskId = g_convertTaskMgr->AddTask(item);
   if (CListContainerElementUI* row = RowOfItem(item)) SetRowMode(*row, RowWaiting);
 }

@@ -69,6 +69,8 @@ class BatchOCRWnd : public WindowImplBase {
   CButtonUI* m_selectPicBtn = nullptr;
   CListUI* m_list = nullptr;
   int m_serviceFailures = 0;
+  // What the rows queued next leave: their text, or a searchable PDF.
+  ResultKind m_resultKind = ResultKind::kText;
   int m_untried = 0;
   FailureReason m_serviceGone = FailureReason::kNone;
 };
