@@ -45,9 +45,11 @@ void SetUp(poppler::page_renderer& renderer) {
 std::unique_ptr<poppler::document> OpenDocument(const std::wstring& path, PrepareStatus& status) {
   SilencePoppler();
   std::unique_ptr<poppler::document> document(poppler::document::load_from_file(WideToAnsi(path)));
-  status = !document || document->pages() < 1 ? PrepareStatus::kDamaged
-           : document->is_locked()            ? PrepareStatus::kEncrypted
-                                              : PrepareStatus::kReady;
+  // A locked document has no catalogue to count pages in: poppler crashes when asked.
+  status = !document                ? PrepareStatus::kDamaged
+           : document->is_locked()  ? PrepareStatus::kEncrypted
+           : document->pages() < 1  ? PrepareStatus::kDamaged
+                                    : PrepareStatus::kReady;
   if (status != PrepareStatus::kReady) document.reset();
   return document;
 }
