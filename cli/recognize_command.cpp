@@ -117,7 +117,10 @@ class BatchWatch {
     Watched& watched = found->second;
     BatchFileItem& item = *watched.item;
     if (notice.code == ConvertState::kRunning) {
-      m_progress.Show(WideToAnsi(item.fullPath), notice.status->progress);
+      std::string shown = WideToAnsi(item.fullPath);
+      if (notice.status->pages > 1)
+        shown += " page " + std::to_string(notice.status->pagesDone) + "/" + std::to_string(notice.status->pages);
+      m_progress.Show(shown, notice.status->progress);
       return;
     }
     if (notice.code != ConvertState::kDone && notice.code != ConvertState::kFailed) return;
@@ -222,6 +225,7 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
 
   std::list<BatchFileItem> items;
   ResultNames results;
+  for (const Picture& picture : pictures) results.Keep(picture.path);
   bool allDone = true;
   {
     ConvertTaskMgr manager(options.jobs);
@@ -233,8 +237,11 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
       item.id = NextBatchItemId();
       item.fileName = FileNameOf(picture.path);
       item.fullPath = picture.path;
+      item.resultKind = options.resultKind;
+      item.language = options.language;
+      item.pageLimit = options.pageLimit;
       const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(picture.path);
-      watch.Queue(item, picture.line, results.Claim(folder, item.fileName));
+      watch.Queue(item, picture.line, results.Claim(folder, item.fileName, ResultExtension(options.resultKind)));
     }
     watch.WaitForAll();
     allDone = watch.AllDone();

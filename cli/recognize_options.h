@@ -3,19 +3,26 @@
 #include <string>
 #include <vector>
 
+#include "client/tasks/result_kind.h"
+
 inline constexpr char kRecognizeUsage[] =
-    "usage: pelornocr recognize [--layout lines|run] [--out DIR] [--jobs N] [--credentials FILE] "
-    "PATH...";
+    "usage: pelornocr recognize [--layout lines|run] [--format txt|json|pdf] [--language TAG] "
+    "[--page-limit N] [--out DIR] [--jobs N] [--credentials FILE] PATH...";
 
 inline constexpr char kRecognizeHelp[] =
     "Recognises the text in pictures through the recognition service the settings name.\n"
     "\n"
     "  --layout lines|run  one result line per recognised line (default), or lines run together\n"
-    "  --out DIR           write each PICTURE.txt into DIR instead of beside its picture\n"
+    "  --format txt|json|pdf  the text (default), the text with each line's box and confidence,\n"
+    "                      or a searchable PDF of the pages: NAME.txt, NAME.json or NAME.pdf\n"
+    "  --language TAG      the language of the text: auto (Chinese and English, the default),\n"
+    "                      zh-Hans, zh-Hant, ja, ko, en, fr, de, es\n"
+    "  --page-limit N      a PDF of more pages fails (default 200)\n"
+    "  --out DIR           write each result into DIR instead of beside its picture\n"
     "  --jobs N            recognitions in flight (default: the number of cores, at most 64)\n"
     "  --credentials FILE  the cloud account to recognise with (needed; a JSON object with\n"
     "                      hwusername, hwpassword, hwdomainname and hwregion)\n"
-    "  PATH                a picture, or a folder whose pictures are all recognised\n"
+    "  PATH                a picture or PDF, or a folder whose pictures and PDFs are all recognised\n"
     "\n"
     "Prints one line per picture in input order: PATH<TAB>done<TAB>RESULT or\n"
     "PATH<TAB>failed: REASON<TAB>-. Exit status: 0 all recognised, 1 some not, 2 usage,\n"
@@ -24,9 +31,14 @@ inline constexpr char kRecognizeHelp[] =
 
 // More recognitions in flight than this only queue up at the service.
 inline constexpr int kMaxJobs = 64;
+// The most pages --page-limit lets one document have.
+inline constexpr int kMaxPageLimit = 100000;
 
 struct RecognizeOptions {
   int formatType = 0;  // lines: one block per line; run: blocks run together
+  ResultKind resultKind = ResultKind::kText;
+  std::string language = "auto";
+  int pageLimit = kDefaultPdfPageLimit;
   std::string outFolder;
   std::string credentialsFile;
   int jobs = 0;  // recognitions in flight; the number of cores when not given

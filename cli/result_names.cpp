@@ -11,8 +11,9 @@ bool ResultNames::Take(const std::wstring& path) {
   return m_taken.insert(key.lexically_normal().string()).second;
 }
 
-ResultNames::Choice ResultNames::Claim(const std::wstring& folder, const std::wstring& fileName) {
+ResultNames::Choice ResultNames::Claim(const std::wstring& folder, const std::wstring& fileName,
+                                       const std::wstring& extension) {
   int n = 0;
-  while (!Take(ResultNameCandidate(folder, fileName, n))) ++n;
-  return {ResultNameCandidate(folder, fileName, n), n > 0};
+  while (!Take(ResultNameCandidate(folder, fileName, n, extension))) ++n;
+  return {ResultNameCandidate(folder, fileName, n, extension), n > 0};
 }

@@ -10,8 +10,10 @@ class ResultNames {
     bool renamed = false;  // the usual name was taken by another picture of the run
   };
 
+  // Keeps a name from ever being claimed: an input of the run is never a result.
+  void Keep(const std::wstring& path) { Take(path); }
   // The first name of ResultNameCandidate's order that no other picture of the run took.
-  Choice Claim(const std::wstring& folder, const std::wstring& fileName);
+  Choice Claim(const std::wstring& folder, const std::wstring& fileName, const std::wstring& extension);
 
  private:
   bool Take(const std::wstring& path);

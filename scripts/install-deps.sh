@@ -8,6 +8,10 @@ packages=(
   libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libopencv-imgproc-dev libpolyclipping-dev
+  tesseract-ocr-chi-tra tesseract-ocr-chi-tra-vert tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-kor
+  tesseract-ocr-kor-vert tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-spa tesseract-ocr-ita
+  tesseract-ocr-por
+  libpoppler-cpp-dev poppler-utils qpdf img2pdf groff manpages-ja
   libpq-dev postgresql haproxy
   libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcairo2-dev libpango1.0-dev libayatana-appindicator3-dev
   librsvg2-dev librsvg2-bin libx11-dev libxext-dev libxrandr-dev libxtst-dev fonts-noto-cjk

@@ -10,18 +10,20 @@
 #include "services/json_reply.h"
 #include "services/picture_fetch.h"
 #include "services/picture_size.h"
+#include "services/recognition/language_choice.h"
 #include "services/recognition_job.h"
 
 namespace {
 
 // The picture bytes of the request, or nothing after an error answer was set.
 std::optional<std::string> TakePicture(const ServerContext& context, const std::string& body,
-                                       httplib::Response& res) {
+                                       httplib::Response& res, std::string& language) {
   Json::Value root;
   if (!ParseJsonObject(body, root)) {
     ReplyError(res, 400, kErrorBody, "The request body is not a JSON object.");
     return std::nullopt;
   }
+  if (const Json::Value* tag = StringAt(root, {"language"})) language = tag->asString();
   if (const Json::Value* image = StringAt(root, {"image"})) {
     std::string text = image->asString();
     if (text.size() > kMaxPictureBytes) {
@@ -88,7 +90,8 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
                "missing, invalid or expired.");
     return;
   }
-  std::optional<std::string> picture = TakePicture(context, req.body, res);
+  std::string language;
+  std::optional<std::string> picture = TakePicture(context, req.body, res, language);
   if (!picture) return;
   std::optional<long long> pixels = DeclaredPixels(*picture);
   if (!pixels || *pixels <= 0) {
@@ -113,7 +116,7 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
   }
   // The deadline counts from here: the time spent waiting in the queue is bounded by its length.
   RecognitionResult result = RecognizeInReadingOrder(
-      *context.engine, std::make_shared<const std::string>(std::move(*picture)),
+      EngineForLanguage(*context.engine, language), std::make_shared<const std::string>(std::move(*picture)),
       *pixels > kLargePicturePixels, std::chrono::steady_clock::now() + context.recognitionTimeout);
   switch (result.status) {
     case PictureStatus::kRecognised:

@@ -9,27 +9,27 @@
 
 namespace {
 
-std::unique_ptr<tesseract::TessBaseAPI> LoadEngine() {
+std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(const std::string& languages, tesseract::PageSegMode layout) {
   auto engine = std::make_unique<tesseract::TessBaseAPI>();
   // Without this Tesseract writes a line to standard error for every picture.
   engine->SetVariable("debug_file", "/dev/null");
-  if (engine->Init(nullptr, kOcrLanguages, tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
-  engine->SetPageSegMode(tesseract::PSM_AUTO);
+  if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+  engine->SetPageSegMode(layout);
   return engine;
 }
 
-std::vector<std::unique_ptr<tesseract::TessBaseAPI>> LoadEngines(std::size_t count) {
+std::vector<std::unique_ptr<tesseract::TessBaseAPI>> LoadEngines(std::size_t count, const std::string& languages,
+                                                                 tesseract::PageSegMode layout) {
   std::vector<std::unique_ptr<tesseract::TessBaseAPI>> engines(count);
   {
     std::vector<std::jthread> loaders;
     for (std::size_t i = 0; i < count; ++i) {
-      loaders.emplace_back([&engines, i] { engines[i] = LoadEngine(); });
+      loaders.emplace_back([&engines, &languages, layout, i] { engines[i] = LoadEngine(languages, layout); });
     }
   }
   for (const auto& engine : engines) {
     if (!engine) {
-      throw std::runtime_error(std::string("cannot load the Tesseract languages ") +
-                               kOcrLanguages);
+      throw std::runtime_error("cannot load the Tesseract languages " + languages);
     }
   }
   return engines;
@@ -37,7 +37,8 @@ std::vector<std::unique_ptr<tesseract::TessBaseAPI>> LoadEngines(std::size_t cou
 
 }  // namespace
 
-TesseractEngine::TesseractEngine(std::size_t count) : m_pool(LoadEngines(count)) {}
+TesseractEngine::TesseractEngine(std::size_t count, const std::string& languages, tesseract::PageSegMode layout)
+    : m_pool(LoadEngines(count, languages, layout)) {}
 
 RecognitionResult TesseractEngine::Recognize(std::shared_ptr<const std::string> picture,
                                              bool large,

@@ -1,5 +1,6 @@
 #pragma once
-// Tesseract (chi_sim+eng) through its C++ API, with warm engines, one per core.
+// Tesseract (chi_sim+eng unless told other languages) through its C++ API, with warm engines, one
+// per core.
 #include <tesseract/baseapi.h>
 
 #include "services/engine_pool.h"
@@ -10,7 +11,8 @@ inline constexpr char kOcrLanguages[] = "chi_sim+eng";
 class TesseractEngine : public RecognitionEngine {
  public:
   // Loads count engines in parallel. Throws std::runtime_error when one fails.
-  explicit TesseractEngine(std::size_t count);
+  explicit TesseractEngine(std::size_t count, const std::string& languages = kOcrLanguages,
+                           tesseract::PageSegMode layout = tesseract::PSM_AUTO);
 
   std::string Name() const override { return "Tesseract"; }
   std::size_t PicturesAtOnce() const override { return m_pool.size(); }

@@ -58,7 +58,8 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
     const double confidence = it->Confidence(tesseract::RIL_WORD) / 100.0;
     if (pieceWords > 0 && left - result.lines.back().box[1][0] < lineHeight) {
       TextLine& piece = result.lines.back();
-      piece.words += std::string(" ") + text.get();
+      // Korean words are read a syllable group at a time; only Tesseract's own blanks part them.
+      piece.words += std::string(it->BlanksBeforeWord() > 0 ? " " : "") + text.get();
       piece.box = {{{piece.box[0][0], std::min(piece.box[0][1], top)},
                     {right, std::min(piece.box[0][1], top)},
                     {right, std::max(piece.box[2][1], bottom)},

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::wstring_view, 7> kPictureExtensions = {
-    L".png", L".jpg", L".jpeg", L".bmp", L".gif", L".tif", L".tiff"};
+constexpr std::array<std::wstring_view, 8> kPictureExtensions = {
+    L".png", L".jpg", L".jpeg", L".bmp", L".gif", L".tif", L".tiff", L".pdf"};
 
 // A scan of a whole disk stops counting here.
 constexpr std::size_t kMostPicturesCounted = 1'000'000;

@@ -12,17 +12,6 @@ struct UserChoices {
   CloseAction closeAction = CloseAction::kToTray;
 };
 
-// The languages the settings window offers, by BCP 47 tag, each named in its own language.
-struct RecognitionLanguage {
-  const wchar_t* tag;
-  const wchar_t* name;
-};
-inline constexpr RecognitionLanguage kRecognitionLanguages[] = {
-    {L"auto", L"自动"},       {L"zh-Hans", L"简体中文"}, {L"zh-Hant", L"繁體中文"}, {L"ja", L"日本語"},
-    {L"ko", L"한국어"},       {L"en", L"English"},      {L"fr", L"Français"},   {L"de", L"Deutsch"},
-    {L"es", L"Español"},     {L"it", L"Italiano"},     {L"pt", L"Português"},
-};
-
 // The choices in the file; each missing or unreadable value keeps its default.
 UserChoices ReadUserChoices(const std::wstring& configPath);
 // Writes every choice, keeping the file's other lines. False when the file cannot be written or a

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "client/imaging/pdf_pages.h"
 #include "client/imaging/upload_limits.h"
 #include "kit/image/image.h"
 #include "kit/win/encoding.h"
@@ -74,10 +75,22 @@ cairo_surface_t* MakePictureSurface(Image& image, bool withAlpha) {
 
 }  // namespace
 
-ViewPicture DecodeForView(const std::wstring& path) {
+ViewPicture DecodeForView(const std::wstring& path, int page) {
   ViewPicture picture;
   const std::string file = WideToAnsi(path);
   if (file.empty()) return picture;
+  if (IsPdfFile(path)) {
+    // A document is shown a page at a time; it is recognised whole.
+    PdfPageView shown = RenderPdfPageForView(path, page, kViewDecode.maxPixels);
+    picture.surface.reset(shown.surface);
+    picture.pages = shown.pages;
+    if (shown.surface) {
+      picture.status = DecodeStatus::kOk;
+      picture.width = cairo_image_surface_get_width(shown.surface);
+      picture.height = cairo_image_surface_get_height(shown.surface);
+    }
+    return picture;
+  }
   const FREE_IMAGE_FORMAT format = DetectImageFormat(file);
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return picture;
   picture.kind = format == FIF_ICO ? kPictureIco : format == FIF_PNG ? kPicturePng : kPicturePlain;

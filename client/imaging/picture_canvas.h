@@ -49,10 +49,11 @@ struct ViewPicture {
   int height = 0;
   PictureKind kind = kPicturePlain;
   bool animated = false;  // a GIF of several frames, shown by its first
+  int pages = 1;          // a PDF's pages, of which one is shown
 };
 
-// Decodes on any thread.
-ViewPicture DecodeForView(const std::wstring& path);
+// Decodes on any thread; of a PDF, the page numbered from 0.
+ViewPicture DecodeForView(const std::wstring& path, int page = 0);
 
 inline constexpr double kMinZoom = 0.05;
 inline constexpr double kMaxZoom = 10.0;

@@ -97,14 +97,6 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   return out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush();
 }
 
-std::wstring PagePath(const std::wstring& target, int page) {
-  if (page == 0) return target;
-  const std::size_t slash = target.rfind(L'/');
-  std::size_t dot = target.rfind(L'.');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) dot = target.size();
-  return target.substr(0, dot) + L"-" + std::to_wstring(page + 1) + target.substr(dot);
-}
-
 // A JPEG file the service takes as it is.
 bool FitsAsItIs(const std::string& path) {
   const std::optional<JpegHeader> header = ReadJpegHeader(path);
@@ -115,7 +107,25 @@ bool FitsAsItIs(const std::string& path) {
   return !error && Fits(size);
 }
 
+PageSize PictureSizeOnPage(const Image& image) {
+  return {image.Width() * 72 / kPicturePixelsPerInch, image.Height() * 72 / kPicturePixelsPerInch};
+}
+
 }  // namespace
+
+bool WriteUploadJpeg(Image& image, const std::wstring& file) {
+  std::string bytes;
+  return (image.IsGrayScale() ? image.ConvertToGray8() : image.IncreaseBpp24()) && EncodeToFit(image, bytes) &&
+         WriteBytes(file, bytes);
+}
+
+std::wstring PagePath(const std::wstring& target, int page) {
+  if (page == 0) return target;
+  const std::size_t slash = target.rfind(L'/');
+  std::size_t dot = target.rfind(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) dot = target.size();
+  return target.substr(0, dot) + L"-" + std::to_wstring(page + 1) + target.substr(dot);
+}
 
 std::wstring GetPictureSizeText(const std::wstring& path) {
   if (path.empty()) return {};
@@ -136,6 +146,8 @@ PreparedUpload PrepareForUpload(const std::wstring& source, const std::wstring& 
     if (error) return prepared;
     prepared.status = PrepareStatus::kReady;
     prepared.files.push_back(target);
+    const std::optional<JpegHeader> header = ReadJpegHeader(path);
+    prepared.pageSizes.push_back({header->width * 72 / kPicturePixelsPerInch, header->height * 72 / kPicturePixelsPerInch});
     return prepared;
   }
   for (int page = 0;; ++page) {
@@ -146,14 +158,14 @@ PreparedUpload PrepareForUpload(const std::wstring& source, const std::wstring& 
     }
     prepared.firstFrameOnly = decoded.animated;
     Image& image = decoded.image;
-    std::string bytes;
     const std::wstring file = PagePath(target, page);
-    if (!(image.IsGrayScale() ? image.ConvertToGray8() : image.IncreaseBpp24()) || !EncodeToFit(image, bytes) ||
-        !WriteBytes(file, bytes)) {
+    const PageSize size = PictureSizeOnPage(image);
+    if (!WriteUploadJpeg(image, file)) {
       prepared.status = PrepareStatus::kDamaged;
       break;
     }
     prepared.files.push_back(file);
+    prepared.pageSizes.push_back(size);
     if (page + 1 >= decoded.pages) {
       prepared.status = PrepareStatus::kReady;
       return prepared;

@@ -6,6 +6,8 @@ const char* FailureReasonText(FailureReason reason) {
     case FailureReason::kDamaged: return "damaged";
     case FailureReason::kUnreadable: return "unreadable";
     case FailureReason::kTooLarge: return "too large";
+    case FailureReason::kEncrypted: return "encrypted PDF (needs a password)";
+    case FailureReason::kTooManyPages: return "more pages than the page limit";
     case FailureReason::kUnreachable: return "service unreachable";
     case FailureReason::kCredentialsRefused: return "service refused the credentials";
     case FailureReason::kTlsUntrusted: return "TLS not trusted";

@@ -5,6 +5,8 @@ enum class FailureReason {
   kDamaged,             // not decodable as a picture
   kUnreadable,          // cannot be opened
   kTooLarge,            // the service takes pictures up to 10 MB
+  kEncrypted,           // a PDF that opens only with a password
+  kTooManyPages,        // a PDF of more pages than the page limit
   kUnreachable,         // no connection to the service
   kCredentialsRefused,  // the identity service refused the cloud account
   kTlsUntrusted,        // the service's certificate is not trusted

@@ -244,8 +244,8 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       Diag(std::string("curl_easy_perform() failed:") + curl_easy_strerror(code));
       wrapper = "{\"status\":" + std::to_string(status) + ",\"message\":\"ocr request failed\"}";
     } else {
-      wrapper = "{\"status\":" + std::to_string(status) + ",\"response body\":" +
-                std::string(answer->data, answer->size) + "}";
+      reply.body.assign(answer->data, answer->size);
+      wrapper = "{\"status\":" + std::to_string(status) + ",\"response body\":" + reply.body + "}";
     }
   } catch (const std::exception& e) {
     Diag(std::string("curl exception ") + e.what() + ".");
@@ -282,9 +282,10 @@ std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {
 }
 
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
-                                        const CancelFlag* cancel) {
-  const OcrReply reply =
-      g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value(), cancel);
+                                        const CancelFlag* cancel, const std::string& language) {
+  Json::Value options(Json::objectValue);
+  if (!language.empty() && language != "auto") options["language"] = language;
+  const OcrReply reply = g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, options, cancel);
   RecognitionOutcome outcome;
   if (reply.code != CURLE_OK)
     outcome.failure = TransferFailure(reply.code);
@@ -299,6 +300,7 @@ RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imag
   else if (outcome.text.empty())
     outcome.failure = FailureReason::kNoText;
   if (outcome.failure != FailureReason::kNone) outcome.text.clear();
+  else outcome.lines = ParseOcrLines(reply.body);
   if (outcome.failure == FailureReason::kServiceBusy) outcome.retryAfter = reply.retryAfter;
   return outcome;
 }
@@ -363,6 +365,35 @@ bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& o
   } catch (const Json::Exception&) {
     return false;
   }
+}
+
+std::vector<RecognizedLine> ParseOcrLines(const std::string& body) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::vector<RecognizedLine> lines;
+  if (!reader->parse(body.data(), body.data() + body.size(), &root, nullptr) || !root.isObject()) return lines;
+  const Json::Value& result = root["result"];
+  const Json::Value& list = result.isObject() ? result["words_block_list"] : Json::Value::nullSingleton();
+  if (!list.isArray()) return lines;
+  for (const Json::Value& block : list) {
+    if (!block.isObject() || !block["words"].isString()) continue;
+    RecognizedLine& line = lines.emplace_back();
+    line.text = block["words"].asString();
+    line.box = {};
+    if (block["confidence"].isNumeric()) line.confidence = std::clamp(block["confidence"].asDouble(), 0.0, 1.0);
+    const Json::Value& location = block["location"];
+    if (!location.isArray() || location.size() != 4) continue;
+    for (Json::ArrayIndex corner = 0; corner < 4; ++corner) {
+      const Json::Value& point = location[corner];
+      if (!point.isArray() || point.size() != 2 || !point[0].isNumeric() || !point[1].isNumeric()) {
+        line.box = {};
+        break;
+      }
+      line.box[corner] = {point[0].asDouble(), point[1].asDouble()};
+    }
+  }
+  return lines;
 }
 
 std::string Base64EncodeLines(const std::string& bytes) {

@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 #include <json/json.h>
 
+#include <array>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "client/net/failure_reason.h"
 
@@ -20,6 +22,7 @@ inline constexpr char kGeneralTextUri[] = "/v1.0/ocr/general-text";
 // status (0 when no answer arrived) and the answer's Retry-After (0 without one).
 struct OcrReply {
   std::string wrapper;
+  std::string body;  // the answer's body as it came (UTF-8)
   CURLcode code = CURLE_OK;
   long status = 0;
   std::chrono::seconds retryAfter{0};
@@ -76,19 +79,31 @@ void OcrSignInInBackground(const std::wstring& userName, const std::wstring& pas
 // The recognised text of a picture file (narrow text); empty on any failure.
 std::string RecognizeImageFile(int formatType, const std::wstring& imagePath);
 
+// One line of the answer with where the service found it.
+struct RecognizedLine {
+  std::string text;                          // UTF-8
+  std::array<std::array<double, 2>, 4> box;  // corners clockwise from top left, pixels of the sent picture
+  double confidence = 0;                     // 0 to 1
+};
+
 struct RecognitionOutcome {
   std::string text;  // narrow text; empty unless failure is kNone
+  std::vector<RecognizedLine> lines;
   FailureReason failure = FailureReason::kNone;
   bool firstFrameOnly = false;  // an animated picture: only its first frame was recognised
   std::chrono::seconds retryAfter{0};  // kServiceBusy: when the service may be asked again
 };
-// RecognizeImageFile telling why it failed; kCancelled once cancel is called off.
+// RecognizeImageFile telling why it failed, with the lines' boxes; kCancelled once cancel is
+// called off. A language tag other than "auto" goes with the request ("language").
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
-                                        const CancelFlag* cancel = nullptr);
+                                        const CancelFlag* cancel = nullptr, const std::string& language = "auto");
 // The failure a transfer that ended with code stands for.
 FailureReason TransferFailure(CURLcode code);
 // Fills out from a response wrapper; true when the answer was a success.
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out);
+// The lines of a successful answer's body with their boxes; a block without a usable location
+// keeps a zero box.
+std::vector<RecognizedLine> ParseOcrLines(const std::string& body);
 // The identity request body for the password method, values JSON-escaped.
 std::string BuildTokenRequestBody(const std::string& domainName, const std::string& userName,
                                   const std::string& password, const std::string& region);

@@ -4,6 +4,7 @@
 
 #include "client/app/file_utils.h"
 #include "client/pages/failure_messages.h"
+#include "client/tasks/chosen_language.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
 #include "client/ui/file_choosers.h"
@@ -81,6 +82,10 @@ void BatchOCRWnd::OnClick(TNotifyUI& msg) {
     std::wstring folder;
     std::vector<std::wstring> paths;
     if (ChooseFolder(m_hWnd, folder)) AddFolder(folder);
+  } else if (name == L"txtresultradio") {
+    m_resultKind = ResultKind::kText;
+  } else if (name == L"pdfresultradio") {
+    m_resultKind = ResultKind::kPdf;
   } else if (name == L"clearlistbtn") {
     if (g_convertTaskMgr && g_convertTaskMgr->PendingCount() != 0) ShowTaskRunningMessage(m_mainWnd);
     else ClearList();
@@ -148,6 +153,8 @@ void BatchOCRWnd::StartItem(BatchFileItem& item) {
 
 void BatchOCRWnd::Queue(BatchFileItem& item) {
   if (!g_convertTaskMgr) return;
+  item.language = ChosenRecognitionLanguage();
+  item.resultKind = m_resultKind;
   item.taskId = g_convertTaskMgr->AddTask(item);
   if (CListContainerElementUI* row = RowOfItem(item)) SetRowMode(*row, RowWaiting);
   ShowProgress();

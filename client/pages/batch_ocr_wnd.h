@@ -71,6 +71,8 @@ class BatchOCRWnd : public WindowImplBase {
   CButtonUI* m_selectPicBtn = nullptr;
   CListUI* m_list = nullptr;
   CLabelUI* m_progress = nullptr;
+  // What the rows queued next leave: their text, or a searchable PDF.
+  ResultKind m_resultKind = ResultKind::kText;
   BatchList m_items;
   // The row of each item shown, by item id.
   std::map<int, CListContainerElementUI*> m_rows;

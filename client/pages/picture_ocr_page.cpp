@@ -215,7 +215,7 @@ void PictureOcrPage::CancelRecognition() {
   NotifyState(ConvertButtonState::Ready);
 }
 
-ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
+ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path, int page) {
   struct Decoding {
     std::atomic<bool> done{false};
     ViewPicture picture;
@@ -229,8 +229,8 @@ ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path) {
   SetEnabled(m_emptyControl, false);
   SetFloatButtonsEnabled(false);
   ++g_pageThreadsRunning;
-  std::thread([decoding, path] {
-    decoding->picture = DecodeForView(path);
+  std::thread([decoding, path, page] {
+    decoding->picture = DecodeForView(path, page);
     decoding->done = true;
     --g_pageThreadsRunning;
   }).detach();

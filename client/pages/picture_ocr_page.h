@@ -63,7 +63,7 @@ class PictureOcrPage : public WindowImplBase {
   virtual void ForgetPicture() = 0;
   // Decodes a picture for the view on a thread of its own; meanwhile the page shows itself busy
   // and the interface thread keeps serving the windows.
-  ViewPicture DecodeWhileBusy(const std::wstring& path);
+  ViewPicture DecodeWhileBusy(const std::wstring& path, int page = 0);
   // After the view loaded a new picture: back to move mode and the Ready state.
   void ShowLoadedPicture();
   // Shows the page busy and runs the recognition on its own thread, after any cancelled one of

@@ -18,14 +18,52 @@ constexpr PictureOcrPageKind kSinglePage{L"SingleOCRWnd", L"singleocrwnd.xml", L
 
 SingleOCRWnd::SingleOCRWnd(HWND mainWnd) : PictureOcrPage(mainWnd, kSinglePage) {}
 
+void SingleOCRWnd::InitWindow() {
+  PictureOcrPage::InitWindow();
+  m_prevPageBtn = m_PaintManager.FindControl<CButtonUI>(L"prevpagebtn");
+  m_nextPageBtn = m_PaintManager.FindControl<CButtonUI>(L"nextpagebtn");
+  m_pageCount = m_PaintManager.FindControl<CLabelUI>(L"pagecount");
+  ShowPageControls();
+}
+
 void SingleOCRWnd::OnClick(TNotifyUI& msg) {
-  if (msg.pSender->GetName() == L"singleselectpicbtn") OpenPicture(ChoosePictureFile(m_hWnd));
+  const std::wstring& name = msg.pSender->GetName();
+  if (name == L"singleselectpicbtn") OpenPicture(ChoosePictureFile(m_hWnd));
+  else if (name == L"prevpagebtn") TurnTo(m_page - 1);
+  else if (name == L"nextpagebtn") TurnTo(m_page + 1);
   else PictureOcrPage::OnClick(msg);
+}
+
+void SingleOCRWnd::TurnTo(int page) {
+  if (page < 0 || page >= m_pages || IsLoading() || m_picturePath.empty()) return;
+  ViewPicture picture = DecodeWhileBusy(m_picturePath, page);
+  if (picture.status != DecodeStatus::kOk) {
+    ShowDamagedFileMessage(m_hWnd);
+    return;
+  }
+  m_view->SetPicture(std::move(picture));
+  m_page = page;
+  ShowPageControls();
+}
+
+void SingleOCRWnd::ShowPageControls() {
+  const bool document = m_pages > 1 && !m_picturePath.empty();
+  for (CControlUI* control : {static_cast<CControlUI*>(m_prevPageBtn), static_cast<CControlUI*>(m_nextPageBtn),
+                              static_cast<CControlUI*>(m_pageCount)})
+    if (control) control->SetVisible(document);
+  if (m_prevPageBtn) m_prevPageBtn->SetEnabled(m_page > 0);
+  if (m_nextPageBtn) m_nextPageBtn->SetEnabled(m_page + 1 < m_pages);
+  if (m_pageCount) m_pageCount->SetText(std::to_wstring(m_page + 1) + L"/" + std::to_wstring(m_pages));
 }
 
 void SingleOCRWnd::OnUpload() { OpenPicture(ChoosePictureFile(m_hWnd)); }
 
-void SingleOCRWnd::ForgetPicture() { m_picturePath.clear(); }
+void SingleOCRWnd::ForgetPicture() {
+  m_picturePath.clear();
+  m_page = 0;
+  m_pages = 1;
+  ShowPageControls();
+}
 
 void SingleOCRWnd::OpenPicture(const std::wstring& path) {
   if (!PathExists(path)) return;
@@ -50,8 +88,11 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
     return;
   }
   const bool animated = picture.animated;
+  m_page = 0;
+  m_pages = picture.pages;
   m_view->SetPicture(std::move(picture));
   m_picturePath = path;
+  ShowPageControls();
   ShowLoadedPicture();
   if (animated) ShowFirstFrameMessage(m_hWnd);
 }

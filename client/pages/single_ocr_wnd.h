@@ -1,7 +1,8 @@
 #pragma once
 // The single-picture page: one picture chosen, dropped or uploaded again, shown in the picture
 // view, optionally cut, recognised on a worker thread; the text shown and written as a .txt file
-// beside the picture or in the chosen folder.
+// beside the picture or in the chosen folder. A PDF is shown a page at a time ("上一页",
+// "下一页", the page and the page count) and recognised whole.
 #include <string>
 
 #include "client/pages/picture_ocr_page.h"
@@ -10,6 +11,7 @@ class SingleOCRWnd : public PictureOcrPage {
  public:
   explicit SingleOCRWnd(HWND mainWnd);
 
+  void InitWindow() override;
   void OnClick(TNotifyUI& msg) override;
 
   // Checks and shows a picture; a missing path does nothing, a refused one keeps the page.
@@ -24,5 +26,14 @@ class SingleOCRWnd : public PictureOcrPage {
   void ForgetPicture() override;
 
  private:
+  // Shows page (from 0) of the open PDF.
+  void TurnTo(int page);
+  void ShowPageControls();
+
   std::wstring m_picturePath;
+  CButtonUI* m_prevPageBtn = nullptr;
+  CButtonUI* m_nextPageBtn = nullptr;
+  CLabelUI* m_pageCount = nullptr;
+  int m_page = 0;
+  int m_pages = 1;
 };

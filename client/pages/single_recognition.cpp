@@ -1,6 +1,7 @@
 #include "client/pages/single_recognition.h"
 
 #include "client/net/cancel_flag.h"
+#include "client/tasks/chosen_language.h"
 #include "client/tasks/own_results.h"
 #include "client/tasks/picture_recognition.h"
 #include "kit/win/encoding.h"
@@ -13,7 +14,10 @@ SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, C
 SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
                                            const ResultTarget& target, CancelFlag& cancel) {
   SingleRecognitionOutcome outcome;
-  const RecognitionOutcome recognised = RecognizePicture(formatType, picture, preparedPath, &cancel);
+  RecognitionRequest request;
+  request.formatType = formatType;
+  request.language = ChosenRecognitionLanguage();
+  const RecognitionOutcome recognised = RecognizeDocument(request, picture, preparedPath, &cancel).outcome;
   outcome.failure = recognised.failure;
   if (outcome.failure == FailureReason::kNone && !cancel.Claim()) outcome.failure = FailureReason::kCancelled;
   if (outcome.failure != FailureReason::kNone) return outcome;

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <string>
 
+#include "client/imaging/pdf_pages.h"
 #include "client/tasks/convert_state.h"
+#include "client/tasks/result_kind.h"
 
 struct BatchFileItem {
   int id = 0;
@@ -14,6 +16,10 @@ struct BatchFileItem {
   std::wstring sizeText = L"0M";
   std::wstring pictureSizeText;
   int formatType = 0;
+  // Set before the item is queued: what to write, the language to read and a PDF's page limit.
+  ResultKind resultKind = ResultKind::kText;
+  std::string language = "auto";
+  int pageLimit = kDefaultPdfPageLimit;
   std::atomic<ConvertState> status{ConvertState::kNotStarted};
   // The number its batch-list row shows under "序列"; 0 outside the list.
   int rowNumber = 0;

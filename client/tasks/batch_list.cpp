@@ -105,7 +105,8 @@ std::optional<BatchRowChange> BatchList::Apply(ConvertState code, const ConvertS
     case ConvertState::kRunning:
       change.runningLook = !m_runningRowShown;
       m_runningRowShown = true;
-      change.progress = status.progress;
+      // A document's row follows its pages.
+      change.progress = status.pages > 1 ? status.pagesDone * 100 / status.pages : status.progress;
       return change;
     case ConvertState::kDone:
       // "打开文件" opens the file actually written, which may bear a free name.

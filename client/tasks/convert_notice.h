@@ -19,6 +19,9 @@ struct ConvertStatus {
   int writeError = 0;
   // An animated picture of which only the first frame was recognised; written before Done.
   bool firstFrameOnly = false;
+  // Pages recognised so far and pages in all (0 until the document is open).
+  int pagesDone = 0;
+  int pages = 0;
 };
 
 struct ConvertNotice {

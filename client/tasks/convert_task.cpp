@@ -17,8 +17,17 @@ bool ConvertTask::Start() {
   if (!status.state.compare_exchange_strong(expected, ConvertState::kRunning)) return false;
   item.status = ConvertState::kRunning;
   m_ticker = std::thread(&ConvertTask::TickProgress, this);
-  m_conversion = std::thread(&ConvertTask::Convert, this, item.fullPath, item.tempJpegPath,
-                             item.outputPath, item.formatType);
+  RecognitionRequest request;
+  request.formatType = item.formatType;
+  request.language = item.language;
+  request.pageLimit = item.pageLimit;
+  request.searchablePdf = item.resultKind == ResultKind::kPdf;
+  request.onPage = [this](int done, int all) {
+    pages = all;
+    pagesDone = done;
+  };
+  m_conversion = std::thread(&ConvertTask::Convert, this, item.fullPath, item.tempJpegPath, item.outputPath,
+                             std::move(request), item.resultKind);
   return true;
 }
 
@@ -37,21 +46,26 @@ void ConvertTask::TickProgress() {
   }
 }
 
-int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
-                         int formatType) {
-  RecognitionOutcome outcome;
+void ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
+                          RecognitionRequest request, ResultKind kind) {
+  DocumentRecognition document;
+  RecognitionOutcome& outcome = document.outcome;
   if (!MakePrivateFolder(FolderOf(tempJpegPath)))
     outcome.failure = FailureReason::kTemporaryFolder;
   else
-    outcome = RecognizePicture(formatType, source, tempJpegPath);
+    document = RecognizeDocument(request, source, tempJpegPath);
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
   if (outcome.failure == FailureReason::kNone) {
+    const std::string bytes = kind == ResultKind::kPdf    ? document.searchablePdf
+                              : kind == ResultKind::kJson ? ResultJson(source, request.formatType, document)
+                                                          : outcome.text;
     if (m_freeName) {
-      const OwnResultWrite written = WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, outcome.text);
+      const OwnResultWrite written =
+          WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, bytes, ResultExtension(kind));
       status.resultPath = written.path;
       status.writeError = written.error;
-    } else if (WriteResultFile(outputPath, outcome.text)) {
+    } else if (WriteResultFile(outputPath, bytes)) {
       status.resultPath = outputPath;
     }
     if (status.resultPath.empty()) outcome.failure = FailureReason::kResultNotWritable;
@@ -59,7 +73,6 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
   status.failure = outcome.failure;
   status.firstFrameOnly = outcome.firstFrameOnly;
   Finish(outcome.failure == FailureReason::kNone ? ConvertState::kDone : ConvertState::kFailed);
-  return 1;
 }
 
 void ConvertTask::Finish(ConvertState outcome) {

@@ -9,6 +9,7 @@
 
 #include "client/tasks/batch_file_item.h"
 #include "client/tasks/convert_notice.h"
+#include "client/tasks/picture_recognition.h"
 
 
 class ConvertTask {
@@ -31,11 +32,14 @@ class ConvertTask {
   std::atomic<bool> finished{false};
   // Written only by the ticker; climbs 1 per 100 ms up to 100 until the conversion ends.
   std::atomic<int> progress{0};
+  // Written by the conversion as each page is recognised.
+  std::atomic<int> pagesDone{0};
+  std::atomic<int> pages{0};
 
  private:
   void TickProgress();
-  int Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
-              int formatType);
+  void Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath, RecognitionRequest request,
+               ResultKind kind);
   void Finish(ConvertState outcome);
 
   bool m_freeName;

@@ -110,6 +110,8 @@ void ConvertTaskMgr::WorkerLoop() {
 void ConvertTaskMgr::Process(ConvertTask& task) {
   for (;;) {
     task.status.progress = task.progress;
+    task.status.pagesDone = task.pagesDone;
+    task.status.pages = task.pages;
     switch (task.status.state.load()) {
       case ConvertState::kWaiting:
         m_controller.Notify(ConvertState::kWaiting, task.status);

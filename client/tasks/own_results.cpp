@@ -91,7 +91,8 @@ int WriteAndClose(int fd, const std::string& text) {
 }  // namespace
 
 OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fileName,
-                              const std::wstring& picture, const std::string& text) {
+                              const std::wstring& picture, const std::string& text,
+                              const std::wstring& extension) {
   OwnResultWrite outcome;
   const std::string narrowFolder = WideToAnsi(folder);
   // A character the narrow set cannot hold would name another file.
@@ -105,7 +106,7 @@ OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fi
   LoadRecord();
   const std::string owner = Key(WideToAnsi(picture));
   for (int n = 0; n < kMaxCandidates; ++n) {
-    const std::wstring candidate = ResultNameCandidate(folder, fileName, n);
+    const std::wstring candidate = ResultNameCandidate(folder, fileName, n, extension);
     const std::string path = WideToAnsi(candidate);
     if (AnsiToWide(path.data(), path.size()) != candidate) {
       outcome.error = EILSEQ;

@@ -10,7 +10,8 @@ struct OwnResultWrite {
   int error = 0;      // errno of the failure; 0 on success
 };
 
-// Writes the text for picture into folder (created when missing), named after fileName.
-// Thread-safe; the record is the one in g_dataFolder.
+// Writes the text for picture into folder (created when missing), named after fileName with the
+// extension. Thread-safe; the record is the one in g_dataFolder.
 OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fileName,
-                              const std::wstring& picture, const std::string& text);
+                              const std::wstring& picture, const std::string& text,
+                              const std::wstring& extension = L".txt");

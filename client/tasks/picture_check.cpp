@@ -14,8 +14,8 @@
 namespace {
 
 bool HasPictureExtension(const std::wstring& path) {
-  static constexpr std::array<std::wstring_view, 7> kExtensions = {
-      L".bmp", L".png", L".jpg", L".jpeg", L".gif", L".tif", L".tiff"};
+  static constexpr std::array<std::wstring_view, 8> kExtensions = {
+      L".bmp", L".png", L".jpg", L".jpeg", L".gif", L".tif", L".tiff", L".pdf"};
   const std::size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos) return false;
   std::wstring extension = path.substr(dot);
@@ -46,6 +46,6 @@ PictureCheck CheckPictureFile(const std::wstring& path) {
   const bool picture = BeginsWith(head, "\xFF\xD8") || BeginsWith(head, "BM") ||
                        BeginsWith(head, "\x89PNG\r\n\x1A\n") || BeginsWith(head, "GIF89a") ||
                        BeginsWith(head, "GIF87a") || BeginsWith(head, "II") ||
-                       BeginsWith(head, "MM");
+                       BeginsWith(head, "MM") || BeginsWith(head, "%PDF-");
   return picture ? PictureCheck::kOk : PictureCheck::kDamaged;
 }

@@ -6,7 +6,7 @@ enum class PictureCheck {
   kOk,
   kUnsupported,  // not a picture extension (any case)
   kDamaged,      // unreadable, not a regular file (a folder, FIFO or device) or not beginning like
-                 // a JPEG, BMP, PNG, GIF or TIFF file (whatever its extension says)
+                 // a JPEG, BMP, PNG, GIF, TIFF or PDF file (whatever its extension says)
 };
 
 PictureCheck CheckPictureFile(const std::wstring& path);

@@ -12,7 +12,7 @@ bool ChooseMarked(HWND owner, const ChooserRequest& request, std::vector<std::ws
 }
 
 std::vector<FileFilter> PictureFilters() {
-  return {{kPictureFilterName, {L"*.png", L"*.jpg", L"*.jpeg", L"*.bmp", L"*.gif", L"*.tif", L"*.tiff"}}};
+  return {{kPictureFilterName, {L"*.png", L"*.jpg", L"*.jpeg", L"*.bmp", L"*.gif", L"*.tif", L"*.tiff", L"*.pdf"}}};
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "kit/ui/types.h"
 
-inline constexpr wchar_t kPictureFilterName[] = L"图片文件(*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;)";
+inline constexpr wchar_t kPictureFilterName[] = L"图片文件(*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.pdf;)";
 
 // One picture; empty when cancelled.
 std::wstring ChoosePictureFile(HWND owner);

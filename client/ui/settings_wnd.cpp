@@ -1,17 +1,21 @@
 #include "client/ui/settings_wnd.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "client/app/app_globals.h"
 #include "client/app/dialog_mark.h"
+#include "client/net/recognition_languages.h"
 #include "kit/ui/global_hot_key.h"
+#include "kit/win/encoding.h"
 #include "kit/win/shown_mark.h"
 
 namespace {
 
 constexpr HotKey kDefaultCaptureKey{MOD_CONTROL, '2'};
 
-std::wstring LanguageOption(const wchar_t* tag) { return std::wstring(L"lang-") + tag; }
+std::wstring LanguageOption(const std::wstring& tag) { return L"lang-" + tag; }
 
 }  // namespace
 
@@ -38,7 +42,7 @@ void CSettingsWnd::InitWindow() {
   if (m_hotKey) m_hotKey->SetHotKey(CaptureHotKey(m_choices));
   // A language this window does not know (written by a later version) stays chosen until
   // another is picked.
-  if (auto* language = m_PaintManager.FindControl<COptionUI>(LanguageOption(m_choices.language.c_str())))
+  if (auto* language = m_PaintManager.FindControl<COptionUI>(LanguageOption(m_choices.language)))
     language->Selected(true, false);
   if (COptionUI* close = m_choices.closeAction == CloseAction::kQuit ? m_quit : m_toTray) close->Selected(true, false);
 }
@@ -73,9 +77,11 @@ void CSettingsWnd::Save() {
   if (m_recognize) chosen.recognizeAfterCapture = m_recognize->IsSelected();
   if (m_copy) chosen.copyAfterRecognition = m_copy->IsSelected();
   if (m_quit) chosen.closeAction = m_quit->IsSelected() ? CloseAction::kQuit : CloseAction::kToTray;
-  for (const RecognitionLanguage& language : kRecognitionLanguages)
-    if (auto* option = m_PaintManager.FindControl<COptionUI>(LanguageOption(language.tag)); option && option->IsSelected())
-      chosen.language = language.tag;
+  for (std::string_view tag : kRecognitionLanguages) {
+    const std::wstring language = Utf8ToWide(std::string(tag));
+    if (auto* option = m_PaintManager.FindControl<COptionUI>(LanguageOption(language)); option && option->IsSelected())
+      chosen.language = language;
+  }
   if (m_hotKey) {
     const HotKey key = m_hotKey->GetHotKey();
     if (!m_grab(key)) {

@@ -11,7 +11,9 @@ TEST(CjkSpacingTest, DropsOnlySpacesBetweenTwoCharactersSetWithoutSpaces) {
       {"价 格 ： 100 元", "价格： 100 元"},
       {"第 1 章", "第 1 章"},
       {"日本 語 の テ キ ス ト", "日本語のテキスト"},
+      // Korean keeps the spaces between its words.
       {"한국어 문장은 띄어 씁니다", "한국어 문장은 띄어 씁니다"},
+      {"한국어 テ キ ス ト", "한국어 テキスト"},
       {" 你 好 ", " 你好 "},
       {"", ""},
   };

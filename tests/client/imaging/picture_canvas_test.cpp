@@ -217,3 +217,26 @@ TEST_F(PictureCanvasTest, LargeAndDeepPicturesDrawFromACopyNoLargerThanAScreen) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureCanvasTest, APdfIsShownByItsFirstPageAndABrokenOneIsDamaged) {
+  // A two-page A4 document drawn by groff: its first page, fitted to the view's pixels.
+  const std::string pdf = dir_ + "/manual.pdf";
+  ASSERT_EQ(std::system(("man -Tpdf true > " + pdf + " 2>/dev/null").c_str()), 0);
+  const ViewPicture shown = DecodeForView(Utf8ToWide(pdf));
+  ASSERT_EQ(shown.status, DecodeStatus::kOk);
+  ASSERT_TRUE(shown.surface);
+  EXPECT_LE(static_cast<long long>(shown.width) * shown.height, 2560LL * 1600);
+  EXPECT_NEAR(static_cast<double>(shown.height) / shown.width, 297.0 / 210, 0.01);
+  // Paper white in the corner.
+  cairo_surface_flush(shown.surface.get());
+  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(shown.surface.get())) & 0xFFFFFF,
+            0xFFFFFFu);
+
+  const std::string broken = dir_ + "/broken.pdf";
+  ASSERT_EQ(std::system(("printf '%%PDF-1.7\\nnothing more' > " + broken).c_str()), 0);
+  EXPECT_EQ(DecodeForView(Utf8ToWide(broken)).status, DecodeStatus::kDamaged);
+}
+
+}  // namespace

@@ -29,7 +29,8 @@ namespace {
 
 // The main window's client points the test uses: the batch option, the page's big add button,
 // the start button, and the list's first row and its state column.
-constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kAddFiles{76, 121}, kStart{1007, 672};
+constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kAddFiles{76, 121}, kStart{1007, 672},
+    kSearchablePdf{557, 122};
 constexpr int kFirstRowTop = 188, kRowHeight = 40, kStateLeft = 731, kStateRight = 901;
 constexpr char kMainTitle[] = "^PelornOCR文字识别$", kChooserTitle[] = "选择文件";
 
@@ -166,6 +167,40 @@ TEST_F(BatchDesktop, TwoFoldersAndTheUsersOwnFileThroughTheChoosers) {
         return green == 3;
       },
       60s));
+}
+
+// A PDF document and a picture chosen together (the chooser shows both), their results asked for
+// as searchable PDFs: the document's gives way to the document itself.
+TEST_F(BatchDesktop, ADocumentAndAPictureBecomeSearchablePdfs) {
+  StopProgram(s_program);
+  SetUpTestSuite();
+  const fs::path folder = g_home->path() / "documents-batch";
+  fs::create_directories(folder);
+  ASSERT_TRUE(RenderTextPicture(folder / "one.png", {"First Page"}, {.fontPixels = 60}));
+  ASSERT_TRUE(RenderTextPicture(folder / "two.png", {"Second Page"}, {.fontPixels = 60}));
+  RunCommand("img2pdf --imgsize 96dpi '" + (folder / "one.png").string() + "' '" + (folder / "two.png").string() +
+             "' -o '" + (folder / "letter.pdf").string() + "'");
+  fs::remove(folder / "two.png");
+  const std::string document = ReadFileBytes(folder / "letter.pdf");
+  ASSERT_FALSE(document.empty());
+
+  At(kBatchOption, "click 1");
+  At(kSearchablePdf, "click 1");
+  At(kSelectPictures, "click 1");
+  ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, folder.string()));
+  RunCommand("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
+  std::this_thread::sleep_for(500ms);
+  ScreenShot(Shot("batch-documents-1-added.png"));
+  At(kStart, "click 1");
+  const fs::path letter = folder / "letter.pdf.pdf", picture = folder / "one.pdf";
+  ASSERT_TRUE(Eventually([&] { return fs::exists(letter) && fs::exists(picture); }, 120s));
+  EXPECT_EQ(ReadFileBytes(folder / "letter.pdf"), document);
+  ASSERT_TRUE(Eventually([&] { return RunCommand("pdftotext '" + letter.string() + "' -").find("Second Page") != std::string::npos; }, 10s));
+  EXPECT_EQ(RunCommand("pdftotext '" + letter.string() + "' -").find("First Page"), 0u);
+  EXPECT_NE(RunCommand("pdftotext '" + picture.string() + "' -").find("First Page"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "letter.txt"));
+  ScreenShot(Shot("batch-documents-2-done.png"));
 }
 
 }  // namespace

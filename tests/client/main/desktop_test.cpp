@@ -251,6 +251,33 @@ TEST_F(DesktopProgram, ASecondStartHandsItsPictureToTheRunningWindow) {
   EXPECT_EQ(ReadFileBytes(result), "Handed\r\nOver\r\nBy Path\r\n");
 }
 
+TEST_F(DesktopProgram, APdfIsShownPageByPageAndRecognisedWhole) {
+  const fs::path folder = g_home->path() / "documents";
+  fs::create_directories(folder);
+  ASSERT_TRUE(RenderTextPicture(folder / "one.png", {"First Page", "Of Two"}, {.fontPixels = 60}));
+  ASSERT_TRUE(RenderTextPicture(folder / "two.png", {"Second Page"}, {.fontPixels = 60}));
+  const fs::path pdf = folder / "letter.pdf";
+  RunCommand("img2pdf --imgsize 96dpi '" + (folder / "one.png").string() + "' '" + (folder / "two.png").string() +
+             "' -o '" + pdf.string() + "'");
+  ASSERT_TRUE(fs::exists(pdf));
+  const pid_t second = SpawnProgram({g_program.string(), pdf.string()});
+  EXPECT_EQ(WaitForExit(second, 10s), 0);
+  // "上一页", the page count and "下一页" stand left of the view's tools.
+  constexpr RECT kPageControls{30, 578, 190, 602};
+  constexpr POINT kNextPage{159, 590};
+  ASSERT_TRUE(Eventually([&] { return !Shot("desktop-16-pdf-first-page.png").Ink(OnScreen(kPageControls)).IsEmpty(); }, 10s));
+  const RECT first = Shot("desktop-16-pdf-first-page.png").Ink(OnScreen(kView));
+  At(kNextPage, "click 1");
+  EXPECT_TRUE(Eventually([&] {
+    const RECT now = Shot("desktop-17-pdf-second-page.png").Ink(OnScreen(kView));
+    return !now.IsEmpty() && now.Height() + 20 < first.Height();
+  }, 10s)) << "the second page, of one line, is shown";
+  At(kStart, "click 1");
+  const fs::path result = folder / "letter.txt";
+  ASSERT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 120s));
+  EXPECT_EQ(ReadFileBytes(result), "First Page\r\nOf Two\r\n\r\nSecond Page\r\n");
+}
+
 TEST_F(DesktopProgram, StartedWithAPictureItShowsIt) {
   At(kClose, "click 1");
   EXPECT_EQ(WaitForExit(s_pid, 10s), 0);

@@ -54,7 +54,7 @@ class PictureUploadTest : public ::testing::Test {
   }
   std::wstring Prepared() const { return Utf8ToWide((folder_->path() / "prepared.jpg").string()); }
   RecognitionOutcome Recognise(const fs::path& picture) {
-    return RecognizePicture(kFormatLines, Utf8ToWide(picture.string()), Prepared());
+    return RecognizeDocument({}, Utf8ToWide(picture.string()), Prepared()).outcome;
   }
   // Pixel size of a prepared file.
   static std::pair<int, int> SizeOf(const std::wstring& path) {

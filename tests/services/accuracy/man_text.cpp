@@ -10,8 +10,12 @@
 
 namespace {
 
-const char* const kPages[] = {"ls", "cp", "chmod", "date", "df", "du", "find", "sort", "tar",
-                              "grep"};
+const std::vector<std::string> kPages = {"ls", "cp", "chmod", "date", "df", "du", "find", "sort", "tar", "grep"};
+// The pages Debian has in Korean (man-db, psmisc, passwd, xz-utils).
+const std::vector<std::string> kKoreanPages = {"man", "apropos", "fuser", "killall", "pstree", "chfn", "xz"};
+
+// What a line of the wanted text holds: CJK characters, Hangul, or neither.
+enum class Script { kLatin, kCjk, kHangul };
 
 std::string Unzipped(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");
@@ -45,11 +49,14 @@ std::vector<std::wstring> RunningText(const std::string& roff) {
   return lines;
 }
 
-bool HasCjk(const std::wstring& text) {
+bool IsHangul(wchar_t c) { return c >= 0xAC00 && c <= 0xD7AF; }
+
+Script ScriptOf(const std::wstring& text) {
   for (wchar_t c : text) {
-    if (IsCjkCharacter(static_cast<char32_t>(c))) return true;
+    if (IsHangul(c)) return Script::kHangul;
+    if (IsCjkCharacter(static_cast<char32_t>(c))) return Script::kCjk;
   }
-  return false;
+  return Script::kLatin;
 }
 
 // Pieces of at most maxChars characters; English ones end at a space.
@@ -71,13 +78,13 @@ std::vector<std::wstring> Pieces(const std::wstring& line, std::size_t maxChars,
   return pieces;
 }
 
-std::vector<std::string> ManLines(const std::string& folder, bool chinese, std::size_t count,
-                                  std::size_t maxChars) {
+std::vector<std::string> ManLines(const std::string& folder, const std::vector<std::string>& pages, Script script,
+                                  std::size_t count, std::size_t maxChars) {
   std::vector<std::wstring> all;
-  for (const char* page : kPages) {
+  for (const std::string& page : pages) {
     for (const std::wstring& line : RunningText(Unzipped(folder + page + ".1.gz"))) {
-      if (chinese != HasCjk(line)) continue;
-      for (std::wstring& piece : Pieces(line, maxChars, chinese)) {
+      if (script != ScriptOf(line)) continue;
+      for (std::wstring& piece : Pieces(line, maxChars, script == Script::kCjk)) {
         if (piece.size() * 2 > maxChars) all.push_back(std::move(piece));
       }
     }
@@ -91,9 +98,21 @@ std::vector<std::string> ManLines(const std::string& folder, bool chinese, std::
 }  // namespace
 
 std::vector<std::string> ChineseManLines(std::size_t count, std::size_t maxChars) {
-  return ManLines("/usr/share/man/zh_CN/man1/", true, count, maxChars);
+  return ManLines("/usr/share/man/zh_CN/man1/", kPages, Script::kCjk, count, maxChars);
 }
 
 std::vector<std::string> EnglishManLines(std::size_t count, std::size_t maxChars) {
-  return ManLines("/usr/share/man/man1/", false, count, maxChars);
+  return ManLines("/usr/share/man/man1/", kPages, Script::kLatin, count, maxChars);
+}
+
+std::vector<std::string> TraditionalChineseManLines(std::size_t count, std::size_t maxChars) {
+  return ManLines("/usr/share/man/zh_TW/man1/", kPages, Script::kCjk, count, maxChars);
+}
+
+std::vector<std::string> JapaneseManLines(std::size_t count, std::size_t maxChars) {
+  return ManLines("/usr/share/man/ja/man1/", kPages, Script::kCjk, count, maxChars);
+}
+
+std::vector<std::string> KoreanManLines(std::size_t count, std::size_t maxChars) {
+  return ManLines("/usr/share/man/ko/man1/", kKoreanPages, Script::kHangul, count, maxChars);
 }
