@@ -19,6 +19,7 @@
 #include "client/app/settings.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
+#include "client/net/retry_policy.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
 #include "kit/win/encoding.h"
@@ -213,6 +214,9 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
     if (!g_customOutputFolder.ends_with(L'/')) g_customOutputFolder += L'/';
   }
 
+  RetryPolicy retry = GetRetryPolicy();
+  retry.perPicture = std::chrono::seconds(options.retryForSeconds);
+  SetRetryPolicy(retry);
   HttpGlobalInit();
   OcrSignIn(credentials.userName, credentials.password, credentials.domainName,
             credentials.region);

@@ -4,12 +4,26 @@
 #include <charconv>
 #include <thread>
 
+namespace {
+
+bool ParseNumber(const std::string& option, const std::string& value, int least, int most, int& number,
+                 std::string& error) {
+  const char* last = value.data() + value.size();
+  const auto [end, problem] = std::from_chars(value.data(), last, number);
+  if (problem == std::errc() && end == last && number >= least && number <= most) return true;
+  error = option + " takes a number from " + std::to_string(least) + " to " + std::to_string(most) + ", not " + value;
+  return false;
+}
+
+}  // namespace
+
 bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOptions& options,
                            std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.starts_with("--")) {
-      if (arg != "--layout" && arg != "--out" && arg != "--credentials" && arg != "--jobs") {
+      if (arg != "--layout" && arg != "--out" && arg != "--credentials" && arg != "--jobs" &&
+          arg != "--retry-for") {
         error = "unknown option " + arg;
         return false;
       }
@@ -25,14 +39,9 @@ bool ParseRecognizeOptions(const std::vector<std::string>& args, RecognizeOption
         }
         options.formatType = value == "run" ? 1 : 0;
       } else if (arg == "--jobs") {
-        int jobs = 0;
-        const char* last = value.data() + value.size();
-        const auto [end, problem] = std::from_chars(value.data(), last, jobs);
-        if (problem != std::errc() || end != last || jobs < 1 || jobs > kMaxJobs) {
-          error = "--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not " + value;
-          return false;
-        }
-        options.jobs = jobs;
+        if (!ParseNumber(arg, value, 1, kMaxJobs, options.jobs, error)) return false;
+      } else if (arg == "--retry-for") {
+        if (!ParseNumber(arg, value, 0, kMaxRetryForSeconds, options.retryForSeconds, error)) return false;
       } else if (value.empty()) {
         error = arg + " needs a value";
         return false;

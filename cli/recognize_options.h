@@ -4,8 +4,8 @@
 #include <vector>
 
 inline constexpr char kRecognizeUsage[] =
-    "usage: pelornocr recognize [--layout lines|run] [--out DIR] [--jobs N] [--credentials FILE] "
-    "PATH...";
+    "usage: pelornocr recognize [--layout lines|run] [--out DIR] [--jobs N] [--retry-for SECONDS] "
+    "[--credentials FILE] PATH...";
 
 inline constexpr char kRecognizeHelp[] =
     "Recognises the text in pictures through the recognition service the settings name.\n"
@@ -13,6 +13,8 @@ inline constexpr char kRecognizeHelp[] =
     "  --layout lines|run  one result line per recognised line (default), or lines run together\n"
     "  --out DIR           write each PICTURE.txt into DIR instead of beside its picture\n"
     "  --jobs N            recognitions in flight (default: the number of cores, at most 64)\n"
+    "  --retry-for SECONDS how long one picture is tried again while the service is unreachable,\n"
+    "                      busy or out of time (default 120; 0: never)\n"
     "  --credentials FILE  the cloud account to recognise with (needed; a JSON object with\n"
     "                      hwusername, hwpassword, hwdomainname and hwregion)\n"
     "  PATH                a picture, or a folder whose pictures are all recognised\n"
@@ -24,12 +26,15 @@ inline constexpr char kRecognizeHelp[] =
 
 // More recognitions in flight than this only queue up at the service.
 inline constexpr int kMaxJobs = 64;
+// A day: longer only hides a service that is gone.
+inline constexpr int kMaxRetryForSeconds = 86400;
 
 struct RecognizeOptions {
   int formatType = 0;  // lines: one block per line; run: blocks run together
   std::string outFolder;
   std::string credentialsFile;
   int jobs = 0;  // recognitions in flight; the number of cores when not given
+  int retryForSeconds = 120;  // attempts at one picture that met an outage, waits included
   std::vector<std::string> paths;
 };
 

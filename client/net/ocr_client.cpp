@@ -18,6 +18,7 @@
 #include "client/net/curl_handle.h"
 #include "client/net/http.h"
 #include "client/net/json_escape.h"
+#include "client/net/retry_policy.h"
 #include "client/net/transfer_threads.h"
 #include "kit/win/encoding.h"
 
@@ -40,6 +41,16 @@ void Diag(const std::string& line) {
 
 // As the settings stand: a re-read may have moved the services.
 std::string ProviderDomain() { return WideToAnsi(GetAppSettings().providerDomain); }
+
+// The service's error code in an answer body, when it is the cloud services' error shape.
+std::string ErrorCodeOf(const GrowingBuffer& answer) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  if (!reader->parse(answer.data, answer.data + answer.size, &root, nullptr) || !root.isObject()) return {};
+  const Json::Value& code = root["error_code"];
+  return code.isString() ? code.asString() : std::string();
+}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -155,11 +166,13 @@ void HWOcrClientToken::renew_token(const std::string& staleToken) {
 }
 
 long HWOcrClientToken::post_once(const std::string& url, const std::string& token,
-                                 const std::string& body, GrowingBuffer& answer, CURLcode& code,
+                                 const std::string& body, GrowingBuffer& answer, OcrReply& reply,
                                  const CancelFlag* cancel) {
+  reply.retryAfter.reset();
+  reply.errorCode.clear();
   CurlHandle handle = NewCurlHandle();
   if (!handle) {
-    code = CURLE_FAILED_INIT;
+    reply.code = CURLE_FAILED_INIT;
     return 0;
   }
   curl_slist* list = curl_slist_append(nullptr, "Content-Type:application/json");
@@ -176,11 +189,16 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &CollectToGrowingBuffer);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &CaptureRetryAfter);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &reply);
   AbortWhenCancelled(handle.get(), cancel);
   ApplyTrustSettings(handle.get());
-  code = curl_easy_perform(handle.get());
+  reply.code = curl_easy_perform(handle.get());
   long status = 0;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (reply.code == CURLE_OK && status != 200) reply.errorCode = ErrorCodeOf(answer);
+  Diag("answer: status " + std::to_string(status) + (reply.errorCode.empty() ? "" : ", error " + reply.errorCode) +
+       (reply.retryAfter ? ", Retry-After " + std::to_string(reply.retryAfter->count()) + " s" : ""));
   return status;
 }
 
@@ -214,9 +232,9 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
     Diag("POST URL: " + url);
     const std::string body = options.toStyledString();
     auto answer = std::make_unique<GrowingBuffer>();
-    CURLcode& code = reply.code;
+    const CURLcode& code = reply.code;
     long& status = reply.status;
-    status = post_once(url, token, body, *answer, code, cancel);
+    status = post_once(url, token, body, *answer, reply, cancel);
     if (CouldNotConnect(code)) {
       // Once more where the settings file now points, when it names another address.
       ReloadAppSettings();
@@ -224,7 +242,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
         url = std::move(moved);
         Diag("POST URL: " + url);
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, token, body, *answer, code, cancel);
+        status = post_once(url, token, body, *answer, reply, cancel);
       }
     }
     if (code == CURLE_OK && status == 401) {
@@ -233,7 +251,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       std::string renewed = this->token();
       if (!renewed.empty() && renewed != token) {
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, renewed, body, *answer, code, cancel);
+        status = post_once(url, renewed, body, *answer, reply, cancel);
       }
     }
     if (code != CURLE_OK) {
@@ -278,36 +296,24 @@ std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {
 }
 
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
-                                        const CancelFlag* cancel) {
-  const OcrReply reply =
-      g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, Json::Value(), cancel);
+                                        const CancelFlag* cancel, RetryBudget* budget) {
+  const std::string path = WideToAnsi(imagePath);
+  OcrReply reply = g_ocrClient.post_ocr(path, kGeneralTextUri, Json::Value(), cancel);
+  while (WorthRetrying(reply) && budget && budget->WaitBeforeRetry(reply.retryAfter, cancel)) {
+    Diag("retrying " + path);
+    reply = g_ocrClient.post_ocr(path, kGeneralTextUri, Json::Value(), cancel);
+  }
   RecognitionOutcome outcome;
-  if (reply.code != CURLE_OK)
-    outcome.failure = TransferFailure(reply.code);
-  else if (reply.status == 401)
-    outcome.failure = FailureReason::kCredentialsRefused;
-  else if (reply.status == 413)
-    outcome.failure = FailureReason::kTooLarge;
+  if (cancel && cancel->Cancelled())
+    outcome.failure = FailureReason::kCancelled;
+  else if (reply.code != CURLE_OK || reply.status != 200)
+    outcome.failure = ReplyFailure(reply);
   else if (!ParseOcrResponse(formatType, reply.wrapper, outcome.text))
     outcome.failure = FailureReason::kServiceRefused;
   else if (outcome.text.empty())
     outcome.failure = FailureReason::kNoText;
   if (outcome.failure != FailureReason::kNone) outcome.text.clear();
   return outcome;
-}
-
-FailureReason TransferFailure(CURLcode code) {
-  switch (code) {
-    case CURLE_OK: return FailureReason::kNone;
-    case CURLE_OPERATION_TIMEDOUT: return FailureReason::kTimeout;
-    case CURLE_ABORTED_BY_CALLBACK: return FailureReason::kCancelled;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return FailureReason::kTlsUntrusted;
-    default: return FailureReason::kUnreachable;
-  }
 }
 
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out) {

@@ -7,21 +7,15 @@
 #include <string>
 
 #include "client/net/failure_reason.h"
+#include "client/net/reply_failure.h"
 
 class CancelFlag;
+class RetryBudget;
 
 // 0: one recognised block per line, joined with CR LF; 1: blocks run together.
 enum FormatType { kFormatLines = 0, kFormatRun = 1 };
 
 inline constexpr char kGeneralTextUri[] = "/v1.0/ocr/general-text";
-
-// One recognition request as it went: the response wrapper, the transfer's result and the HTTP
-// status (0 when no answer arrived).
-struct OcrReply {
-  std::string wrapper;
-  CURLcode code = CURLE_OK;
-  long status = 0;
-};
 
 class HWOcrClientToken {
  public:
@@ -47,7 +41,7 @@ class HWOcrClientToken {
  private:
   // One recognition POST; returns the HTTP status (0 when no answer arrived).
   static long post_once(const std::string& url, const std::string& token, const std::string& body,
-                        struct GrowingBuffer& answer, CURLcode& code, const CancelFlag* cancel);
+                        struct GrowingBuffer& answer, OcrReply& reply, const CancelFlag* cancel);
 
   // Serialises token requests so a burst of expired answers gets one new token.
   std::mutex m_fetchLock;
@@ -78,11 +72,10 @@ struct RecognitionOutcome {
   FailureReason failure = FailureReason::kNone;
   bool firstFrameOnly = false;  // an animated picture: only its first frame was recognised
 };
-// RecognizeImageFile telling why it failed; kCancelled once cancel is called off.
+// RecognizeImageFile telling why it failed; kCancelled once cancel is called off. With budget, an
+// attempt that met an outage is repeated as its policy allows.
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
-                                        const CancelFlag* cancel = nullptr);
-// The failure a transfer that ended with code stands for.
-FailureReason TransferFailure(CURLcode code);
+                                        const CancelFlag* cancel = nullptr, RetryBudget* budget = nullptr);
 // Fills out from a response wrapper; true when the answer was a success.
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out);
 // The identity request body for the password method, values JSON-escaped.

@@ -5,6 +5,7 @@
 #include "client/app/private_files.h"
 #include "client/imaging/picture_prep.h"
 #include "client/net/cancel_flag.h"
+#include "client/net/retry_policy.h"
 #include "kit/win/encoding.h"
 
 namespace {
@@ -19,7 +20,7 @@ FailureReason UnpreparedPictureFailure(PrepareStatus status, const std::wstring&
 }  // namespace
 
 RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                    const CancelFlag* cancel) {
+                                    const CancelFlag* cancel, std::function<void()> onRetryWait) {
   RecognitionOutcome outcome;
   const auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
   if (cancelled()) return {{}, FailureReason::kCancelled};
@@ -31,9 +32,10 @@ RecognitionOutcome RecognizePicture(int formatType, const std::wstring& picture,
   for (const std::wstring& file : prepared.files) MakePrivateFile(file);
   // A page without text leaves its place empty; any other failure is the picture's.
   bool anyText = false;
+  RetryBudget budget(GetRetryPolicy(), std::move(onRetryWait));
   for (std::size_t page = 0; page < prepared.files.size(); ++page) {
     const RecognitionOutcome part = cancelled() ? RecognitionOutcome{{}, FailureReason::kCancelled}
-                                                : RecognizePictureFile(formatType, prepared.files[page], cancel);
+                                                : RecognizePictureFile(formatType, prepared.files[page], cancel, &budget);
     if (part.failure != FailureReason::kNone && part.failure != FailureReason::kNoText) {
       outcome = part;
       break;
