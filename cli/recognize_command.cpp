@@ -22,6 +22,8 @@
 #include "client/net/retry_policy.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
+#include "client/tasks/result_names.h"
+#include "client/tasks/stale_temp_pictures.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
@@ -102,14 +104,14 @@ class BatchWatch {
   BatchWatch(OrderedLines& lines, ConvertTaskMgr& manager, std::FILE* err)
       : m_lines(lines), m_manager(manager), m_progress(err) {}
 
-  void Queue(BatchFileItem& item, std::size_t line, const ResultNames::Choice& result) {
+  void Queue(BatchFileItem& item, std::size_t line, const std::wstring& folder, const ResultNames::Choice& result) {
     std::lock_guard<std::mutex> guard(m_lock);
-    Watched& watched = m_items[item.id] = {&item, line, result.renamed};
+    Watched& watched = m_items[item.id] = {&item, line, ResultNameCandidate(folder, item.fileName, 0)};
     if (m_stopReason != FailureReason::kNone) {
       EndUntried(watched);
       return;
     }
-    m_manager.AddTask(item, result.path);
+    m_manager.AddTask(item, folder, result.candidate);
   }
 
   // On a worker thread.
@@ -128,8 +130,9 @@ class BatchWatch {
     m_progress.Clear();
     const FailureReason failure = notice.status->failure;
     if (notice.code == Done)
-      m_lines.Complete(watched.line, DoneOutcome(watched.renamed, notice.status->firstFrameOnly),
-                       WideToAnsi(item.outputPath));
+      m_lines.Complete(watched.line,
+                       DoneOutcome(notice.status->resultPath != watched.usualPath, notice.status->firstFrameOnly),
+                       WideToAnsi(notice.status->resultPath));
     else
       m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));
     watched.ended = true;
@@ -160,7 +163,7 @@ class BatchWatch {
   struct Watched {
     BatchFileItem* item = nullptr;
     std::size_t line = 0;
-    bool renamed = false;
+    std::wstring usualPath;  // the name the picture's result has when no other file holds it
     bool ended = false;
   };
 
@@ -203,6 +206,7 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
     return Refuse(err, reason);
 
   FormAppGlobals(GetModuleFolder());
+  RemoveStaleTempPictures(TempJpegFolder());
   g_formatType = options.formatType;
   if (!options.outFolder.empty()) {
     std::error_code error;
@@ -245,7 +249,7 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
       item.fileName = FileNameOf(picture.path);
       item.fullPath = picture.path;
       const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(picture.path);
-      watch.Queue(item, picture.line, results.Claim(folder, item.fileName));
+      watch.Queue(item, picture.line, folder, results.Claim(folder, item.fileName));
     }
     watch.WaitForAll();
     allDone = watch.AllDone();

@@ -14,5 +14,5 @@ bool ResultNames::Take(const std::wstring& path) {
 ResultNames::Choice ResultNames::Claim(const std::wstring& folder, const std::wstring& fileName) {
   int n = 0;
   while (!Take(ResultNameCandidate(folder, fileName, n))) ++n;
-  return {ResultNameCandidate(folder, fileName, n), n > 0};
+  return {ResultNameCandidate(folder, fileName, n), n};
 }

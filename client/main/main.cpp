@@ -16,6 +16,7 @@
 #include "client/net/transfer_threads.h"
 #include "client/pages/single_page_globals.h"
 #include "client/tasks/convert_task_mgr.h"
+#include "client/tasks/stale_temp_pictures.h"
 #include "client/ui/main_messages.h"
 #include "kit/image/decoder_messages.h"
 #include "kit/ui/ui.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   }
   g_convertTaskMgr = new ConvertTaskMgr();
   FormAppGlobals(GetModuleFolder());
+  RemoveStaleTempPictures(TempJpegFolder());
   HttpGlobalInit();
 
   auto* mainWnd = new CMainWnd();

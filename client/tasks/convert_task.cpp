@@ -6,7 +6,6 @@
 #include "client/app/private_files.h"
 #include "client/tasks/own_results.h"
 #include "client/tasks/picture_recognition.h"
-#include "client/tasks/result_file.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
@@ -47,13 +46,10 @@ int ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::ws
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
   if (outcome.failure == FailureReason::kNone) {
-    if (m_freeName) {
-      const OwnResultWrite written = WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, outcome.text);
-      status.resultPath = written.path;
-      status.writeError = written.error;
-    } else if (WriteResultFile(outputPath, outcome.text)) {
-      status.resultPath = outputPath;
-    }
+    const OwnResultWrite written =
+        WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, outcome.text, m_firstCandidate);
+    status.resultPath = written.path;
+    status.writeError = written.error;
     if (status.resultPath.empty()) outcome.failure = FailureReason::kResultNotWritable;
   }
   status.failure = outcome.failure;

@@ -10,7 +10,9 @@ struct OwnResultWrite {
   int error = 0;      // errno of the failure; 0 on success
 };
 
-// Writes the text for picture into folder (created when missing), named after fileName.
-// Thread-safe; the record is the one in g_dataFolder.
+// Writes the text for picture into folder (created when missing), named after fileName, trying
+// names from ResultNameCandidate's firstCandidate on. The text replaces a file only as a whole
+// (result_file.h), and is recorded only once it is on disk. Thread-safe; the record is the one
+// in g_dataFolder.
 OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fileName,
-                              const std::wstring& picture, const std::string& text);
+                              const std::wstring& picture, const std::string& text, int firstCandidate = 0);

@@ -180,6 +180,21 @@ TEST_F(CliTest, NoResultOfTheRunReplacesAnother) {
     EXPECT_EQ(ReadFileBytes(Work(result)), "Hello World\r\nSecond line") << result;
 }
 
+// As the client does: a file of that name that pelornocr did not write stays as it is, and its
+// own result of an earlier run is replaced.
+TEST_F(CliTest, AFileItDidNotWriteIsNeverReplaced) {
+  std::ofstream(Work("hello.txt")) << "the user's notes";
+  const CliRun first = Run("recognize " + Credentials() + " hello.png");
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, "hello.png\tdone, renamed\thello.png.txt\n");
+  EXPECT_EQ(ReadFileBytes(Work("hello.txt")), "the user's notes");
+  std::ofstream(Work("hello.png.txt")) << "an older result of its own";
+  const CliRun again = Run("recognize " + Credentials() + " hello.png");
+  EXPECT_EQ(again.out, "hello.png\tdone, renamed\thello.png.txt\n");
+  EXPECT_EQ(ReadFileBytes(Work("hello.png.txt")), "Hello World\r\nSecond line");
+  EXPECT_EQ(ReadFileBytes(Work("hello.txt")), "the user's notes");
+}
+
 TEST_F(CliTest, EveryPictureOfAFolderIsTakenAndEveryFailureSaysWhy) {
   fs::create_directories(Work("many"));
   for (int i = 0; i < 120; ++i) fs::copy_file(Work("bad.png"), Work("many/p" + std::to_string(i) + ".png"));
