@@ -16,6 +16,7 @@
 
 #include "kit/win/encoding.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -29,19 +30,14 @@ TEST(ResultFileTest, BaseNames) {
 
 class PlaceResult : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/result-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   // The names in the folder: no temporary file may stay behind.
   std::set<std::string> Names() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.insert(entry.path().filename());
     return names;
   }
-  std::string dir_;
+  TempFolder folder_{"result-file"};
+  const std::string dir_ = folder_.path().string();
 };
 
 TEST_F(PlaceResult, WritesTextByteForByteOverTheOldOrOnlyWhereTheNameIsFree) {
