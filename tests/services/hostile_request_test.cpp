@@ -9,6 +9,7 @@
 
 #include "tests/services/cloud_service.h"
 #include "tests/services/raw_tls.h"
+#include "tests/support/text_picture.h"
 
 namespace {
 
@@ -199,6 +200,28 @@ TEST_F(HostileRequestTest, SlowClientsLockNobodyOut) {
     EXPECT_TRUE(ClosedWithin(fd, seconds(30)));
     close(fd);
   }
+}
+
+// 150 connections from one address that never speak, and some that trickle: the longest idle ones
+// make way, so a health check and a recognition from the same address are still answered.
+TEST_F(HostileRequestTest, ManyIdleConnectionsLockNobodyOut) {
+  std::vector<int> idle;
+  for (int i = 0; i < 150; ++i) idle.push_back(ConnectLoopback(s_server->port()));
+  std::vector<std::unique_ptr<RawTlsConnection>> trickling;
+  for (int i = 0; i < 20; ++i) {
+    trickling.push_back(std::make_unique<RawTlsConnection>(s_server->port()));
+    trickling.back()->Send("GET / HTTP/1.1\r\n");
+  }
+  RawTlsConnection health(s_server->port());
+  ASSERT_TRUE(health.ok());
+  health.Send(Get("/health"));
+  EXPECT_EQ(StatusOf(health.Receive(seconds(30))), 200);
+  TempFolder work("hostile-idle");
+  ASSERT_TRUE(RenderTextPicture(work / "hello.png", {"Hello World"}));
+  const CloudClient client(*s_server);
+  const HttpsReply recognised = client.Recognize(client.Token(), ImageRequestBody(ReadFileBytes(work / "hello.png")));
+  EXPECT_EQ(recognised.status, 200) << recognised.body;
+  for (int fd : idle) close(fd);
 }
 
 }  // namespace
