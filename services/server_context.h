@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "services/account/sign_in_limits.h"
 #include "services/cloud_account.h"
 #include "services/local_ca.h"
 #include "services/recognition_engine.h"
@@ -21,4 +22,5 @@ struct ServerContext {
   std::unique_ptr<RecognitionEngine> engine;
   std::chrono::seconds recognitionTimeout{15};
   bool allowPrivateUrls = false;
+  SignInLimitRule signInLimits;
 };

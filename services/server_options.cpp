@@ -29,7 +29,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
                       name == "--recognition-timeout" || name == "--engine" ||
                       name == "--database" || name == "--replica" || name == "--listen" ||
-                      name == "--drain-time" || name == "--public-port"
+                      name == "--drain-time" || name == "--public-port" ||
+                      name == "--sign-in-limit" || name == "--sign-in-window"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -50,6 +51,18 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.tokenTtl = std::chrono::seconds(number);
+    } else if (name == "--sign-in-limit") {
+      if (!ParseNumber(value, 1, 1000, number)) {
+        error = "--sign-in-limit must be a number from 1 to 1000";
+        return std::nullopt;
+      }
+      options.signInLimit = static_cast<int>(number);
+    } else if (name == "--sign-in-window") {
+      if (!ParseNumber(value, 1, 24 * 60 * 60, number)) {
+        error = "--sign-in-window must be a number of seconds from 1 to 86400";
+        return std::nullopt;
+      }
+      options.signInWindow = std::chrono::seconds(number);
     } else if (name == "--recognition-timeout") {
       if (!ParseNumber(value, 1, 3600, number)) {
         error = "--recognition-timeout must be a number of seconds from 1 to 3600";

@@ -32,6 +32,9 @@ struct ServerOptions {
   // On SIGTERM, how long the server answers "not ready" before it stops taking connections,
   // so a balancer sends no new ones.
   std::chrono::seconds drainTime{0};
+  // Failed sign-ins per account and per client address within a window before they wait.
+  int signInLimit = 5;
+  std::chrono::seconds signInWindow{60};
 };
 
 inline constexpr char kServerUsage[] =
@@ -39,7 +42,8 @@ inline constexpr char kServerUsage[] =
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
     "                        [--engine ppocr|tesseract] [--publish-sample-release]\n"
     "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]\n"
-    "                        [--drain-time SECONDS] [--public-port N]";
+    "                        [--drain-time SECONDS] [--public-port N]\n"
+    "                        [--sign-in-limit N] [--sign-in-window SECONDS]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,

@@ -52,6 +52,9 @@ std::string ErrorCodeOf(const GrowingBuffer& answer) {
   return code.isString() ? code.asString() : std::string();
 }
 
+// One recognition attempt, from connecting to the last byte of its answer.
+constexpr long kRecognitionAttemptSeconds = 40;
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -178,8 +181,9 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_slist* list = curl_slist_append(nullptr, "Content-Type:application/json");
   list = curl_slist_append(list, ("X-Auth-Token:" + token).c_str());
   HeaderList headers(list, &curl_slist_free_all);
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, 20L);
-  // The answer may take the service's whole recognition deadline: no stall limit here.
+  // The answer may take the service's whole recognition deadline: no stall limit here. Longer
+  // than a balancer takes to replay a request a hung replica held (services/cluster/haproxy.cfg).
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, kRecognitionAttemptSeconds);
   curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
