@@ -1,7 +1,7 @@
 // What retrying costs pelornocr: 100 small pictures with no outage, retries on (--retry-for 120)
 // against off (--retry-for 0), median of three runs each; then a run whose server is killed and
-// started again after two seconds: how long after the restart the first picture is done again,
-// and the whole run against the runs without an outage.
+// started again after two seconds: the whole run against the runs without an outage, and the time
+// it lost beyond the outage itself (from the kill until the server listens again): the recovery.
 #include <signal.h>
 
 #include <chrono>
@@ -68,26 +68,24 @@ int main() {
   const double withoutRetries = benchtiming::Median(off);
   const double withRetries = benchtiming::Median(on);
 
-  Clock::time_point restarted;
-  double recovery = -1;
+  double outage = 0;
   const Clock::time_point start = Clock::now();
   const bool allDone = RunReadingLines(recogniser + " --retry-for 600", [&](int lines) {
     if (lines == 20) {
+      const Clock::time_point killed = Clock::now();
       kill(server->pid(), SIGKILL);
       server.reset();
       std::this_thread::sleep_for(std::chrono::seconds(2));
       server = std::make_unique<LocalServer>(data.path(), kServerArgs, std::filesystem::path(), ServerPort::kKept);
-      restarted = Clock::now();
-    } else if (lines > 20 && recovery < 0) {
-      recovery = Since(restarted);
+      outage = Since(killed);
     }
   });
   const double outageRun = Since(start);
   std::printf("%d pictures, --jobs 4, no outage: retries off %.2f s, on %.2f s (%.2fx)\n", kPictures,
               withoutRetries, withRetries, withRetries / withoutRetries);
-  std::printf("server killed after 20 results and started again 2 s later: %s, %.2f s in all (%.2fx the run "
-              "without an outage); first result %.2f s after the restart\n",
-              allDone ? "every picture recognised" : "NOT every picture recognised", outageRun,
-              outageRun / withRetries, recovery);
+  std::printf("server killed after 20 results and listening again %.2f s later: %s, %.2f s in all (%.2fx the "
+              "run without an outage); recovery (time lost beyond the outage) %.2f s\n",
+              outage, allDone ? "every picture recognised" : "NOT every picture recognised", outageRun,
+              outageRun / withRetries, outageRun - withRetries - outage);
   return allDone ? 0 : 1;
 }

@@ -52,9 +52,6 @@ std::string ErrorCodeOf(const GrowingBuffer& answer) {
   return code.isString() ? code.asString() : std::string();
 }
 
-// One recognition attempt, from connecting to the last byte of its answer.
-constexpr long kRecognitionAttemptSeconds = 40;
-
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -181,9 +178,8 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_slist* list = curl_slist_append(nullptr, "Content-Type:application/json");
   list = curl_slist_append(list, ("X-Auth-Token:" + token).c_str());
   HeaderList headers(list, &curl_slist_free_all);
-  // The answer may take the service's whole recognition deadline: no stall limit here. Longer
-  // than a balancer takes to replay a request a hung replica held (services/cluster/haproxy.cfg).
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, kRecognitionAttemptSeconds);
+  // The answer may take the service's whole recognition deadline: no stall limit here.
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, static_cast<long>(GetRetryPolicy().attemptTime.count()));
   curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());

@@ -8,8 +8,11 @@
 class CancelFlag;
 
 struct RetryPolicy {
+  // One attempt, from connecting to the last byte of its answer: longer than a balancer takes to
+  // replay a request a hung replica held (services/cluster/haproxy.cfg).
+  std::chrono::seconds attemptTime{40};
   std::chrono::milliseconds firstDelay{500};     // backoff before the first retry; doubles after
-  std::chrono::milliseconds longestDelay{8000};  // backoff never grows past this
+  std::chrono::milliseconds longestDelay{4000};  // backoff never grows past this
   std::chrono::milliseconds perPicture{120000};  // all attempts at one picture, waits included
   // A number in [0, 1) for each wait; empty: a random one. A wait is between half and all of
   // its backoff, so clients that met the same outage do not all come back at once.

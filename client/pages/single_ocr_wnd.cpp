@@ -21,7 +21,7 @@ std::wstring g_singleResultPath;
 namespace {
 
 constexpr PictureOcrPageKind kSinglePage{L"SingleOCRWnd", L"singleocrwnd.xml", L"singleselectpicbtn",
-                                         UM_SINGLE_STATE_NOPICTURE};
+                                         UM_SINGLE_STATE_NOPICTURE, UM_SINGLE_STATE_RETRYING};
 
 bool PathExists(const std::wstring& path) {
   std::error_code error;
@@ -85,5 +85,7 @@ void SingleOCRWnd::StartRecognition() {
   SingleRecognitionJob job{g_singlePicturePath, g_singleOcrFilePath, g_singleCutPicPath, IsCutMode(), g_formatType,
                            target};
   if (IsCutMode()) SaveCut(g_singleCutPicPath);
-  RunRecognition(target, [job = std::move(job)](CancelFlag& cancel) { return RunSingleRecognition(job, cancel); });
+  RunRecognition(target, [job = std::move(job)](CancelFlag& cancel, const std::function<void()>& onRetryWait) {
+    return RunSingleRecognition(job, cancel, onRetryWait);
+  });
 }

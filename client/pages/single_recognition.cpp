@@ -5,15 +5,17 @@
 #include "client/tasks/picture_recognition.h"
 #include "kit/win/encoding.h"
 
-SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel) {
+SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel,
+                                              const std::function<void()>& onRetryWait) {
   return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.picturePath, job.preparedPath, job.target,
-                           cancel);
+                           cancel, onRetryWait);
 }
 
 SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                           const ResultTarget& target, CancelFlag& cancel) {
+                                           const ResultTarget& target, CancelFlag& cancel,
+                                           const std::function<void()>& onRetryWait) {
   SingleRecognitionOutcome outcome;
-  const RecognitionOutcome recognised = RecognizePicture(formatType, picture, preparedPath, &cancel);
+  const RecognitionOutcome recognised = RecognizePicture(formatType, picture, preparedPath, &cancel, onRetryWait);
   outcome.failure = recognised.failure;
   if (outcome.failure == FailureReason::kNone && !cancel.Claim()) outcome.failure = FailureReason::kCancelled;
   if (outcome.failure != FailureReason::kNone) return outcome;

@@ -25,6 +25,9 @@ constexpr UINT UM_PDF_OFFER_DONE = 2154;
 // A page whose text could not be written asks for another output folder: the folder chooser,
 // and the chosen folder becomes the custom output folder. Returns 1 when one was chosen.
 constexpr UINT UM_CHOOSE_OUTPUT_FOLDER = 2155;
+// A recognition of the single or screen page waits to try again: the service is busy or away.
+constexpr UINT UM_SINGLE_STATE_RETRYING = 2156;
+constexpr UINT UM_SCREEN_STATE_RETRYING = 2157;
 
 // The convert buttons of the single and screen pages.
-enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3 };
+enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3, Retrying = 4 };
