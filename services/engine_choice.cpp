@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "services/engine_pool.h"
 #include "services/ppocr_engine.h"
 #include "services/ppocr_install.h"
 #include "services/tesseract_engine.h"
 
-std::unique_ptr<RecognitionEngine> StartEngine(std::optional<EngineKind> kind, std::string& note) {
+std::unique_ptr<RecognitionEngine> StartEngine(std::optional<EngineKind> kind,
+                                               std::size_t picturesAtOnce, std::string& note) {
   std::unique_ptr<RecognitionEngine> engine;
   if (kind != EngineKind::kTesseract) {
     std::string why;
@@ -23,5 +23,5 @@ std::unique_ptr<RecognitionEngine> StartEngine(std::optional<EngineKind> kind, s
   } else {
     note = "Tesseract";
   }
-  return std::make_unique<TesseractEngine>(DefaultEngineCount());
+  return std::make_unique<TesseractEngine>(picturesAtOnce);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "services/address_policy.h"
 #include "services/base64_decode.h"
@@ -98,7 +99,19 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
     ReplyError(res, 400, kErrorPicture, "The picture has too many pixels.");
     return;
   }
-  // Waiting for an engine counts against the deadline too: the client waits for all of it.
+  RecognitionQueue::Entry entry = context.queue->Enter(*pixels);
+  if (entry.refusal == RecognitionQueue::Refusal::kTooManyPixels) {
+    ReplyError(res, 400, kErrorPicture, "The picture has too many pixels for this server.");
+    return;
+  }
+  if (entry.refusal == RecognitionQueue::Refusal::kFull) {
+    const std::string seconds = std::to_string(context.queue->RetryAfter().count());
+    res.set_header("Retry-After", seconds);
+    ReplyError(res, 503, kErrorQueueFull,
+               "The recognition service is busy; try again in " + seconds + " seconds.");
+    return;
+  }
+  // The deadline counts from here: the time spent waiting in the queue is bounded by its length.
   RecognitionResult result = RecognizeInReadingOrder(
       *context.engine, std::make_shared<const std::string>(std::move(*picture)),
       *pixels > kLargePicturePixels, std::chrono::steady_clock::now() + context.recognitionTimeout);
@@ -121,9 +134,25 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
   }
 }
 
+void ReplyLoad(const RecognitionQueue& queue, httplib::Response& res) {
+  const RecognitionQueue::Load load = queue.Now();
+  const AdmissionLimits& limits = queue.limits();
+  Json::Value body(Json::objectValue);
+  body["in_work"] = static_cast<Json::UInt64>(load.inWork);
+  body["waiting"] = static_cast<Json::UInt64>(load.waiting);
+  body["pixels"] = static_cast<Json::Int64>(load.pixels);
+  body["limits"]["in_work"] = static_cast<Json::UInt64>(limits.inWork);
+  body["limits"]["waiting"] = static_cast<Json::UInt64>(limits.waiting);
+  body["limits"]["pixels"] = static_cast<Json::Int64>(limits.pixels);
+  ReplyJson(res, 200, body);
+}
+
 }  // namespace
 
 void RegisterOcrRoutes(httplib::Server& server, ServerContext& context) {
+  server.Get(kRecognitionLoadPath, [&context](const httplib::Request&, httplib::Response& res) {
+    ReplyLoad(*context.queue, res);
+  });
   server.Post(kGeneralTextPath, [&context](const httplib::Request& req, httplib::Response& res) {
     HandleGeneralText(context, req, res);
   });

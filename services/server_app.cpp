@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "services/account/account_service.h"
+#include "services/admission_limits.h"
 #include "services/account/demo_account.h"
 #include "services/client_settings.h"
 #include "services/data_folder_lock.h"
@@ -180,8 +182,13 @@ int Serve(const ServerOptions& options) {
   try {
     SilenceDecoderMessages();
     std::string engineNote;
-    context.engine = StartEngine(options.engine, engineNote);
+    AdmissionLimits admission = ChosenAdmissionLimits(options);
+    context.engine = StartEngine(options.engine, admission.inWork, engineNote);
     std::printf("recognition engine: %s\n", engineNote.c_str());
+    admission.inWork = std::min(admission.inWork, context.engine->PicturesAtOnce());
+    context.queue = std::make_unique<RecognitionQueue>(admission);
+    std::printf("recognition queue: %zu at once, %zu waiting, %lld megapixels\n", admission.inWork,
+                admission.waiting, admission.pixels / 1'000'000);
     SetUpShared(options.database, context.dataFolder, kSharedDemoAccount,
                 [&] { accounts = AccountService::Open(context); });
     updates = UpdateService::Open(context, options.publishSampleRelease);

@@ -9,6 +9,7 @@
 #include "services/cloud_account.h"
 #include "services/local_ca.h"
 #include "services/recognition_engine.h"
+#include "services/recognition_queue.h"
 #include "services/token_store.h"
 
 struct ServerContext {
@@ -20,6 +21,7 @@ struct ServerContext {
   CloudAccount account;
   TokenStore tokens;
   std::unique_ptr<RecognitionEngine> engine;
+  std::unique_ptr<RecognitionQueue> queue;  // every recognition enters it first
   std::chrono::seconds recognitionTimeout{15};
   bool allowPrivateUrls = false;
   SignInLimitRule signInLimits;

@@ -28,6 +28,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     if (i + 1 >= args.size()) {
       error = name == "--data" || name == "--port" || name == "--token-ttl" ||
                       name == "--recognition-timeout" || name == "--engine" ||
+                      name == "--recognitions" || name == "--queue-length" ||
+                      name == "--queue-megapixels" ||
                       name == "--database" || name == "--replica" || name == "--listen" ||
                       name == "--drain-time" || name == "--public-port" ||
                       name == "--sign-in-limit" || name == "--sign-in-window"
@@ -69,6 +71,24 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.recognitionTimeout = std::chrono::seconds(number);
+    } else if (name == "--recognitions") {
+      if (!ParseNumber(value, 1, 1024, number)) {
+        error = "--recognitions must be a number from 1 to 1024";
+        return std::nullopt;
+      }
+      options.recognitions = static_cast<std::size_t>(number);
+    } else if (name == "--queue-length") {
+      if (!ParseNumber(value, 0, 100000, number)) {
+        error = "--queue-length must be a number from 0 to 100000";
+        return std::nullopt;
+      }
+      options.queueLength = static_cast<std::size_t>(number);
+    } else if (name == "--queue-megapixels") {
+      if (!ParseNumber(value, 1, 1000000, number)) {
+        error = "--queue-megapixels must be a number from 1 to 1000000";
+        return std::nullopt;
+      }
+      options.queueMegapixels = number;
     } else if (name == "--engine") {
       if (value != "ppocr" && value != "tesseract") {
         error = "--engine must be ppocr or tesseract";

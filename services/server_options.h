@@ -1,6 +1,7 @@
 #pragma once
 // Command line of pelornocr-server.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +14,14 @@ struct ServerOptions {
   // Nothing: the port kept in the data folder, else any free one (then kept); 0: any free port.
   std::optional<int> port;
   std::chrono::seconds tokenTtl{24 * 60 * 60};
-  // Under the client's own 20 seconds, so it hears why rather than giving up.
+  // From when a picture's work starts, not from its arrival. Under the client's own 20 seconds,
+  // so it hears why rather than giving up.
   std::chrono::seconds recognitionTimeout{15};
+  // Pictures recognised at once, pictures waiting for them, and the megapixels all of them may
+  // declare together; nothing: derived from the machine (admission_limits.h).
+  std::optional<std::size_t> recognitions;
+  std::optional<std::size_t> queueLength;
+  std::optional<long long> queueMegapixels;
   // Url mode may fetch from loopback and private networks (off: only public addresses).
   bool allowPrivateUrls = false;
   // Publish the sample release on the default channel when none is published (a demonstration).
@@ -40,6 +47,7 @@ struct ServerOptions {
 inline constexpr char kServerUsage[] =
     "usage: pelornocr-server --data DIR [--port N] [--token-ttl SECONDS]\n"
     "                        [--recognition-timeout SECONDS] [--allow-private-urls]\n"
+    "                        [--recognitions N] [--queue-length N] [--queue-megapixels N]\n"
     "                        [--engine ppocr|tesseract] [--publish-sample-release]\n"
     "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]\n"
     "                        [--drain-time SECONDS] [--public-port N]\n"

@@ -13,6 +13,7 @@ class TesseractEngine : public RecognitionEngine {
   explicit TesseractEngine(std::size_t count);
 
   std::string Name() const override { return "Tesseract"; }
+  std::size_t PicturesAtOnce() const override { return m_pool.size(); }
   // Tesseract checks the deadline only while it reads words, not while it lays out the page, so
   // the request stops waiting at the deadline and the engine returns to the pool once Tesseract
   // gives up.

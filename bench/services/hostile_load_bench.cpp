@@ -2,8 +2,9 @@
 // first alone, then while 8 slow clients hold connections and a stream of hostile requests runs
 // (compressed bombs, header floods, over-long addresses, announced huge bodies, picture bombs,
 // noise pictures that run into the recognition deadline). Reports whether every good request was
-// answered right, the p95 latency of the small recognitions in both phases, and the server's
-// peak resident memory.
+// answered right (or "busy" at once, when the recognition queue is full: that client then waits
+// as told), the p95 latency of the small recognitions in both phases, and the server's peak
+// resident memory.
 #include <curl/curl.h>
 #include <json/json.h>
 #include <signal.h>
@@ -50,6 +51,7 @@ std::size_t Collect(char* block, std::size_t size, std::size_t count, void* targ
 struct Reply {
   long status = 0;
   std::string body;
+  curl_off_t retryAfter = 0;  // seconds; a 503 with it is the server's "busy"
 };
 
 Reply Post(const std::string& url, const std::string& caFile, const std::string& token,
@@ -70,6 +72,7 @@ Reply Post(const std::string& url, const std::string& caFile, const std::string&
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
   if (curl_easy_perform(handle) == CURLE_OK) {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_getinfo(handle, CURLINFO_RETRY_AFTER, &reply.retryAfter);
   }
   curl_easy_cleanup(handle);
   curl_slist_free_all(headers);
@@ -152,8 +155,9 @@ std::string GifBomb() {
 }
 
 struct Phase {
-  std::vector<double> latencies;  // seconds, of the small recognitions
+  std::vector<double> latencies;  // seconds, of the small recognitions answered
   int answered = 0;
+  int busy = 0;  // answered "busy" at once; that client waits as told before its next request
   int wrong = 0;
 };
 
@@ -170,6 +174,14 @@ Phase RunClients(const std::string& url, const std::string& caFile, const std::s
         Clock::time_point start = Clock::now();
         Reply reply = Post(url, caFile, token, body);
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (reply.status == 503 && reply.retryAfter > 0) {
+          {
+            std::lock_guard guard(lock);
+            ++phase.busy;
+          }
+          std::this_thread::sleep_for(std::chrono::seconds(reply.retryAfter));
+          continue;
+        }
         std::lock_guard guard(lock);
         phase.latencies.push_back(seconds);
         ++phase.answered;
@@ -189,8 +201,9 @@ double Percentile(std::vector<double> values, double p) {
 
 void Report(const char* name, const Phase& phase) {
   std::printf(
-      "%-22s %4d answered, %d wrong or failed; latency p50 %.2f s, p95 %.2f s, max %.2f s\n", name,
-      phase.answered, phase.wrong, Percentile(phase.latencies, 0.5),
+      "%-22s %4d answered, %d wrong or failed, %d busy; "
+      "latency p50 %.2f s, p95 %.2f s, max %.2f s\n",
+      name, phase.answered, phase.wrong, phase.busy, Percentile(phase.latencies, 0.5),
       Percentile(phase.latencies, 0.95), Percentile(phase.latencies, 1.0));
 }
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The server with PP-OCR after 40 screen-sized pictures (the screen corpus of the accuracy tests,
-# drawn under Xvfb, taken in turn): resident memory of the server and its worker (target under
-# 500 MB) and the warm time per picture through pelornocr, one picture at a time.
-#   bash bench/services/screen_memory_bench.sh [BUILD_DIR]
+# The server (PP-OCR unless ENGINE names another) after 40 screen-sized pictures (the screen
+# corpus of the accuracy tests, drawn under Xvfb, taken in turn): resident memory of the server
+# and its worker (target under 500 MB) and the warm time per picture through pelornocr, one picture at a time; then the 40
+# again with pelornocr's default jobs (one per core): all 40 recognised, as the server's default
+# queue holds one client's default jobs.
+#   bash bench/services/screen_memory_bench.sh [BUILD_DIR] [ENGINE]   (ENGINE: ppocr, tesseract)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
+engine=${2:-ppocr}
 work=$(mktemp -d)
 server=
 cleanup() {
@@ -20,7 +23,7 @@ xvfb-run -a -s '-screen 0 1280x1024x24' bash "$here/tests/services/accuracy/scre
 mapfile -t screens < <(ls "$work"/screens/*.png)
 for i in $(seq 0 39); do cp "${screens[i % ${#screens[@]}]}" "$work/picture$i.png"; done
 
-"$build/bin/pelornocr-server" --data "$work/data" --engine ppocr >"$work/server.log" 2>&1 &
+"$build/bin/pelornocr-server" --data "$work/data" --engine "$engine" >"$work/server.log" 2>&1 &
 server=$!
 for _ in $(seq 600); do
   grep -q '^listening on' "$work/server.log" && break
@@ -35,12 +38,19 @@ resident() {
 }
 recognise() {
   PELORN_SETTINGS="$work/data/PelornOCR.ini" XDG_DATA_HOME="$work/xdg" \
-    "$build/bin/pelornocr" recognize --jobs 1 --out "$work/out" \
+    "$build/bin/pelornocr" recognize --out "$work/out" \
     --credentials "$work/data/cloud-account.json" "$@" 2>/dev/null || true
 }
-recognise "$work/picture0.png" >/dev/null  # warm
+grep -E '^recognition (engine|queue):' "$work/server.log"
+recognise --jobs 1 "$work/picture0.png" >/dev/null  # warm
 start=$(date +%s.%N)
-failed=$(recognise "$work"/picture{0..39}.png | grep -vc $'\tdone' || true)
+failed=$(recognise --jobs 1 "$work"/picture{0..39}.png | grep -vc $'\tdone' || true)
 end=$(date +%s.%N)
 echo "40 screens ($failed not recognised): server and worker resident $(resident) MB" \
   "(target < 500 MB), warm $(echo "($end - $start) * 1000 / 40" | bc) ms a picture"
+start=$(date +%s.%N)
+recognise "$work"/picture{0..39}.png >"$work/results"
+end=$(date +%s.%N)
+echo "40 screens with the default jobs ($(getconf _NPROCESSORS_ONLN) cores):" \
+  "$(grep -c $'\tdone' "$work/results" || true) recognised in $(echo "($end - $start) * 1000 / 1" | bc) ms"
+grep -v $'\tdone' "$work/results" | cut -f2- | sort | uniq -c || true

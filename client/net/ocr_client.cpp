@@ -189,13 +189,15 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &CollectToGrowingBuffer);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, &CaptureRetryAfter);
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &reply);
   AbortWhenCancelled(handle.get(), cancel);
   ApplyTrustSettings(handle.get());
   reply.code = curl_easy_perform(handle.get());
   long status = 0;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t retryAfter = 0;
+  // Either form of Retry-After, as seconds from now; 0 without one.
+  if (curl_easy_getinfo(handle.get(), CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+    reply.retryAfter = RetryAfterWithin(std::chrono::seconds(retryAfter));
   if (reply.code == CURLE_OK && status != 200) reply.errorCode = ErrorCodeOf(answer);
   Diag("answer: status " + std::to_string(status) + (reply.errorCode.empty() ? "" : ", error " + reply.errorCode) +
        (reply.retryAfter ? ", Retry-After " + std::to_string(reply.retryAfter->count()) + " s" : ""));
@@ -313,6 +315,7 @@ RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imag
   else if (outcome.text.empty())
     outcome.failure = FailureReason::kNoText;
   if (outcome.failure != FailureReason::kNone) outcome.text.clear();
+  if (outcome.failure == FailureReason::kServiceBusy && reply.retryAfter) outcome.retryAfter = *reply.retryAfter;
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <json/json.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -71,6 +72,7 @@ struct RecognitionOutcome {
   std::string text;  // narrow text; empty unless failure is kNone
   FailureReason failure = FailureReason::kNone;
   bool firstFrameOnly = false;  // an animated picture: only its first frame was recognised
+  std::chrono::seconds retryAfter{0};  // kServiceBusy: when the service may be asked again
 };
 // RecognizeImageFile telling why it failed; kCancelled once cancel is called off. With budget, an
 // attempt that met an outage is repeated as its policy allows.

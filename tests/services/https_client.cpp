@@ -33,10 +33,9 @@ struct CurlFree {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-}  // namespace
-
-HttpsReply HttpsPost(const std::string& url, const std::string& body,
-                     const std::vector<std::string>& headers, const std::filesystem::path& caFile) {
+// A POST of body, or a GET without one.
+HttpsReply Request(const std::string& url, const std::string* body,
+                   const std::vector<std::string>& headers, const std::filesystem::path& caFile) {
   HttpsReply reply;
   std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
   std::unique_ptr<curl_slist, CurlFree> list;
@@ -46,9 +45,11 @@ HttpsReply HttpsPost(const std::string& url, const std::string& body,
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-  curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  if (body) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
   curl_easy_setopt(h, CURLOPT_TIMEOUT, 60L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -58,5 +59,20 @@ HttpsReply HttpsPost(const std::string& url, const std::string& body,
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply.subjectToken);
   reply.completed = curl_easy_perform(h) == CURLE_OK;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_off_t retryAfter = 0;
+  curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter);
+  reply.retryAfter = static_cast<long>(retryAfter);
   return reply;
 }
+
+}  // namespace
+
+HttpsReply HttpsPost(const std::string& url, const std::string& body,
+                     const std::vector<std::string>& headers, const std::filesystem::path& caFile) {
+  return Request(url, &body, headers, caFile);
+}
+
+HttpsReply HttpsGet(const std::string& url, const std::filesystem::path& caFile) {
+  return Request(url, nullptr, {}, caFile);
+}
+

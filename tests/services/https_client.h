@@ -9,7 +9,9 @@ struct HttpsReply {
   long status = 0;
   std::string body;
   std::string subjectToken;  // X-Subject-Token header, when sent
+  long retryAfter = 0;       // Retry-After seconds, when sent
 };
 
 HttpsReply HttpsPost(const std::string& url, const std::string& body,
                      const std::vector<std::string>& headers, const std::filesystem::path& caFile);
+HttpsReply HttpsGet(const std::string& url, const std::filesystem::path& caFile);

@@ -47,6 +47,20 @@ TEST(ServerOptionsTest, ReadsTheReplicaOptions) {
   EXPECT_EQ(options->drainTime, std::chrono::seconds(3));
 }
 
+TEST(ServerOptionsTest, ReadsTheQueueBoundsAndLeavesThemToTheMachineWithout) {
+  std::string error;
+  auto options = ParseServerOptions({"--data", "d", "--recognitions", "3", "--queue-length", "0",
+                                     "--queue-megapixels", "50"},
+                                    error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->recognitions, 3u);
+  EXPECT_EQ(options->queueLength, 0u);
+  EXPECT_EQ(options->queueMegapixels, 50);
+  options = ParseServerOptions({"--data", "d"}, error);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_FALSE(options->recognitions || options->queueLength || options->queueMegapixels);
+}
+
 TEST(ServerOptionsTest, RefusesBadCommandLines) {
   const std::vector<std::string> lines[] = {
       {},
@@ -69,6 +83,11 @@ TEST(ServerOptionsTest, RefusesBadCommandLines) {
       {"--data", "d", "--public-port", "0"},
       {"--data", "d", "--drain-time", "-1"},
       {"--data", "d", "--drain-time", "601"},
+      {"--data", "d", "--recognitions", "0"},
+      {"--data", "d", "--recognitions"},
+      {"--data", "d", "--queue-length", "-1"},
+      {"--data", "d", "--queue-megapixels", "0"},
+      {"--data", "d", "--queue-megapixels", "4M"},
   };
   for (const auto& args : lines) {
     std::string error;
