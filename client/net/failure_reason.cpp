@@ -13,7 +13,6 @@ const char* FailureReasonText(FailureReason reason) {
     case FailureReason::kServiceBusy: return "service busy";
     case FailureReason::kServiceFault: return "service failed";
     case FailureReason::kServiceRefused: return "service refused the picture";
-    case FailureReason::kServiceBusy: return "service busy";
     case FailureReason::kNoText: return "no text found";
     case FailureReason::kTemporaryFolder: return "temporary folder not writable";
     case FailureReason::kResultNotWritable: return "result not writable";

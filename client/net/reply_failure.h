@@ -26,7 +26,5 @@ FailureReason TransferFailure(CURLcode code);
 FailureReason ReplyFailure(const OcrReply& reply);
 // An outage a later attempt may not meet: no connection, a transfer time-out, 429, 502, 503, 504.
 bool WorthRetrying(const OcrReply& reply);
-// Retry-After as seconds from now, from either of its forms; nothing when it is neither.
-std::optional<std::chrono::seconds> ParseRetryAfter(const std::string& value);
-// libcurl header callback reading "Retry-After: " into the OcrReply target.
-std::size_t CaptureRetryAfter(char* line, std::size_t size, std::size_t count, void* target);
+// A Retry-After the service asked for, within what any picture waits at once.
+std::chrono::seconds RetryAfterWithin(std::chrono::seconds asked);

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "client/net/cancel_flag.h"
 #include "client/net/reply_failure.h"
 
@@ -104,28 +102,9 @@ TEST(ReplyFailure, EachAnswerHasItsOwnReasonAndOnlyOutagesAreTriedAgain) {
   }
 }
 
-TEST(ParseRetryAfter, SecondsOrADateAndNothingElse) {
-  EXPECT_EQ(ParseRetryAfter(" 3\r\n"), seconds(3));
-  EXPECT_EQ(ParseRetryAfter("0"), seconds(0));
-  EXPECT_EQ(ParseRetryAfter("99999999"), seconds(600));
-  EXPECT_EQ(ParseRetryAfter("Wed, 21 Oct 2015 07:28:00 GMT"), seconds(0));
-  for (const char* bad : {"", "  ", "-5", "soon", "3 s"}) EXPECT_EQ(ParseRetryAfter(bad), std::nullopt) << bad;
-  char future[64];
-  const std::time_t later = std::time(nullptr) + 3600;
-  std::strftime(future, sizeof future, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&later));
-  const auto wait = ParseRetryAfter(future);
-  ASSERT_TRUE(wait);
-  EXPECT_GT(wait->count(), 500);
-}
-
-TEST(CaptureRetryAfter, TheHeaderInAnyCase) {
-  OcrReply reply;
-  std::string line = "retry-AFTER: 2\r\n";
-  EXPECT_EQ(CaptureRetryAfter(line.data(), 1, line.size(), &reply), line.size());
-  EXPECT_EQ(reply.retryAfter, seconds(2));
-  std::string other = "Content-Type: application/json\r\n";
-  CaptureRetryAfter(other.data(), 1, other.size(), &reply);
-  EXPECT_EQ(reply.retryAfter, seconds(2));
+TEST(RetryAfterWithin, NoPictureWaitsLongerThanTenMinutesAtOnce) {
+  EXPECT_EQ(RetryAfterWithin(seconds(3)), seconds(3));
+  EXPECT_EQ(RetryAfterWithin(seconds(99999999)), seconds(600));
 }
 
 }  // namespace
