@@ -19,9 +19,12 @@
 #include "client/app/settings.h"
 #include "client/net/http.h"
 #include "client/net/ocr_client.h"
+#include "client/net/retry_policy.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "client/tasks/picture_check.h"
+#include "client/tasks/result_names.h"
 #include "client/tasks/service_failure_streak.h"
+#include "client/tasks/stale_temp_pictures.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
@@ -99,14 +102,15 @@ class BatchWatch {
   BatchWatch(OrderedLines& lines, ConvertTaskMgr& manager, std::FILE* err)
       : m_lines(lines), m_manager(manager), m_progress(err) {}
 
-  void Queue(BatchFileItem& item, std::size_t line, const ResultNames::Choice& result) {
+  void Queue(BatchFileItem& item, std::size_t line, const std::wstring& folder, const ResultNames::Choice& result) {
     std::lock_guard<std::mutex> guard(m_lock);
-    Watched& watched = m_items[item.id] = {&item, line, result.renamed};
+    Watched& watched = m_items[item.id] = {&item, line,
+                                           ResultNameCandidate(folder, item.fileName, 0, ResultExtension(item.resultKind))};
     if (m_stopReason != FailureReason::kNone) {
       EndUntried(watched);
       return;
     }
-    m_manager.AddTask(item, result.path);
+    m_manager.AddTask(item, folder, result.candidate);
   }
 
   // On a worker thread.
@@ -128,8 +132,9 @@ class BatchWatch {
     m_progress.Clear();
     const FailureReason failure = notice.status->failure;
     if (notice.code == ConvertState::kDone)
-      m_lines.Complete(watched.line, DoneOutcome(watched.renamed, notice.status->firstFrameOnly),
-                       WideToAnsi(item.outputPath));
+      m_lines.Complete(watched.line,
+                       DoneOutcome(notice.status->resultPath != watched.usualPath, notice.status->firstFrameOnly),
+                       WideToAnsi(notice.status->resultPath));
     else
       m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));
     watched.ended = true;
@@ -155,7 +160,7 @@ class BatchWatch {
   struct Watched {
     BatchFileItem* item = nullptr;
     std::size_t line = 0;
-    bool renamed = false;
+    std::wstring usualPath;  // the name the picture's result has when no other file holds it
     bool ended = false;
   };
 
@@ -198,6 +203,7 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
     return Refuse(err, reason);
 
   FormAppGlobals(GetModuleFolder());
+  RemoveStaleTempPictures(TempJpegFolder());
   g_formatType = options.formatType;
   if (!options.outFolder.empty()) {
     std::error_code error;
@@ -209,6 +215,9 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
     if (!g_customOutputFolder.ends_with(L'/')) g_customOutputFolder += L'/';
   }
 
+  RetryPolicy retry = GetRetryPolicy();
+  retry.perPicture = std::chrono::seconds(options.retryForSeconds);
+  SetRetryPolicy(retry);
   HttpGlobalInit();
   OcrSignIn(credentials.userName, credentials.password, credentials.domainName,
             credentials.region);
@@ -241,7 +250,8 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
       item.language = options.language;
       item.pageLimit = options.pageLimit;
       const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(picture.path);
-      watch.Queue(item, picture.line, results.Claim(folder, item.fileName, ResultExtension(options.resultKind)));
+      watch.Queue(item, picture.line, folder,
+                  results.Claim(folder, item.fileName, ResultExtension(options.resultKind)));
     }
     watch.WaitForAll();
     allDone = watch.AllDone();

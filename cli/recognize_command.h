@@ -10,7 +10,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutputFailed = 3;
 
 // Prints one line per picture on out, in input order: "PATH<TAB>done<TAB>RESULT",
-// "PATH<TAB>done, renamed<TAB>RESULT" when another picture of the run took the usual result name,
+// "PATH<TAB>done, renamed<TAB>RESULT" when another picture of the run or a file not written by
+// pelornocr took the usual result name,
 // ", first frame only" after "done" for an animated picture of which only the first frame was read,
 // or "PATH<TAB>failed: REASON<TAB>-" ("failed: REASON (not tried)" for the pictures left after
 // the service failed three in a row); fields are escaped. Progress and reasons go to err.

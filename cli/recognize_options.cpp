@@ -10,14 +10,15 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kValueOptions = {"--layout", "--out",      "--credentials", "--jobs",
-                                                           "--format", "--language", "--page-limit"};
+constexpr std::array<std::string_view, 8> kValueOptions = {"--layout",   "--out",        "--credentials",
+                                                           "--jobs",     "--format",     "--language",
+                                                           "--page-limit", "--retry-for"};
 
-// A whole number from 1 to most; false otherwise.
-bool ParseCount(const std::string& value, int most, int& count) {
+// A whole number from least to most; false otherwise.
+bool ParseCount(const std::string& value, int most, int& count, int least = 1) {
   const char* last = value.data() + value.size();
   const auto [end, problem] = std::from_chars(value.data(), last, count);
-  return problem == std::errc() && end == last && count >= 1 && count <= most;
+  return problem == std::errc() && end == last && count >= least && count <= most;
 }
 
 bool ParseValue(const std::string& option, const std::string& value, RecognizeOptions& options,
@@ -48,6 +49,11 @@ bool ParseValue(const std::string& option, const std::string& value, RecognizeOp
   } else if (option == "--page-limit") {
     if (!ParseCount(value, kMaxPageLimit, options.pageLimit)) {
       error = "--page-limit takes a number from 1 to " + std::to_string(kMaxPageLimit) + ", not " + value;
+      return false;
+    }
+  } else if (option == "--retry-for") {
+    if (!ParseCount(value, kMaxRetryForSeconds, options.retryForSeconds, 0)) {
+      error = "--retry-for takes a number from 0 to " + std::to_string(kMaxRetryForSeconds) + ", not " + value;
       return false;
     }
   } else if (value.empty()) {

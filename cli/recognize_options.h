@@ -7,7 +7,7 @@
 
 inline constexpr char kRecognizeUsage[] =
     "usage: pelornocr recognize [--layout lines|run] [--format txt|json|pdf] [--language TAG] "
-    "[--page-limit N] [--out DIR] [--jobs N] [--credentials FILE] PATH...";
+    "[--page-limit N] [--out DIR] [--jobs N] [--retry-for SECONDS] [--credentials FILE] PATH...";
 
 inline constexpr char kRecognizeHelp[] =
     "Recognises the text in pictures through the recognition service the settings name.\n"
@@ -16,10 +16,12 @@ inline constexpr char kRecognizeHelp[] =
     "  --format txt|json|pdf  the text (default), the text with each line's box and confidence,\n"
     "                      or a searchable PDF of the pages: NAME.txt, NAME.json or NAME.pdf\n"
     "  --language TAG      the language of the text: auto (Chinese and English, the default),\n"
-    "                      zh-Hans, zh-Hant, ja, ko, en, fr, de, es\n"
+    "                      zh-Hans, zh-Hant, ja, ko, en, fr, de, es, it, pt\n"
     "  --page-limit N      a PDF of more pages fails (default 200)\n"
     "  --out DIR           write each result into DIR instead of beside its picture\n"
     "  --jobs N            recognitions in flight (default: the number of cores, at most 64)\n"
+    "  --retry-for SECONDS how long one picture is tried again while the service is unreachable,\n"
+    "                      busy or out of time (default 120; 0: never)\n"
     "  --credentials FILE  the cloud account to recognise with (needed; a JSON object with\n"
     "                      hwusername, hwpassword, hwdomainname and hwregion)\n"
     "  PATH                a picture or PDF, or a folder whose pictures and PDFs are all recognised\n"
@@ -33,6 +35,8 @@ inline constexpr char kRecognizeHelp[] =
 inline constexpr int kMaxJobs = 64;
 // The most pages --page-limit lets one document have.
 inline constexpr int kMaxPageLimit = 100000;
+// A day: longer only hides a service that is gone.
+inline constexpr int kMaxRetryForSeconds = 86400;
 
 struct RecognizeOptions {
   int formatType = 0;  // lines: one block per line; run: blocks run together
@@ -42,6 +46,7 @@ struct RecognizeOptions {
   std::string outFolder;
   std::string credentialsFile;
   int jobs = 0;  // recognitions in flight; the number of cores when not given
+  int retryForSeconds = 120;  // attempts at one picture that met an outage, waits included
   std::vector<std::string> paths;
 };
 

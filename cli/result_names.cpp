@@ -15,5 +15,5 @@ ResultNames::Choice ResultNames::Claim(const std::wstring& folder, const std::ws
                                        const std::wstring& extension) {
   int n = 0;
   while (!Take(ResultNameCandidate(folder, fileName, n, extension))) ++n;
-  return {ResultNameCandidate(folder, fileName, n, extension), n > 0};
+  return {ResultNameCandidate(folder, fileName, n, extension), n};
 }

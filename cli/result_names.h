@@ -7,7 +7,7 @@ class ResultNames {
  public:
   struct Choice {
     std::wstring path;
-    bool renamed = false;  // the usual name was taken by another picture of the run
+    int candidate = 0;  // its number in ResultNameCandidate's order
   };
 
   // Keeps a name from ever being claimed: an input of the run is never a result.

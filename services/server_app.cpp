@@ -131,7 +131,8 @@ int Serve(const ServerOptions& options) {
                         .databaseUrl = options.database,
                         .tokens = MakeTokenStore(options),
                         .recognitionTimeout = options.recognitionTimeout,
-                        .allowPrivateUrls = options.allowPrivateUrls};
+                        .allowPrivateUrls = options.allowPrivateUrls,
+                        .signInLimits = {options.signInLimit, options.signInWindow}};
   std::optional<DataFolderLock> lock;
   try {
     CreateFolders(context.dataFolder, 0755);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "services/account/sign_in_limits.h"
 #include "services/cloud_account.h"
 #include "services/local_ca.h"
 #include "services/recognition_engine.h"
@@ -23,4 +24,5 @@ struct ServerContext {
   std::unique_ptr<RecognitionQueue> queue;  // every recognition enters it first
   std::chrono::seconds recognitionTimeout{15};
   bool allowPrivateUrls = false;
+  SignInLimitRule signInLimits;
 };

@@ -32,7 +32,8 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                       name == "--queue-megapixels" ||
                       name == "--database" || name == "--replica" || name == "--listen" ||
                       name == "--drain-time" || name == "--public-port" ||
-                      name == "--recognition-threads"
+                      name == "--recognition-threads" ||
+                      name == "--sign-in-limit" || name == "--sign-in-window"
                   ? name + " needs a value"
                   : "unknown argument " + name;
       return std::nullopt;
@@ -53,6 +54,18 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
         return std::nullopt;
       }
       options.tokenTtl = std::chrono::seconds(number);
+    } else if (name == "--sign-in-limit") {
+      if (!ParseNumber(value, 1, 1000, number)) {
+        error = "--sign-in-limit must be a number from 1 to 1000";
+        return std::nullopt;
+      }
+      options.signInLimit = static_cast<int>(number);
+    } else if (name == "--sign-in-window") {
+      if (!ParseNumber(value, 1, 24 * 60 * 60, number)) {
+        error = "--sign-in-window must be a number of seconds from 1 to 86400";
+        return std::nullopt;
+      }
+      options.signInWindow = std::chrono::seconds(number);
     } else if (name == "--recognition-timeout") {
       if (!ParseNumber(value, 1, 3600, number)) {
         error = "--recognition-timeout must be a number of seconds from 1 to 3600";

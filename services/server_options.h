@@ -41,6 +41,9 @@ struct ServerOptions {
   // On SIGTERM, how long the server answers "not ready" before it stops taking connections,
   // so a balancer sends no new ones.
   std::chrono::seconds drainTime{0};
+  // Failed sign-ins per account and per client address within a window before they wait.
+  int signInLimit = 5;
+  std::chrono::seconds signInWindow{60};
 };
 
 inline constexpr char kServerUsage[] =
@@ -50,7 +53,8 @@ inline constexpr char kServerUsage[] =
     "                        [--queue-megapixels N] [--engine ppocr|tesseract]\n"
     "                        [--publish-sample-release]\n"
     "                        [--database postgresql://...] [--replica NAME] [--listen ADDRESS]\n"
-    "                        [--drain-time SECONDS] [--public-port N]";
+    "                        [--drain-time SECONDS] [--public-port N]\n"
+    "                        [--sign-in-limit N] [--sign-in-window SECONDS]";
 
 // The options, or nothing with a message in error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args,

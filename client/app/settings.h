@@ -12,9 +12,10 @@ struct AppSettings {
   std::wstring caFile;
   std::wstring signInKey;
   std::wstring signInIv;
-  // The longest a recognition request may take, answer included ("recognitionTimeout", seconds):
-  // a slow machine or a service of big scans may need more than the usual 20.
-  long recognitionTimeoutSeconds = 20;
+  // The longest one attempt at a recognition may take, answer included ("recognitionTimeout",
+  // seconds): longer than a balancer takes to replay a request a hung replica held
+  // (services/cluster/haproxy.cfg); a slow machine or a service of big scans may need more.
+  long recognitionTimeoutSeconds = 40;
 };
 
 // The built-in values.

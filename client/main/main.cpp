@@ -18,6 +18,7 @@
 #include "client/net/transfer_threads.h"
 #include "client/pages/picture_ocr_page.h"
 #include "client/tasks/convert_task_mgr.h"
+#include "client/tasks/stale_temp_pictures.h"
 #include "client/ui/main_messages.h"
 #include "kit/image/decoder_messages.h"
 #include "kit/ui/clipboard.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   }
   g_convertTaskMgr = new ConvertTaskMgr();
   FormAppGlobals(GetModuleFolder());
+  RemoveStaleTempPictures(TempJpegFolder());
   HttpGlobalInit();
 
   auto* mainWnd = new CMainWnd();

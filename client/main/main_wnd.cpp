@@ -350,6 +350,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_SINGLE_STATE_READY: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Ready); return 0;
     case UM_SINGLE_STATE_RECOGNISING: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Recognising); return 0;
     case UM_SINGLE_STATE_DONE: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Done); return 0;
+    case UM_SINGLE_STATE_RETRYING: ApplyConvertButtonState(m_singleButtons, ConvertButtonState::Retrying); return 0;
     case UM_BATCH_START_ENABLE:
     case UM_BATCH_START_DISABLE:
       if (m_batchConvertBtn) m_batchConvertBtn->SetEnabled(uMsg == UM_BATCH_START_ENABLE);
@@ -358,6 +359,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_SCREEN_STATE_READY: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Ready); return 0;
     case UM_SCREEN_STATE_RECOGNISING: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Recognising); return 0;
     case UM_SCREEN_STATE_DONE: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Done); return 0;
+    case UM_SCREEN_STATE_RETRYING: ApplyConvertButtonState(m_screenButtons, ConvertButtonState::Retrying); return 0;
     case UM_SHOW_LOGIN: OpenLoginWindow(); return 0;
     case UM_QQ_LOGIN_CLOSED:
     case UM_WECHAT_LOGIN_CLOSED:

@@ -12,8 +12,9 @@ const char* FailureReasonText(FailureReason reason) {
     case FailureReason::kCredentialsRefused: return "service refused the credentials";
     case FailureReason::kTlsUntrusted: return "TLS not trusted";
     case FailureReason::kTimeout: return "time-out";
-    case FailureReason::kServiceRefused: return "service refused the picture";
     case FailureReason::kServiceBusy: return "service busy";
+    case FailureReason::kServiceFault: return "service failed";
+    case FailureReason::kServiceRefused: return "service refused the picture";
     case FailureReason::kNoText: return "no text found";
     case FailureReason::kTemporaryFolder: return "temporary folder not writable";
     case FailureReason::kResultNotWritable: return "result not writable";
@@ -24,5 +25,6 @@ const char* FailureReasonText(FailureReason reason) {
 
 bool IsServiceFailure(FailureReason reason) {
   return reason == FailureReason::kUnreachable || reason == FailureReason::kCredentialsRefused ||
-         reason == FailureReason::kTlsUntrusted || reason == FailureReason::kTimeout;
+         reason == FailureReason::kTlsUntrusted || reason == FailureReason::kTimeout ||
+         reason == FailureReason::kServiceBusy || reason == FailureReason::kServiceFault;
 }

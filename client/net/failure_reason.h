@@ -10,9 +10,10 @@ enum class FailureReason {
   kUnreachable,         // no connection to the service
   kCredentialsRefused,  // the identity service refused the cloud account
   kTlsUntrusted,        // the service's certificate is not trusted
-  kTimeout,             // the service did not answer in time
-  kServiceRefused,      // the service answered with an error
-  kServiceBusy,         // the service had no room for the picture now (503 with Retry-After)
+  kTimeout,             // the service did not answer, or did not finish, in time
+  kServiceBusy,         // the service is busy and said when to come back
+  kServiceFault,        // the service failed on its side (500)
+  kServiceRefused,      // the service refused the picture (400 with its code)
   kNoText,              // the picture holds no recognisable text
   kTemporaryFolder,     // the private folder of temporary pictures cannot be made
   kResultNotWritable,

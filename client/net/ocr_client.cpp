@@ -18,6 +18,7 @@
 #include "client/net/curl_handle.h"
 #include "client/net/http.h"
 #include "client/net/json_escape.h"
+#include "client/net/retry_policy.h"
 #include "client/net/transfer_threads.h"
 #include "kit/win/encoding.h"
 #include "kit/win/text_scripts.h"
@@ -41,6 +42,16 @@ void Diag(const std::string& line) {
 
 // As the settings stand: a re-read may have moved the services.
 std::string ProviderDomain() { return WideToAnsi(GetAppSettings().providerDomain); }
+
+// The service's error code in an answer body, when it is the cloud services' error shape.
+std::string ErrorCodeOf(const GrowingBuffer& answer) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  if (!reader->parse(answer.data, answer.data + answer.size, &root, nullptr) || !root.isObject()) return {};
+  const Json::Value& code = root["error_code"];
+  return code.isString() ? code.asString() : std::string();
+}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -156,18 +167,20 @@ void HWOcrClientToken::renew_token(const std::string& staleToken) {
 }
 
 long HWOcrClientToken::post_once(const std::string& url, const std::string& token,
-                                 const std::string& body, GrowingBuffer& answer, CURLcode& code,
-                                 std::chrono::seconds& retryAfter, const CancelFlag* cancel) {
+                                 const std::string& body, GrowingBuffer& answer, OcrReply& reply,
+                                 const CancelFlag* cancel) {
+  reply.retryAfter.reset();
+  reply.errorCode.clear();
   CurlHandle handle = NewCurlHandle();
   if (!handle) {
-    code = CURLE_FAILED_INIT;
+    reply.code = CURLE_FAILED_INIT;
     return 0;
   }
   curl_slist* list = curl_slist_append(nullptr, "Content-Type:application/json");
   list = curl_slist_append(list, ("X-Auth-Token:" + token).c_str());
   HeaderList headers(list, &curl_slist_free_all);
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, GetAppSettings().recognitionTimeoutSeconds);
   // The answer may take the service's whole recognition deadline: no stall limit here.
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, static_cast<long>(GetRetryPolicy().attemptTime.count()));
   curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
@@ -179,12 +192,16 @@ long HWOcrClientToken::post_once(const std::string& url, const std::string& toke
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &answer);
   AbortWhenCancelled(handle.get(), cancel);
   ApplyTrustSettings(handle.get());
-  code = curl_easy_perform(handle.get());
+  reply.code = curl_easy_perform(handle.get());
   long status = 0;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-  curl_off_t seconds = 0;
-  curl_easy_getinfo(handle.get(), CURLINFO_RETRY_AFTER, &seconds);
-  retryAfter = std::chrono::seconds(seconds);
+  curl_off_t retryAfter = 0;
+  // Either form of Retry-After, as seconds from now; 0 without one.
+  if (curl_easy_getinfo(handle.get(), CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+    reply.retryAfter = RetryAfterWithin(std::chrono::seconds(retryAfter));
+  if (reply.code == CURLE_OK && status != 200) reply.errorCode = ErrorCodeOf(answer);
+  Diag("answer: status " + std::to_string(status) + (reply.errorCode.empty() ? "" : ", error " + reply.errorCode) +
+       (reply.retryAfter ? ", Retry-After " + std::to_string(reply.retryAfter->count()) + " s" : ""));
   return status;
 }
 
@@ -218,9 +235,9 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
     Diag("POST URL: " + url);
     const std::string body = options.toStyledString();
     auto answer = std::make_unique<GrowingBuffer>();
-    CURLcode& code = reply.code;
+    const CURLcode& code = reply.code;
     long& status = reply.status;
-    status = post_once(url, token, body, *answer, code, reply.retryAfter, cancel);
+    status = post_once(url, token, body, *answer, reply, cancel);
     if (CouldNotConnect(code)) {
       // Once more where the settings file now points, when it names another address.
       ReloadAppSettings();
@@ -228,7 +245,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
         url = std::move(moved);
         Diag("POST URL: " + url);
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, token, body, *answer, code, reply.retryAfter, cancel);
+        status = post_once(url, token, body, *answer, reply, cancel);
       }
     }
     if (code == CURLE_OK && status == 401) {
@@ -237,7 +254,7 @@ OcrReply HWOcrClientToken::post_ocr(const std::string& image, const std::string&
       std::string renewed = this->token();
       if (!renewed.empty() && renewed != token) {
         answer = std::make_unique<GrowingBuffer>();
-        status = post_once(url, renewed, body, *answer, code, reply.retryAfter, cancel);
+        status = post_once(url, renewed, body, *answer, reply, cancel);
       }
     }
     if (code != CURLE_OK) {
@@ -282,41 +299,29 @@ std::string RecognizeImageFile(int formatType, const std::wstring& imagePath) {
 }
 
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
-                                        const CancelFlag* cancel, const std::string& language) {
+                                        const CancelFlag* cancel, const std::string& language,
+                                        RetryBudget* budget) {
+  const std::string path = WideToAnsi(imagePath);
   Json::Value options(Json::objectValue);
   if (!language.empty() && language != "auto") options["language"] = language;
-  const OcrReply reply = g_ocrClient.post_ocr(WideToAnsi(imagePath), kGeneralTextUri, options, cancel);
+  OcrReply reply = g_ocrClient.post_ocr(path, kGeneralTextUri, options, cancel);
+  while (WorthRetrying(reply) && budget && budget->WaitBeforeRetry(reply.retryAfter, cancel)) {
+    Diag("retrying " + path);
+    reply = g_ocrClient.post_ocr(path, kGeneralTextUri, options, cancel);
+  }
   RecognitionOutcome outcome;
-  if (reply.code != CURLE_OK)
-    outcome.failure = TransferFailure(reply.code);
-  else if (reply.status == 401)
-    outcome.failure = FailureReason::kCredentialsRefused;
-  else if (reply.status == 413)
-    outcome.failure = FailureReason::kTooLarge;
-  else if (reply.status == 503 && reply.retryAfter.count() > 0)
-    outcome.failure = FailureReason::kServiceBusy;
+  if (cancel && cancel->Cancelled())
+    outcome.failure = FailureReason::kCancelled;
+  else if (reply.code != CURLE_OK || reply.status != 200)
+    outcome.failure = ReplyFailure(reply);
   else if (!ParseOcrResponse(formatType, reply.wrapper, outcome.text))
     outcome.failure = FailureReason::kServiceRefused;
   else if (outcome.text.empty())
     outcome.failure = FailureReason::kNoText;
   if (outcome.failure != FailureReason::kNone) outcome.text.clear();
   else outcome.lines = ParseOcrLines(reply.body);
-  if (outcome.failure == FailureReason::kServiceBusy) outcome.retryAfter = reply.retryAfter;
+  if (outcome.failure == FailureReason::kServiceBusy && reply.retryAfter) outcome.retryAfter = *reply.retryAfter;
   return outcome;
-}
-
-FailureReason TransferFailure(CURLcode code) {
-  switch (code) {
-    case CURLE_OK: return FailureReason::kNone;
-    case CURLE_OPERATION_TIMEDOUT: return FailureReason::kTimeout;
-    case CURLE_ABORTED_BY_CALLBACK: return FailureReason::kCancelled;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return FailureReason::kTlsUntrusted;
-    default: return FailureReason::kUnreachable;
-  }
 }
 
 namespace {

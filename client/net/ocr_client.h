@@ -10,23 +10,15 @@
 #include <vector>
 
 #include "client/net/failure_reason.h"
+#include "client/net/reply_failure.h"
 
 class CancelFlag;
+class RetryBudget;
 
 // 0: one recognised block per line, joined with CR LF; 1: blocks run together.
 enum FormatType { kFormatLines = 0, kFormatRun = 1 };
 
 inline constexpr char kGeneralTextUri[] = "/v1.0/ocr/general-text";
-
-// One recognition request as it went: the response wrapper, the transfer's result, the HTTP
-// status (0 when no answer arrived) and the answer's Retry-After (0 without one).
-struct OcrReply {
-  std::string wrapper;
-  std::string body;  // the answer's body as it came (UTF-8)
-  CURLcode code = CURLE_OK;
-  long status = 0;
-  std::chrono::seconds retryAfter{0};
-};
 
 class HWOcrClientToken {
  public:
@@ -52,8 +44,7 @@ class HWOcrClientToken {
  private:
   // One recognition POST; returns the HTTP status (0 when no answer arrived).
   static long post_once(const std::string& url, const std::string& token, const std::string& body,
-                        struct GrowingBuffer& answer, CURLcode& code,
-                        std::chrono::seconds& retryAfter, const CancelFlag* cancel);
+                        struct GrowingBuffer& answer, OcrReply& reply, const CancelFlag* cancel);
 
   // Serialises token requests so a burst of expired answers gets one new token.
   std::mutex m_fetchLock;
@@ -94,11 +85,11 @@ struct RecognitionOutcome {
   std::chrono::seconds retryAfter{0};  // kServiceBusy: when the service may be asked again
 };
 // RecognizeImageFile telling why it failed, with the lines' boxes; kCancelled once cancel is
-// called off. A language tag other than "auto" goes with the request ("language").
+// called off. A language tag other than "auto" goes with the request ("language"). With budget,
+// an attempt that met an outage is repeated as its policy allows.
 RecognitionOutcome RecognizePictureFile(int formatType, const std::wstring& imagePath,
-                                        const CancelFlag* cancel = nullptr, const std::string& language = "auto");
-// The failure a transfer that ended with code stands for.
-FailureReason TransferFailure(CURLcode code);
+                                        const CancelFlag* cancel = nullptr, const std::string& language = "auto",
+                                        RetryBudget* budget = nullptr);
 // Fills out from a response wrapper; true when the answer was a success.
 bool ParseOcrResponse(int formatType, const std::string& wrapper, std::string& out);
 // The lines of a successful answer's body with their boxes; a block without a usable location

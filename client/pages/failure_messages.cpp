@@ -37,8 +37,9 @@ std::wstring FailureMessage(FailureReason reason) {
     case FailureReason::kCredentialsRefused: return L"识别失败：登录已过期，识别服务拒绝了请求。请重新登录后再试。";
     case FailureReason::kTlsUntrusted: return L"识别失败：识别服务的证书不受信任，连接已中止。请检查网络设置后再试。";
     case FailureReason::kTimeout: return L"识别失败：识别服务长时间没有响应。请稍后再试。";
-    case FailureReason::kServiceRefused: return L"识别失败：识别服务无法处理这张图片。请稍后再试，或换一张图片。";
-    case FailureReason::kServiceBusy: return L"识别失败：识别服务正忙。请稍后再试。";
+    case FailureReason::kServiceBusy: return L"识别失败：识别服务繁忙，多次重试后仍未能识别。请稍后再试。";
+    case FailureReason::kServiceFault: return L"识别失败：识别服务内部出错。请稍后再试；如果一直出错，请联系服务管理员。";
+    case FailureReason::kServiceRefused: return L"识别失败：识别服务拒绝了这张图片。请换一张图片再试。";
     case FailureReason::kDamaged: return L"识别失败：图片无法解码，文件可能已损坏。请换一张图片。";
     case FailureReason::kUnreadable: return L"识别失败：无法读取图片文件。请确认文件存在并且有读取权限。";
     case FailureReason::kTemporaryFolder: return L"识别失败：无法写入本程序的数据文件夹。请检查磁盘空间和文件夹权限。";
@@ -58,8 +59,9 @@ std::wstring FailureShortText(FailureReason reason) {
     case FailureReason::kCredentialsRefused: return L"登录已过期";
     case FailureReason::kTlsUntrusted: return L"证书不受信任";
     case FailureReason::kTimeout: return L"服务超时";
-    case FailureReason::kServiceRefused: return L"服务拒绝";
     case FailureReason::kServiceBusy: return L"服务繁忙";
+    case FailureReason::kServiceFault: return L"服务出错";
+    case FailureReason::kServiceRefused: return L"图片被拒绝";
     case FailureReason::kDamaged: return L"图片已损坏";
     case FailureReason::kUnreadable: return L"无法读取";
     case FailureReason::kTemporaryFolder: return L"数据文件夹不可写";

@@ -183,8 +183,9 @@ void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
   MakePrivateFile(cutPath);
 }
 
-void PictureOcrPage::RunRecognition(const ResultTarget& target,
-                                    std::function<SingleRecognitionOutcome(CancelFlag&)> recognise) {
+void PictureOcrPage::RunRecognition(
+    const ResultTarget& target,
+    std::function<SingleRecognitionOutcome(CancelFlag&, const std::function<void()>&)> recognise) {
   m_target = target;
   SetFloatButtonsEnabled(false);
   SetVisible(m_waitOcr, false);
@@ -195,11 +196,11 @@ void PictureOcrPage::RunRecognition(const ResultTarget& target,
   m_cancel = std::make_shared<CancelFlag>();
   ++g_pageThreadsRunning;
   std::thread([page = m_hWnd, generation = m_pictureGeneration, cancel = m_cancel, turn = m_workerTurn,
-               recognise = std::move(recognise)] {
+               recognise = std::move(recognise), mainWnd = m_mainWnd, retrying = m_kind.stateRetrying] {
     OutcomeMessage message{generation, cancel.get(), {}};
     {
       std::lock_guard lock(*turn);
-      message.outcome = recognise(*cancel);
+      message.outcome = recognise(*cancel, [mainWnd, retrying] { PostMessage(mainWnd, retrying); });
     }
     SendMessage(page, UM_PAGE_OUTCOME, 0, reinterpret_cast<LPARAM>(&message));
     --g_pageThreadsRunning;

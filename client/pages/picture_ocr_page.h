@@ -23,6 +23,7 @@ struct PictureOcrPageKind {
   const wchar_t* layout;
   const wchar_t* emptyControl;  // shown while no picture is open
   UINT stateNoPicture;          // the first of the four state messages, in order
+  UINT stateRetrying;           // the recognition waits to try again
 };
 
 class PictureOcrPage : public WindowImplBase {
@@ -70,7 +71,9 @@ class PictureOcrPage : public WindowImplBase {
   // the page has ended (they share the page's files); its outcome comes back to the interface
   // thread. The caller checks IsRecognising first. target is where recognise writes the text; a
   // text it could not write is offered another folder under the same name.
-  void RunRecognition(const ResultTarget& target, std::function<SingleRecognitionOutcome(CancelFlag&)> recognise);
+  // recognise is told whom to tell when it waits to retry (any thread).
+  void RunRecognition(const ResultTarget& target,
+                      std::function<SingleRecognitionOutcome(CancelFlag&, const std::function<void()>&)> recognise);
   // Writes the cut file afresh from the view's selection (removing an earlier one first).
   void SaveCut(const std::wstring& cutPath);
   // Tells the main window the page's state, for its convert buttons.

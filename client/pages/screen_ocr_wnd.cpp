@@ -17,7 +17,7 @@
 namespace {
 
 constexpr PictureOcrPageKind kScreenPage{L"ScreenOCRWnd", L"screenocrwnd.xml", L"cutscreenocr",
-                                         UM_SCREEN_STATE_NOPICTURE};
+                                         UM_SCREEN_STATE_NOPICTURE, UM_SCREEN_STATE_RETRYING};
 // The main window must have left the screen before the snapshot: at least this long, and no
 // longer than the desktop may take to take it off.
 constexpr auto kLeaveAtLeast = std::chrono::milliseconds(100);
@@ -74,8 +74,8 @@ void ScreenOCRWnd::StartRecognition() {
   m_resultPath.clear();
   if (IsCutMode()) SaveCut(g_screenCutPicPath);
   RunRecognition(target, [formatType = g_formatType, file = IsCutMode() ? g_screenCutPicPath : g_screenOcrFilePath,
-                          target](CancelFlag& cancel) {
+                          target](CancelFlag& cancel, const std::function<void()>& onRetryWait) {
     // Prepared beside the capture, which stays for the next recognition.
-    return RecognizeAndWrite(formatType, file, file + L"-upload.jpg", target, cancel);
+    return RecognizeAndWrite(formatType, file, file + L"-upload.jpg", target, cancel, onRetryWait);
   });
 }

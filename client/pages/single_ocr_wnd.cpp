@@ -12,7 +12,7 @@
 namespace {
 
 constexpr PictureOcrPageKind kSinglePage{L"SingleOCRWnd", L"singleocrwnd.xml", L"singleselectpicbtn",
-                                         UM_SINGLE_STATE_NOPICTURE};
+                                         UM_SINGLE_STATE_NOPICTURE, UM_SINGLE_STATE_RETRYING};
 
 }  // namespace
 
@@ -105,5 +105,7 @@ void SingleOCRWnd::StartRecognition() {
   SingleRecognitionJob job{m_picturePath, g_singleOcrFilePath, g_singleCutPicPath, IsCutMode(), g_formatType,
                            target};
   if (IsCutMode()) SaveCut(g_singleCutPicPath);
-  RunRecognition(target, [job = std::move(job)](CancelFlag& cancel) { return RunSingleRecognition(job, cancel); });
+  RunRecognition(target, [job = std::move(job)](CancelFlag& cancel, const std::function<void()>& onRetryWait) {
+    return RunSingleRecognition(job, cancel, onRetryWait);
+  });
 }

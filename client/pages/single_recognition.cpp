@@ -6,17 +6,20 @@
 #include "client/tasks/picture_recognition.h"
 #include "kit/win/encoding.h"
 
-SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel) {
+SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel,
+                                              const std::function<void()>& onRetryWait) {
   return RecognizeAndWrite(job.formatType, job.useCut ? job.cutPath : job.picturePath, job.preparedPath, job.target,
-                           cancel);
+                           cancel, onRetryWait);
 }
 
 SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                           const ResultTarget& target, CancelFlag& cancel) {
+                                           const ResultTarget& target, CancelFlag& cancel,
+                                           const std::function<void()>& onRetryWait) {
   SingleRecognitionOutcome outcome;
   RecognitionRequest request;
   request.formatType = formatType;
   request.language = ChosenRecognitionLanguage();
+  request.onRetryWait = onRetryWait;
   const RecognitionOutcome recognised = RecognizeDocument(request, picture, preparedPath, &cancel).outcome;
   outcome.failure = recognised.failure;
   if (outcome.failure == FailureReason::kNone && !cancel.Claim()) outcome.failure = FailureReason::kCancelled;

@@ -2,6 +2,7 @@
 // One recognition of the single-picture or screen-capture page, run on its own thread: the
 // picture re-encoded as JPEG, the whole of it or the saved cut sent to the cloud OCR client, the
 // text written beside the picture or into the chosen folder. Touches no window.
+#include <functional>
 #include <string>
 
 #include "client/net/failure_reason.h"
@@ -35,11 +36,14 @@ struct SingleRecognitionOutcome {
   bool Recognised() const { return failure == FailureReason::kNone || failure == FailureReason::kResultNotWritable; }
 };
 
-SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel);
+// onRetryWait is told each time the recognition waits to try again (picture_recognition.h).
+SingleRecognitionOutcome RunSingleRecognition(const SingleRecognitionJob& job, CancelFlag& cancel,
+                                              const std::function<void()>& onRetryWait = {});
 // Prepares the picture into preparedPath, recognises it and writes the text for target: the part
 // both pages share. Called off before the text is claimed, it writes nothing (kCancelled).
 SingleRecognitionOutcome RecognizeAndWrite(int formatType, const std::wstring& picture, const std::wstring& preparedPath,
-                                           const ResultTarget& target, CancelFlag& cancel);
+                                           const ResultTarget& target, CancelFlag& cancel,
+                                           const std::function<void()>& onRetryWait = {});
 
 // The text as a text file: every line ended by CR LF (line ends already CR LF stay single), and
 // one line end after the last line.

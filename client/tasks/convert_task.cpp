@@ -6,7 +6,6 @@
 #include "client/app/private_files.h"
 #include "client/tasks/own_results.h"
 #include "client/tasks/picture_recognition.h"
-#include "client/tasks/result_file.h"
 #include "kit/win/encoding.h"
 #include "kit/win/folders.h"
 
@@ -60,14 +59,10 @@ void ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::w
     const std::string bytes = kind == ResultKind::kPdf    ? document.searchablePdf
                               : kind == ResultKind::kJson ? ResultJson(source, request.formatType, document)
                                                           : outcome.text;
-    if (m_freeName) {
-      const OwnResultWrite written =
-          WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, bytes, ResultExtension(kind));
-      status.resultPath = written.path;
-      status.writeError = written.error;
-    } else if (WriteResultFile(outputPath, bytes)) {
-      status.resultPath = outputPath;
-    }
+    const OwnResultWrite written = WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, bytes,
+                                                  ResultExtension(kind), m_firstCandidate);
+    status.resultPath = written.path;
+    status.writeError = written.error;
     if (status.resultPath.empty()) outcome.failure = FailureReason::kResultNotWritable;
   }
   status.failure = outcome.failure;

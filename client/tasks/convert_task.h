@@ -14,9 +14,9 @@
 
 class ConvertTask {
  public:
-  // With freeName the text goes under the first name in the output path's folder that is free
-  // for this picture (own_results.h); without, to the output path as it is.
-  ConvertTask(BatchFileItem& item, bool freeName) : item(item), m_freeName(freeName) {}
+  // The text goes under the first name in the output path's folder that is free for this picture
+  // (own_results.h), from the name numbered firstCandidate on.
+  ConvertTask(BatchFileItem& item, int firstCandidate) : item(item), m_firstCandidate(firstCandidate) {}
   // Waits for both threads.
   ~ConvertTask();
   ConvertTask(const ConvertTask&) = delete;
@@ -42,7 +42,7 @@ class ConvertTask {
                ResultKind kind);
   void Finish(ConvertState outcome);
 
-  bool m_freeName;
+  int m_firstCandidate;
   std::mutex m_finishLock;
   std::condition_variable m_finishWake;
   std::thread m_ticker;

@@ -7,6 +7,7 @@
 
 #include "client/app/app_globals.h"
 #include "client/tasks/result_file.h"
+#include "client/tasks/result_names.h"
 #include "kit/win/folders.h"
 
 ConvertTaskMgr* g_convertTaskMgr = nullptr;
@@ -15,8 +16,10 @@ namespace {
 constexpr auto kPollPeriod = std::chrono::milliseconds(100);
 }
 
+std::wstring TempJpegFolder() { return g_dataFolder + L"batch/"; }
+
 std::wstring TempJpegPathFor(int itemId) {
-  return g_dataFolder + L"batch/" + std::to_wstring(getpid()) + L"-" + std::to_wstring(itemId) +
+  return TempJpegFolder() + std::to_wstring(getpid()) + L"-" + std::to_wstring(itemId) +
          L".jpg";
 }
 
@@ -40,15 +43,15 @@ ConvertTaskMgr::~ConvertTaskMgr() {
 }
 
 int ConvertTaskMgr::AddTask(BatchFileItem& item) {
-  return Queue(item, BatchResultPath(item.fullPath), true);
+  return Queue(item, BatchResultPath(item.fullPath), 0);
 }
 
-int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& outputPath) {
-  return Queue(item, outputPath, false);
+int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& folder, int firstCandidate) {
+  return Queue(item, ResultNameCandidate(folder, item.fileName, firstCandidate), firstCandidate);
 }
 
-int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, bool freeName) {
-  auto task = std::make_unique<ConvertTask>(item, freeName);
+int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, int firstCandidate) {
+  auto task = std::make_unique<ConvertTask>(item, firstCandidate);
   task->status.itemId = item.id;
   task->status.state = ConvertState::kWaiting;
   item.status = ConvertState::kWaiting;

@@ -27,15 +27,15 @@ class ConvertTaskMgr {
   // queues a job for it and returns the job's id. Interface thread. The text goes under the first
   // name free for the picture in the output folder (own_results.h).
   int AddTask(BatchFileItem& item);
-  // The same, with the text file's path chosen by the caller and written as it is.
-  int AddTask(BatchFileItem& item, const std::wstring& outputPath);
+  // The same into folder, from the name numbered firstCandidate on (ResultNameCandidate).
+  int AddTask(BatchFileItem& item, const std::wstring& folder, int firstCandidate);
   // Cancels a queued job that has not started; false otherwise.
   bool CancelTask(int id);
   // Queued jobs, the one in progress included.
   int PendingCount();
 
  private:
-  int Queue(BatchFileItem& item, const std::wstring& outputPath, bool freeName);
+  int Queue(BatchFileItem& item, const std::wstring& outputPath, int firstCandidate);
   void WorkerLoop();
   void Process(ConvertTask& task);
 
@@ -59,3 +59,5 @@ std::wstring BatchResultPath(const std::wstring& picturePath);
 // Where the temporary JPEG of an item goes: a private folder of the data folder, under a name
 // made of this process and the item's number, so it is never a picture the user chose.
 std::wstring TempJpegPathFor(int itemId);
+// The folder of TempJpegPathFor's pictures.
+std::wstring TempJpegFolder();

@@ -14,6 +14,7 @@
 
 #include "client/app/app_globals.h"
 #include "client/app/private_files.h"
+#include "client/tasks/result_file.h"
 #include "client/tasks/result_names.h"
 #include "kit/win/encoding.h"
 
@@ -71,41 +72,24 @@ void Remember(const std::string& result, const std::string& picture) {
   (void)written;  // a lost entry only makes the next recognition of the picture pick a new name
 }
 
-// Writes all of text into fd and closes it; errno of the failure, 0 on success.
-int WriteAndClose(int fd, const std::string& text) {
-  std::size_t done = 0;
-  int error = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
 }  // namespace
 
 OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fileName,
                               const std::wstring& picture, const std::string& text,
-                              const std::wstring& extension) {
+                              const std::wstring& extension, int firstCandidate) {
   OwnResultWrite outcome;
   const std::string narrowFolder = WideToAnsi(folder);
-  // A character the narrow set cannot hold would name another file.
-  if (narrowFolder.empty() || AnsiToWide(narrowFolder.data(), narrowFolder.size()) != folder) {
+  // A character the narrow set cannot hold would name another file. No folder: the current one.
+  if (AnsiToWide(narrowFolder.data(), narrowFolder.size()) != folder || (narrowFolder.empty() && !folder.empty())) {
     outcome.error = EILSEQ;
     return outcome;
   }
   std::error_code created;
-  std::filesystem::create_directories(narrowFolder, created);
+  if (!narrowFolder.empty()) std::filesystem::create_directories(narrowFolder, created);
   std::lock_guard<std::mutex> guard(g_lock);
   LoadRecord();
   const std::string owner = Key(WideToAnsi(picture));
-  for (int n = 0; n < kMaxCandidates; ++n) {
+  for (int n = firstCandidate; n < kMaxCandidates; ++n) {
     const std::wstring candidate = ResultNameCandidate(folder, fileName, n, extension);
     const std::string path = WideToAnsi(candidate);
     if (AnsiToWide(path.data(), path.size()) != candidate) {
@@ -116,22 +100,16 @@ OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fi
     const auto recorded = g_owners.find(key);
     if (recorded != g_owners.end() && recorded->second != owner) continue;
     // The picture's own earlier result is replaced; any other file stays untouched.
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW |
-                      (recorded != g_owners.end() ? O_TRUNC : O_EXCL);
-    const int fd = open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST || errno == ELOOP || errno == EISDIR) continue;
+    const bool own = recorded != g_owners.end();
+    const int error = PlaceResultFile(path, text, own ? ResultPlacing::kReplace : ResultPlacing::kNewName);
+    if (error == EEXIST || error == EISDIR || error == ENOTEMPTY) continue;
+    if (error != 0) {
       // A folder that could not be made says why, not just that it is missing.
-      outcome.error = errno == ENOENT && created ? created.value() : errno;
+      outcome.error = error == ENOENT && created ? created.value() : error;
       return outcome;
     }
-    if (const int error = WriteAndClose(fd, text); error != 0) {
-      // Half a text is no result; a file of this picture's earlier result is gone either way.
-      unlink(path.c_str());
-      outcome.error = error;
-      return outcome;
-    }
-    if (recorded == g_owners.end()) Remember(key, owner);
+    // Only a whole result on disk is recorded as the client's own.
+    if (!own) Remember(key, owner);
     outcome.path = candidate;
     return outcome;
   }

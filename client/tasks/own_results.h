@@ -11,7 +11,9 @@ struct OwnResultWrite {
 };
 
 // Writes the text for picture into folder (created when missing), named after fileName with the
-// extension. Thread-safe; the record is the one in g_dataFolder.
+// extension, trying names from ResultNameCandidate's firstCandidate on. The text replaces a file
+// only as a whole (result_file.h), and is recorded only once it is on disk. Thread-safe; the
+// record is the one in g_dataFolder.
 OwnResultWrite WriteOwnResult(const std::wstring& folder, const std::wstring& fileName,
                               const std::wstring& picture, const std::string& text,
-                              const std::wstring& extension = L".txt");
+                              const std::wstring& extension = L".txt", int firstCandidate = 0);

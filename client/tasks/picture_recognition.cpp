@@ -6,6 +6,7 @@
 #include "client/imaging/picture_prep.h"
 #include "client/imaging/searchable_pdf.h"
 #include "client/net/cancel_flag.h"
+#include "client/net/retry_policy.h"
 #include "kit/image/header_size.h"
 #include "kit/win/encoding.h"
 
@@ -51,11 +52,13 @@ DocumentRecognition RecognizeDocument(const RecognitionRequest& request, const s
   for (const std::wstring& file : prepared.files) MakePrivateFile(file);
   // A page without text leaves its place empty; any other failure is the picture's.
   bool anyText = false;
+  RetryBudget budget(GetRetryPolicy(), request.onRetryWait);
   const int pages = static_cast<int>(prepared.files.size());
   for (int page = 0; page < pages; ++page) {
     const std::wstring& file = prepared.files[page];
     const RecognitionOutcome part = cancelled() ? RecognitionOutcome{{}, {}, FailureReason::kCancelled}
-                                                : RecognizePictureFile(request.formatType, file, cancel, request.language);
+                                                : RecognizePictureFile(request.formatType, file, cancel,
+                                                                       request.language, &budget);
     if (part.failure != FailureReason::kNone && part.failure != FailureReason::kNoText) {
       outcome = part;
       break;

@@ -15,6 +15,8 @@ struct RecognitionRequest {
   bool searchablePdf = false;  // also lay the pages out as a searchable PDF
   // After each page, on the recognising thread: pages done and pages in all.
   std::function<void(int, int)> onPage;
+  // On the recognising thread, each time a retry is waited for (the pages show that they wait).
+  std::function<void()> onRetryWait;
 };
 
 struct RecognizedPage {
@@ -32,6 +34,7 @@ struct DocumentRecognition {
 };
 
 // preparedPath is where the prepared JPEG goes (further pages beside it); none is left behind.
-// Once cancel is called off, no further page is sent and the outcome is kCancelled.
+// Once cancel is called off, no further page is sent and the outcome is kCancelled. A page that
+// met an outage is sent again within the retry policy's time for the document.
 DocumentRecognition RecognizeDocument(const RecognitionRequest& request, const std::wstring& picture,
                                       const std::wstring& preparedPath, const CancelFlag* cancel = nullptr);

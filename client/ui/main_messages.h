@@ -28,10 +28,13 @@ constexpr UINT UM_PDF_OFFER_DONE = 2154;
 constexpr UINT UM_CHOOSE_OUTPUT_FOLDER = 2155;
 // The main menu's "设置": the main window opens the settings window.
 constexpr UINT UM_OPEN_SETTINGS = 2156;
+// A recognition of the single or screen page waits to try again: the service is busy or away.
+constexpr UINT UM_SINGLE_STATE_RETRYING = 2157;
+constexpr UINT UM_SCREEN_STATE_RETRYING = 2158;
 // A capture was confirmed and is to be recognised at once: as "开始识别" on the screen page.
 constexpr UINT UM_RECOGNISE_CAPTURE = 2170;
 // `PelornOCR --capture` (a later start, or this one): a capture as ctrl+2 starts it.
 constexpr UINT UM_START_CAPTURE = 2171;
 
 // The convert buttons of the single and screen pages.
-enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3 };
+enum class ConvertButtonState { NoPicture = 0, Ready = 1, Recognising = 2, Done = 3, Retrying = 4 };

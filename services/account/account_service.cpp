@@ -65,7 +65,10 @@ std::unique_ptr<AccountService> AccountService::Open(const ServerContext& contex
 }
 
 AccountService::AccountService(const ServerContext& context, std::unique_ptr<AccountStore> store)
-    : m_baseAddress(context.baseAddress), m_cloud(context.account), m_store(std::move(store)) {}
+    : m_baseAddress(context.baseAddress),
+      m_cloud(context.account),
+      m_store(std::move(store)),
+      m_limits(context.signInLimits) {}
 
 void AccountService::Register(httplib::Server& server) {
   auto bind = [this](void (AccountService::*method)(const httplib::Request&, httplib::Response&)) {
@@ -127,6 +130,21 @@ void AccountService::ReplySignIn(httplib::Response& res, const SignInResult& res
   }
 }
 
+void AccountService::ReplyLimited(httplib::Response& res, const std::vector<std::string>& keys,
+                                  const std::function<SignInResult()>& attempt, bool countEvery) {
+  if (const std::int64_t wait = m_store->BlockedFor(keys); wait > 0) {
+    res.set_header("Retry-After", std::to_string(wait));
+    ReplyRejected(res, 429, "尝试次数过多，请稍后再试");
+    return;
+  }
+  const SignInResult result = attempt();
+  if (countEvery || result.error == AccountError::kWrongCredentials)
+    for (const std::string& key : keys) m_store->CountFailure(key, m_limits);
+  else if (result.error == AccountError::kNone)
+    m_store->ClearFailures(keys.front());
+  ReplySignIn(res, result);
+}
+
 void AccountService::AutoLogin(const httplib::Request& req, httplib::Response& res) {
   std::string userid;
   std::string token;
@@ -154,7 +172,8 @@ void AccountService::MobileLogin(const httplib::Request& req, httplib::Response&
     ReplyRejected(res, 401, "账号或密码错误");
     return;
   }
-  ReplySignIn(res, m_store->SignIn(mobile, password));
+  ReplyLimited(res, {"mobile:" + mobile, "address:" + req.remote_addr},
+               [&] { return m_store->SignIn(mobile, password); });
 }
 
 void AccountService::RegisterAccount(const httplib::Request& req, httplib::Response& res) {
@@ -173,7 +192,8 @@ void AccountService::RegisterAccount(const httplib::Request& req, httplib::Respo
   } else if (!nickname) {
     ReplyRejected(res, 400, "昵称最多20个字符");
   } else {
-    ReplySignIn(res, m_store->Register(mobile, password, *nickname));
+    ReplyLimited(res, {"registration:" + req.remote_addr},
+                 [&] { return m_store->Register(mobile, password, *nickname); }, true);
   }
 }
 
@@ -196,7 +216,8 @@ void AccountService::ThirdLogin(const httplib::Request& req, httplib::Response& 
   }
   std::string nickname =
       (provider == "qq" ? "QQ用户" : "微信用户") + openid.substr(openid.size() - 4);
-  ReplySignIn(res, m_store->ThirdSignIn(provider, openid, password, nickname));
+  ReplyLimited(res, {provider + ":" + openid, "address:" + req.remote_addr},
+               [&] { return m_store->ThirdSignIn(provider, openid, password, nickname); });
 }
 
 void AccountService::BindPhone(const httplib::Request& req, httplib::Response& res) {
@@ -215,6 +236,7 @@ void AccountService::BindPhone(const httplib::Request& req, httplib::Response& r
   } else if (!IsValidPassword(password)) {
     ReplyRejected(res, 400, "密码为6到64个字符");
   } else {
-    ReplySignIn(res, m_store->BindPhone(userid, mobile, password));
+    ReplyLimited(res, {"mobile:" + mobile, "address:" + req.remote_addr},
+                 [&] { return m_store->BindPhone(userid, mobile, password); });
   }
 }

@@ -3,8 +3,10 @@
 // JSON requests (mobile sign-in, registration, QQ/WeChat sign-in, binding a number) and avatars.
 #include <httplib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/account/account_store.h"
 #include "services/server_context.h"
@@ -29,8 +31,14 @@ class AccountService {
   void BindPhone(const httplib::Request& req, httplib::Response& res);
   // Replies with the profile envelope or the rejection that fits result.
   void ReplySignIn(httplib::Response& res, const SignInResult& result) const;
+  // Answers 429 with Retry-After while one of keys is blocked; else replies with attempt's result,
+  // counting a wrong password against every key (any attempt, with countEvery) and clearing the
+  // first key on a success.
+  void ReplyLimited(httplib::Response& res, const std::vector<std::string>& keys,
+                    const std::function<SignInResult()>& attempt, bool countEvery = false);
 
   std::string m_baseAddress;
   CloudAccount m_cloud;
   std::unique_ptr<AccountStore> m_store;
+  SignInLimitRule m_limits;
 };

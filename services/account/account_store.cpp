@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "services/account/password_hash.h"
+#include "services/account/sign_in_limits.h"
 #include "services/secrets.h"
 #include "services/store/schema_migration.h"
 
@@ -13,7 +14,7 @@ namespace {
 // Sessions kept per account; signing in once more forgets the oldest.
 constexpr int kSessionsPerAccount = 16;
 
-constexpr const char* kSqliteSteps[] = {R"(
+const char* const kSqliteSteps[] = {R"(
 CREATE TABLE IF NOT EXISTS accounts (
   userid TEXT PRIMARY KEY,
   mobile TEXT UNIQUE,
@@ -35,10 +36,10 @@ CREATE TABLE IF NOT EXISTS third_identities (
   password_iterations INTEGER NOT NULL,
   userid TEXT NOT NULL REFERENCES accounts(userid) ON DELETE CASCADE,
   PRIMARY KEY (provider, openid));
-)"};
+)", kSignInLimitsSqlite};
 
 // rowid stands in for SQLite's own: the order sessions were issued in.
-constexpr const char* kPostgresSteps[] = {R"(
+const char* const kPostgresSteps[] = {R"(
 CREATE TABLE accounts (
   userid TEXT PRIMARY KEY,
   mobile TEXT UNIQUE,
@@ -61,7 +62,7 @@ CREATE TABLE third_identities (
   password_iterations INTEGER NOT NULL,
   userid TEXT NOT NULL REFERENCES accounts(userid) ON DELETE CASCADE,
   PRIMARY KEY (provider, openid));
-)"};
+)", kSignInLimitsPostgres};
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -150,11 +151,15 @@ SignInResult AccountStore::SignIn(const std::string& mobile, const std::string& 
         "SELECT userid, password_salt, password_hash, password_iterations "
         "FROM accounts WHERE mobile = $1",
         {mobile});
-    if (row.empty()) return Failure(AccountError::kWrongCredentials);
-    userid = row.Text(0, 0);
-    stored = StoredHash(row, 1);
+    if (!row.empty()) {
+      userid = row.Text(0, 0);
+      stored = StoredHash(row, 1);
+    }
   }
-  if (!VerifyPassword(password, stored)) return Failure(AccountError::kWrongCredentials);
+  // An unknown number costs the same work as a known one, so the answer's time tells nothing.
+  static const PasswordHash kNobody = HashPassword("no account has this password");
+  if (!VerifyPassword(password, userid.empty() ? kNobody : stored) || userid.empty())
+    return Failure(AccountError::kWrongCredentials);
   std::lock_guard lock(m_lock);
   SqlTransaction transaction(*m_db);
   SignInResult result = IssueSession(userid);
@@ -279,4 +284,19 @@ SignInResult AccountStore::BindPhone(const std::string& pendingUserid, const std
 bool AccountStore::IsRegistered(const std::string& mobile) {
   std::lock_guard lock(m_lock);
   return !m_db->Run("SELECT 1 FROM accounts WHERE mobile = $1", {mobile}).empty();
+}
+
+std::int64_t AccountStore::BlockedFor(const std::vector<std::string>& keys) {
+  std::lock_guard lock(m_lock);
+  return ::BlockedFor(*m_db, keys, Now());
+}
+
+void AccountStore::CountFailure(const std::string& key, const SignInLimitRule& rule) {
+  std::lock_guard lock(m_lock);
+  ::CountFailure(*m_db, key, Now(), rule);
+}
+
+void AccountStore::ClearFailures(const std::string& key) {
+  std::lock_guard lock(m_lock);
+  ::ClearFailures(*m_db, key);
 }

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "services/account/sign_in_limits.h"
 #include "services/store/sql_database.h"
 
 struct AccountProfile {
@@ -49,6 +51,10 @@ class AccountStore {
   SignInResult BindPhone(const std::string& pendingUserid, const std::string& mobile,
                          const std::string& password);
   bool IsRegistered(const std::string& mobile);
+  // The failure counts of sign_in_limits.h, in this store's database.
+  std::int64_t BlockedFor(const std::vector<std::string>& keys);
+  void CountFailure(const std::string& key, const SignInLimitRule& rule);
+  void ClearFailures(const std::string& key);
 
  private:
   SignInResult IssueSession(const std::string& userid);  // caller holds m_lock

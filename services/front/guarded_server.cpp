@@ -1,5 +1,7 @@
 #include "services/front/guarded_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include "services/front/connection_threads.h"
@@ -10,6 +12,11 @@
 namespace {
 
 constexpr int kMaxConnections = 128;
+// One client address may hold at most this many; past it, its longest idle one closes.
+constexpr int kMaxConnectionsPerAddress = 48;
+// Connections past the bounds that are still answered: health and readiness checks only.
+constexpr int kMaxOverBounds = 8;
+constexpr std::chrono::milliseconds kOverBoundsTime{2000};
 constexpr int kMaxRequestsPerConnection = 100;
 // Request bodies held at once by all connections together.
 constexpr std::size_t kBodyBudgetBytes = 64 * 1024 * 1024;
@@ -32,6 +39,23 @@ class CountedConnection {
   int m_number;
 };
 
+std::string PeerAddress(int sock) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return "?";
+  const void* address = peer.ss_family == AF_INET6
+                            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr)
+                            : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr);
+  return inet_ntop(peer.ss_family, address, text, sizeof text) ? text : "?";
+}
+
+bool IsHealthCheck(const std::string& request) {
+  for (const char* target : {"GET /health ", "GET /health?", "GET /ready ", "GET /ready?"})
+    if (request.starts_with(target)) return true;
+  return false;
+}
+
 void AnswerRefusal(TlsSocket& socket, int status, const RequestLimits& limits) {
   std::string answer = RefusalAnswer(status);
   if (!socket.WriteAll(answer.data(), answer.size(), After(limits.write))) return;
@@ -48,7 +72,8 @@ GuardedServer::GuardedServer(const std::string& certFile, const std::string& key
                              const RequestLimits& limits)
     : httplib::SSLServer(certFile.c_str(), keyFile.c_str()),
       m_limits(limits),
-      m_budget(kBodyBudgetBytes) {
+      m_budget(kBodyBudgetBytes),
+      m_registry(kMaxConnections, kMaxConnectionsPerAddress) {
   new_task_queue = [this] { return new ConnectionThreads(m_draining, m_stopping, m_answering); };
 }
 
@@ -60,11 +85,34 @@ int GuardedServer::Bind(const std::string& host, int port) {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  CountedConnection counted(m_connections);
-  TlsSocket socket(ssl_context(), sock, m_stopping);
-  if (counted.number() > kMaxConnections || !socket.Handshake(After(m_limits.handshake))) {
-    return false;
+  const std::unique_ptr<ConnectionRegistry::Member> member = m_registry.Join(PeerAddress(sock));
+  TlsSocket socket(ssl_context(), sock, m_stopping, member->evicted());
+  if (member->admitted())
+    Serve(socket, *member);
+  else
+    ServeOverBounds(socket);
+  return true;
+}
+
+void GuardedServer::ServeOverBounds(TlsSocket& socket) {
+  CountedConnection counted(m_overBounds);
+  if (counted.number() > kMaxOverBounds || !socket.Handshake(After(kOverBoundsTime))) return;
+  RequestLimits limits = m_limits;
+  limits.idle = limits.request = kOverBoundsTime;
+  RequestReader reader(socket, limits, m_budget, m_stopping, m_draining);
+  IncomingRequest request = reader.Next();
+  if (request.outcome == IncomingRequest::Outcome::kClosed) return;
+  if (request.outcome == IncomingRequest::Outcome::kRequest && IsHealthCheck(request.bytes)) {
+    RequestStream stream(socket, request.bytes, m_limits);
+    bool closed = false;
+    process_request(stream, true, closed, {});
+    return;
   }
+  AnswerRefusal(socket, request.outcome == IncomingRequest::Outcome::kRefused ? request.status : 503, m_limits);
+}
+
+void GuardedServer::Serve(TlsSocket& socket, ConnectionRegistry::Member& member) {
+  if (!socket.Handshake(After(m_limits.handshake))) return;
   RequestReader reader(socket, m_limits, m_budget, m_stopping, m_draining);
   for (int served = 1; served <= kMaxRequestsPerConnection && !m_stopping; ++served) {
     IncomingRequest request = reader.Next();
@@ -73,6 +121,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       AnswerRefusal(socket, request.status, m_limits);
       break;
     }
+    member.SetIdle(false);
     CountedConnection answering(m_answering);
     RequestStream stream(socket, request.bytes, m_limits);
     bool closed = false;
@@ -80,6 +129,6 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     if (!process_request(stream, last, closed, {}) || closed || last) {
       break;
     }
+    member.SetIdle(true);
   }
-  return true;
 }

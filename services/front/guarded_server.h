@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/front/body_budget.h"
+#include "services/front/connection_registry.h"
 #include "services/front/request_limits.h"
 
 class GuardedServer : public httplib::SSLServer {
@@ -25,11 +26,17 @@ class GuardedServer : public httplib::SSLServer {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  // The requests of an admitted connection.
+  void Serve(TlsSocket& socket, ConnectionRegistry::Member& member);
+  // A connection past the bounds: a health or readiness check is answered from a small budget of
+  // its own, anything else gets 503.
+  void ServeOverBounds(TlsSocket& socket);
 
   RequestLimits m_limits;
   BodyBudget m_budget;
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_draining{false};
-  std::atomic<int> m_connections{0};
+  ConnectionRegistry m_registry;
+  std::atomic<int> m_overBounds{0};
   std::atomic<int> m_answering{0};  // requests read whole and not yet answered
 };

@@ -14,8 +14,9 @@ constexpr std::chrono::milliseconds kStopPoll{250};
 
 }  // namespace
 
-TlsSocket::TlsSocket(SSL_CTX* context, int fd, const std::atomic<bool>& stopping)
-    : m_fd(fd), m_stopping(stopping) {
+TlsSocket::TlsSocket(SSL_CTX* context, int fd, const std::atomic<bool>& stopping,
+                     const std::atomic<bool>& evicted)
+    : m_fd(fd), m_stopping(stopping), m_evicted(evicted) {
   int flags = fcntl(m_fd, F_GETFL, 0);
   if (flags >= 0) fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
   m_ssl = SSL_new(context);
@@ -38,7 +39,7 @@ TlsSocket::~TlsSocket() {
 bool TlsSocket::Wait(int sslError, Deadline deadline) {
   pollfd target{m_fd, static_cast<short>(sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
   for (;;) {
-    if (m_stopping) return false;
+    if (m_stopping || m_evicted) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -54,7 +55,7 @@ bool TlsSocket::Wait(int sslError, Deadline deadline) {
 
 bool TlsSocket::WaitForData(Deadline deadline, const std::atomic<bool>& giveUp) {
   pollfd target{m_fd, POLLIN, 0};
-  while (SSL_pending(m_ssl) == 0 && !giveUp && !m_stopping) {
+  while (SSL_pending(m_ssl) == 0 && !giveUp && !m_stopping && !m_evicted) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;

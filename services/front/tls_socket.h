@@ -12,8 +12,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 class TlsSocket {
  public:
-  // Takes ownership of fd; stopping is polled while waiting.
-  TlsSocket(SSL_CTX* context, int fd, const std::atomic<bool>& stopping);
+  // Takes ownership of fd; stopping and evicted (the connection is to close) are polled while
+  // waiting.
+  TlsSocket(SSL_CTX* context, int fd, const std::atomic<bool>& stopping, const std::atomic<bool>& evicted);
   ~TlsSocket();
   TlsSocket(const TlsSocket&) = delete;
   TlsSocket& operator=(const TlsSocket&) = delete;
@@ -36,5 +37,6 @@ class TlsSocket {
   int m_fd;
   SSL* m_ssl = nullptr;
   const std::atomic<bool>& m_stopping;
+  const std::atomic<bool>& m_evicted;
   bool m_timedOut = false;
 };

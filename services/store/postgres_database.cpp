@@ -40,9 +40,23 @@ void PostgresDatabase::Reconnect() {
   if (PQstatus(m_connection) == CONNECTION_BAD) PQreset(m_connection);
 }
 
-void PostgresDatabase::Execute(const char* sql) {
+template <typename Send>
+PGresult* PostgresDatabase::WithFreshConnection(const Send& send) {
   Reconnect();
-  Result result(PQexec(m_connection, sql), &PQclear);
+  // Within a transaction the work before this statement is lost with the connection.
+  const bool outsideTransaction = PQtransactionStatus(m_connection) == PQTRANS_IDLE;
+  PGresult* result = send();
+  const ExecStatusType status = PQresultStatus(result);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || !outsideTransaction ||
+      PQstatus(m_connection) != CONNECTION_BAD)
+    return result;
+  PQclear(result);
+  PQreset(m_connection);
+  return send();
+}
+
+void PostgresDatabase::Execute(const char* sql) {
+  Result result(WithFreshConnection([&] { return PQexec(m_connection, sql); }), &PQclear);
   ExecStatusType status = PQresultStatus(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     throw SqlError("SQL failed: " + Trimmed(PQerrorMessage(m_connection)),
@@ -55,7 +69,6 @@ void PostgresDatabase::HoldLock(std::int64_t key) {
 }
 
 SqlResult PostgresDatabase::Run(std::string_view sql, const std::vector<SqlValue>& params) {
-  Reconnect();
   std::vector<std::string> texts;
   texts.reserve(params.size());  // the values below point into it
   std::vector<Oid> types(params.size(), 0);
@@ -78,8 +91,10 @@ SqlResult PostgresDatabase::Run(std::string_view sql, const std::vector<SqlValue
     }
   }
   std::string text(sql);
-  Result result(PQexecParams(m_connection, text.c_str(), static_cast<int>(params.size()),
-                             types.data(), values.data(), lengths.data(), formats.data(), 0),
+  Result result(WithFreshConnection([&] {
+                  return PQexecParams(m_connection, text.c_str(), static_cast<int>(params.size()), types.data(),
+                                      values.data(), lengths.data(), formats.data(), 0);
+                }),
                 &PQclear);
   ExecStatusType status = PQresultStatus(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -25,6 +25,10 @@ class PostgresDatabase : public SqlDatabase {
   // Connects again when the connection was lost (the database restarted) and no transaction
   // was under way on it.
   void Reconnect();
+  // Runs send; when it failed because the connection had gone away (the database restarted) and
+  // no transaction was under way on it, once more on a fresh connection.
+  template <typename Send>
+  PGresult* WithFreshConnection(const Send& send);
 
   PGconn* m_connection = nullptr;
 };

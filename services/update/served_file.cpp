@@ -71,6 +71,9 @@ void ServeFile(const httplib::Request& req, httplib::Response& res,
     res.set_content("not found\n", "text/plain; charset=utf-8");
     return;
   }
+  // One range is served; more than one would let a short request ask for the file many times
+  // over, so the whole file is the answer. The request is the server's own object, lent as const.
+  if (req.ranges.size() > 1) const_cast<httplib::Request&>(req).ranges.clear();
   if (!RangesFit(req, size)) {
     res.status = 416;
     res.set_header("Content-Range", "bytes */" + std::to_string(size));

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/support/local_server.h"
@@ -178,6 +180,21 @@ TEST_F(CliTest, NoResultOfTheRunReplacesAnother) {
     EXPECT_EQ(ReadFileBytes(Work(result)), "Hello World\r\nSecond line") << result;
 }
 
+// As the client does: a file of that name that pelornocr did not write stays as it is, and its
+// own result of an earlier run is replaced.
+TEST_F(CliTest, AFileItDidNotWriteIsNeverReplaced) {
+  std::ofstream(Work("hello.txt")) << "the user's notes";
+  const CliRun first = Run("recognize " + Credentials() + " hello.png");
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, "hello.png\tdone, renamed\thello.png.txt\n");
+  EXPECT_EQ(ReadFileBytes(Work("hello.txt")), "the user's notes");
+  std::ofstream(Work("hello.png.txt")) << "an older result of its own";
+  const CliRun again = Run("recognize " + Credentials() + " hello.png");
+  EXPECT_EQ(again.out, "hello.png\tdone, renamed\thello.png.txt\n");
+  EXPECT_EQ(ReadFileBytes(Work("hello.png.txt")), "Hello World\r\nSecond line");
+  EXPECT_EQ(ReadFileBytes(Work("hello.txt")), "the user's notes");
+}
+
 TEST_F(CliTest, EveryPictureOfAFolderIsTakenAndEveryFailureSaysWhy) {
   fs::create_directories(Work("many"));
   for (int i = 0; i < 120; ++i) fs::copy_file(Work("bad.png"), Work("many/p" + std::to_string(i) + ".png"));
@@ -273,8 +290,28 @@ TEST_F(CliTest, AFailedWriteOfTheLinesEndsWithAnError) {
   EXPECT_NE(run.err.find("cannot write the result lines"), std::string::npos) << run.err;
 }
 
-// The service goes away in the middle of a run: after three failures in a row the rest are not
-// tried, each still with its own line.
+// pelornocr recognize with args in work against server, its lines read as they come; onLine is
+// told the number of lines so far after each.
+int RunReadingLines(const LocalServer& server, const TempFolder& work, const std::string& args,
+                    std::vector<std::string>& lines, const std::function<void(std::size_t)>& onLine) {
+  const std::string command =
+      "cd " + Quoted(work.path().string()) + " && PELORN_SETTINGS=" + Quoted(server.settingsFile().string()) +
+      " XDG_DATA_HOME=" + Quoted((work / "xdg").string()) + " " + Quoted(std::string(PELORN_BIN_DIR) + "/pelornocr") +
+      " recognize --credentials " + Quoted((server.dataFolder() / "cloud-account.json").string()) + " " + args +
+      " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    lines.push_back(buffer);
+    onLine(lines.size());
+  }
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The service goes away in the middle of a run and nothing is tried again: after three failures
+// in a row the rest are not tried, each still with its own line.
 TEST(CliServiceLost, TheRestFailAfterThreeServiceFailuresInARow) {
   auto server = std::make_unique<LocalServer>();
   TempFolder work("pelornocr-cli-lost");
@@ -284,22 +321,11 @@ TEST(CliServiceLost, TheRestFailAfterThreeServiceFailuresInARow) {
     ASSERT_TRUE(RenderTextPicture(work / name, {"Picture " + std::to_string(i)}));
     paths += " " + name;
   }
-  const std::string command =
-      "cd " + Quoted(work.path().string()) + " && PELORN_SETTINGS=" +
-      Quoted(server->settingsFile().string()) + " XDG_DATA_HOME=" +
-      Quoted((work / "xdg").string()) + " " + Quoted(std::string(PELORN_BIN_DIR) + "/pelornocr") +
-      " recognize --jobs 1 --credentials " +
-      Quoted((server->dataFolder() / "cloud-account.json").string()) + paths + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
   std::vector<std::string> lines;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    lines.push_back(buffer);
-    if (lines.size() == 1) kill(server->pid(), SIGKILL);
-  }
-  const int status = pclose(pipe);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  const int exitCode = RunReadingLines(*server, work, "--jobs 1 --retry-for 0" + paths, lines, [&](std::size_t count) {
+    if (count == 1) kill(server->pid(), SIGKILL);
+  });
+  EXPECT_EQ(exitCode, 1);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[0], "p0.png\tdone\tp0.txt\n");
   // A picture already on its way may still have made it.
@@ -312,6 +338,30 @@ TEST(CliServiceLost, TheRestFailAfterThreeServiceFailuresInARow) {
   ASSERT_LT(i, lines.size());
   for (; i < lines.size(); ++i)
     EXPECT_EQ(lines[i], "p" + std::to_string(i) + ".png\tfailed: service unreachable (not tried)\t-\n");
+}
+
+// The server is killed in the middle of a run and started again on its port two seconds later:
+// the pictures that met the outage wait and are sent again, and every one is recognised.
+TEST(CliServiceLost, AnOutageOfTwoSecondsCostsNoPicture) {
+  TempFolder data("pelornocr-cli-restart-data");
+  const std::vector<std::string> serverArgs = {"--engine", "tesseract"};
+  auto server = std::make_unique<LocalServer>(data.path(), serverArgs, fs::path(), ServerPort::kKept);
+  TempFolder work("pelornocr-cli-restart");
+  ASSERT_TRUE(RenderTextPicture(work / "p0.png", {"Picture"}));
+  constexpr int kPictures = 200;
+  for (int i = 1; i < kPictures; ++i) fs::copy_file(work / "p0.png", work / ("p" + std::to_string(i) + ".png"));
+  // Generous room for slow machines: the outage is two seconds plus a start.
+  std::vector<std::string> lines;
+  const int exitCode = RunReadingLines(*server, work, "--jobs 4 --retry-for 600 .", lines, [&](std::size_t count) {
+    if (count != 5) return;
+    kill(server->pid(), SIGKILL);
+    server.reset();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    server = std::make_unique<LocalServer>(data.path(), serverArgs, fs::path(), ServerPort::kKept);
+  });
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPictures));
+  for (const std::string& line : lines) EXPECT_NE(line.find("\tdone\t"), std::string::npos) << line;
 }
 
 }  // namespace

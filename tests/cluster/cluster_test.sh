@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A recognition service of three replicas behind HAProxy with the accounts in PostgreSQL, as
 # scripts/cluster.sh starts it: sign-ins and cloud tokens from one replica hold on the others, and
-# a 200-picture pelornocr run loses no picture when a replica is killed, stopped or added midway;
-# its results are those of a single server.
+# a 200-picture pelornocr run loses no picture when a replica hangs (SIGSTOP), is killed, stopped or
+# added midway, or the balancer restarts; its results are those of a single server. A restart of
+# PostgreSQL costs no request, and wrong passwords wait on every replica alike.
 set -euo pipefail
 source=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
@@ -118,7 +119,7 @@ results_at_least() { [ "$(find "$2" -name '*.txt' 2>/dev/null | wc -l)" -ge "$1"
 run() {
   local name=$1 out=$work/$1
   shift
-  PELORN_SETTINGS=$cluster/PelornOCR.ini "$build/bin/pelornocr" recognize --jobs 8 \
+  PELORN_SETTINGS=$cluster/PelornOCR.ini "$build/bin/pelornocr" recognize --jobs 8 --retry-for 600 \
     --credentials "$cluster/cloud-account.json" --out "$out" "$work/pictures" \
     >"$work/$name.txt" 2>"$work/$name.err" &
   local recogniser=$!
@@ -139,6 +140,21 @@ add_replica() {
     fail "cluster.sh add"
 }
 
+# A replica that hangs: its requests go to the others once the balancer gives up on it.
+hang_replica_1() { kill -STOP "$(pid_of 1)"; }
+run hung hang_replica_1
+kill -CONT "$(pid_of 1)"
+
+# The balancer is away for three seconds: the run waits and goes on.
+restart_balancer() {
+  kill -TERM "$(cat "$cluster/haproxy.pid")"
+  wait_for 30 bash -c "! kill -0 $(cat "$cluster/haproxy.pid") 2>/dev/null" || fail "HAProxy did not stop"
+  sleep 3
+  haproxy -db -f "$cluster/haproxy.cfg" >>"$cluster/haproxy.log" 2>&1 </dev/null &
+  echo $! >"$cluster/haproxy.pid"
+}
+run balancer restart_balancer
+
 kill_replica_2() { kill -KILL "$(pid_of 2)"; }
 run killed kill_replica_2
 [ "$(served 1)" -gt 0 ] && [ "$(served 2)" -gt 0 ] && [ "$(served 3)" -gt 0 ] ||
@@ -154,7 +170,38 @@ run stopped stop_replica_3
 wait_for 60 bash -c "! kill -0 $stopped 2>/dev/null" || fail "replica-3 did not stop"
 grep -q 'pelornocr-server:' "$cluster/replica-3/server.log" && fail "replica-3 stopped with an error"
 
+balancer_sees_3_up() {
+  curl -s "http://127.0.0.1:$((port + 1))/stats;csv" |
+    awk -F, '$1 == "replicas" && $2 == "replica-3" {print $18}' | grep -q '^UP'
+}
+# The run holds still while the replica is added, until the balancer sends it requests: the 160
+# pictures left then have it to go to, however fast this machine recognises.
+add_replica_while_paused() {
+  kill -STOP "$recogniser"
+  add_replica  # into the free slot 3
+  wait_for 120 balancer_sees_3_up || fail "the balancer did not take the added replica"
+  kill -CONT "$recogniser"
+}
 before=$(served 3)
-run added add_replica  # into the free slot 3
+run added add_replica_while_paused
 [ "$(served 3)" -gt "$before" ] || fail "the added replica took no work"
+
+# PostgreSQL restarts: every replica's next request is served, on a fresh connection.
+pg_bin=$(source "$cluster/cluster.env" && echo "$pg_bin")
+if [ "$(id -u)" -eq 0 ]; then db_user=(runuser -u nobody --); else db_user=(); fi
+"${db_user[@]}" "$pg_bin/pg_ctl" -D "$cluster/postgres/data" -m fast -w restart \
+  -o "-c listen_addresses='' -c unix_socket_directories='$cluster/postgres/socket' -c max_connections=200" \
+  >/dev/null || fail "PostgreSQL did not restart"
+for n in 1 2 3; do
+  status=$(post "$(replica_address "$n")" /api/v3/user/mobilelogin "$demo")
+  [ "$status" = 200 ] || fail "replica-$n failed its first sign-in after PostgreSQL restarted ($status)"
+done
+
+# Wrong passwords spread over the replicas are counted together: past five, all wait.
+wrong=$(jq -c '.password = "not-the-password"' <<<"$demo")
+statuses=
+for n in $(seq 0 11); do statuses+="$(post "$(replica_address $((n % 3 + 1)))" /api/v3/user/mobilelogin "$wrong") "; done
+[ "$statuses" = "401 401 401 401 401 429 429 429 429 429 429 429 " ] ||
+  fail "wrong passwords over the replicas: $statuses"
+grep -qi '^Retry-After: [1-9]' "$work/headers" || fail "a refused sign-in without Retry-After"
 echo "cluster: every run recognised all 200 pictures as a single server does"

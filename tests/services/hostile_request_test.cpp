@@ -9,6 +9,7 @@
 
 #include "tests/services/cloud_service.h"
 #include "tests/services/raw_tls.h"
+#include "tests/support/text_picture.h"
 
 namespace {
 
@@ -129,13 +130,47 @@ TEST_F(HostileRequestTest, EachIsRefusedWithItsOwnStatus) {
     EXPECT_EQ(StatusOf(answer), c.status) << c.what << ": " << answer.substr(0, 200);
   }
   ExpectStillServing();
-  EXPECT_EQ(StatusOf([&] {
-              RawTlsConnection connection(s_server->port());
-              connection.Send(Get(installer, "Range: bytes=0-3\r\n"));
-              return connection.Receive(seconds(30));
-            }()),
-            206)
-      << "a range inside the installer";
+}
+
+// One well-formed range of an installer is served as it asks; several get the whole file once,
+// so no short request makes the server send the file many times over.
+TEST_F(HostileRequestTest, InstallerRangesAreOneOrTheWholeFile) {
+  const std::string installer = "/download/ocr/10001/" + InstallerName(s_server->dataFolder());
+  const std::uintmax_t size =
+      std::filesystem::file_size(s_server->dataFolder() / "releases/10001" / InstallerName(s_server->dataFolder()));
+  std::string manyRanges = "Range: bytes=0-";
+  for (int i = 0; i < 200; ++i) manyRanges += ",0-";
+  struct Case {
+    const char* what;
+    std::string range;
+    int status;
+    std::string contentRange;  // empty: none
+    std::uintmax_t bodyBytes;
+  } cases[] = {
+      {"one range", "Range: bytes=0-3\r\n", 206, "bytes 0-3/" + std::to_string(size), 4},
+      {"an open range", "Range: bytes=2-\r\n", 206, "bytes 2-" + std::to_string(size - 1) + "/" + std::to_string(size),
+       size - 2},
+      {"two overlapping ranges", "Range: bytes=0-,0-\r\n", 200, "", size},
+      {"two ranges", "Range: bytes=0-1,4-5\r\n", 200, "", size},
+      {"200 ranges of the whole file", manyRanges + "\r\n", 200, "", size},
+      {"no range", "", 200, "", size},
+  };
+  for (const Case& c : cases) {
+    RawTlsConnection connection(s_server->port());
+    ASSERT_TRUE(connection.ok()) << c.what;
+    connection.Send(Get(installer, c.range));
+    const std::string answer = connection.Receive(seconds(30));
+    EXPECT_EQ(StatusOf(answer), c.status) << c.what << ": " << answer.substr(0, 300);
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << c.what;
+    const std::string head = answer.substr(0, headEnd);
+    EXPECT_EQ(answer.size() - headEnd - 4, c.bodyBytes) << c.what;
+    EXPECT_EQ(head.find("multipart"), std::string::npos) << c.what;
+    if (c.contentRange.empty())
+      EXPECT_EQ(head.find("Content-Range"), std::string::npos) << c.what << ": " << head;
+    else
+      EXPECT_NE(head.find("Content-Range: " + c.contentRange + "\r\n"), std::string::npos) << c.what << ": " << head;
+  }
 }
 
 // Connections that never speak or trickle a byte every two seconds hold no thread another
@@ -165,6 +200,28 @@ TEST_F(HostileRequestTest, SlowClientsLockNobodyOut) {
     EXPECT_TRUE(ClosedWithin(fd, seconds(30)));
     close(fd);
   }
+}
+
+// 150 connections from one address that never speak, and some that trickle: the longest idle ones
+// make way, so a health check and a recognition from the same address are still answered.
+TEST_F(HostileRequestTest, ManyIdleConnectionsLockNobodyOut) {
+  std::vector<int> idle;
+  for (int i = 0; i < 150; ++i) idle.push_back(ConnectLoopback(s_server->port()));
+  std::vector<std::unique_ptr<RawTlsConnection>> trickling;
+  for (int i = 0; i < 20; ++i) {
+    trickling.push_back(std::make_unique<RawTlsConnection>(s_server->port()));
+    trickling.back()->Send("GET / HTTP/1.1\r\n");
+  }
+  RawTlsConnection health(s_server->port());
+  ASSERT_TRUE(health.ok());
+  health.Send(Get("/health"));
+  EXPECT_EQ(StatusOf(health.Receive(seconds(30))), 200);
+  TempFolder work("hostile-idle");
+  ASSERT_TRUE(RenderTextPicture(work / "hello.png", {"Hello World"}));
+  const CloudClient client(*s_server);
+  const HttpsReply recognised = client.Recognize(client.Token(), ImageRequestBody(ReadFileBytes(work / "hello.png")));
+  EXPECT_EQ(recognised.status, 200) << recognised.body;
+  for (int fd : idle) close(fd);
 }
 
 }  // namespace

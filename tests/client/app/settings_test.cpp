@@ -75,7 +75,7 @@ TEST_F(SettingsTest, LinesNotUnderstoodAreSkippedWithAWarning) {
 
 TEST_F(SettingsTest, TheRecognitionTimeoutIsAWholeNumberOfSecondsOrKeepsItsValue) {
   const std::pair<std::string, long> cases[] = {
-      {"90", 90}, {"0", 20}, {"-5", 20}, {"ten", 20}, {"99999999999", 20}, {"", 20}};
+      {"90", 90}, {"0", 40}, {"-5", 40}, {"ten", 40}, {"99999999999", 40}, {"", 40}};
   for (const auto& [text, seconds] : cases) {
     const fs::path file = Write("timeout.ini", "[Settings]\nrecognitionTimeout=" + text + "\n");
     testing::internal::CaptureStderr();
@@ -84,7 +84,7 @@ TEST_F(SettingsTest, TheRecognitionTimeoutIsAWholeNumberOfSecondsOrKeepsItsValue
     const std::string warnings = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->recognitionTimeoutSeconds, seconds) << text;
-    EXPECT_EQ(warnings.empty(), seconds != 20) << text;
+    EXPECT_EQ(warnings.empty(), seconds != 40) << text;
   }
 }
 

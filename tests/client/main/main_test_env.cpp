@@ -14,6 +14,7 @@
 #include "client/account/sign_in_store.h"
 #include "client/app/app_globals.h"
 #include "client/net/http.h"
+#include "client/net/retry_policy.h"
 #include "client/tasks/convert_task_mgr.h"
 #include "kit/ui/test_driver.h"
 #include "kit/ui/ui.h"
@@ -63,6 +64,12 @@ class MainWindowEnvironment : public ::testing::Environment {
               "inode/directory=pelorn-test-opener.desktop\n"
               "x-scheme-handler/http=pelorn-test-opener.desktop\nx-scheme-handler/https=pelorn-test-opener.desktop\n");
 
+    // A failure is told at once, and a server that does not answer is given up on as soon as
+    // before; the tests of retrying set their own policy.
+    RetryPolicy once;
+    once.perPicture = std::chrono::milliseconds(0);
+    once.attemptTime = std::chrono::seconds(20);
+    SetRetryPolicy(once);
     g_convertTaskMgr = new ConvertTaskMgr();
     g_server = std::make_unique<LocalServer>();
     setenv("PELORN_SETTINGS", g_server->settingsFile().c_str(), 1);

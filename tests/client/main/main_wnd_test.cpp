@@ -12,6 +12,7 @@
 
 #include "client/account/account_records.h"
 #include "client/app/app_globals.h"
+#include "client/net/retry_policy.h"
 #include "client/pages/failure_messages.h"
 #include "client/ui/main_messages.h"
 #include "kit/ui/clipboard.h"
@@ -213,6 +214,33 @@ TEST_F(MainWindow, FailuresKeepThePictureAndSayWhy) {
     EXPECT_EQ(ConfirmDialogDuring([&] { Recognise(); }), FailureMessage(FailureReason::kUnreachable));
     EXPECT_EQ(SingleButtons(*wnd), Buttons::Ready);
   }
+}
+
+// The service is away when the recognition starts: the page says that it waits, and the text
+// comes once the service is back.
+TEST_F(MainWindow, ARecognitionWaitsForTheServiceAndSaysSo) {
+  const RetryPolicy once = GetRetryPolicy();
+  RetryPolicy waiting = once;
+  waiting.perPicture = std::chrono::minutes(10);
+  waiting.firstDelay = std::chrono::milliseconds(100);
+  waiting.longestDelay = std::chrono::milliseconds(500);
+  SetRetryPolicy(waiting);
+  const fs::path picture = TextPicture("later", {"Back Again"});
+  Open(picture);
+  {
+    ServerDownScope down;
+    ASSERT_TRUE(uitest::Click(*wnd, L"singleconvertbtn"));
+    EXPECT_TRUE(uitest::WaitUntil(
+        [&] { return uitest::GetText(*wnd, L"singleconverting") == L"识别服务繁忙，正在重试…"; }, 60s));
+    EXPECT_TRUE(uitest::IsVisible(*wnd, L"singleconverting"));
+    EXPECT_TRUE(page->IsRecognising());
+  }
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !page->IsRecognising(); }, 120s));
+  SetRetryPolicy(once);
+  EXPECT_EQ(SingleButtons(*wnd), Buttons::Done);
+  EXPECT_EQ(ReadFileBytes(picture.parent_path() / "later.txt"), "Back Again\r\n");
+  // The next recognition says "正在识别" again.
+  EXPECT_EQ(uitest::GetText(*wnd, L"singleconverting"), L"正在识别");
 }
 
 TEST_F(MainWindow, AServiceThatDoesNotAnswerIsATimeOut) {

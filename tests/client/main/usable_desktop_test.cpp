@@ -255,4 +255,30 @@ TEST(ComingAndGoingServices, SignsInByItselfWhenTheyStartAndRecognisesAfterTheyR
   EXPECT_EQ(WaitForExit(desktop.program(), 10s), 0);
 }
 
+// The services go away before a recognition: the page says that it waits and tries again, and
+// the text comes once they are back on their port.
+TEST(ComingAndGoingServices, ARecognitionWaitsForTheServicesAndSaysSo) {
+  Desktop desktop("1280x1024x24", ServerPort::kKept);
+  ASSERT_TRUE(desktop.ready());
+  const fs::path data = desktop.home().server().dataFolder();
+  ASSERT_TRUE(desktop.Start());
+  const WindowGeometry window = desktop.Geometry();
+  ASSERT_TRUE(Eventually([&] { return ShowsSignedIn(window, "usable-retry-1-signed-in.png"); }, 20s));
+  const fs::path picture = desktop.home().path() / "Desktop" / "later.png";
+  ASSERT_TRUE(RenderTextPicture(picture, {"Back Again"}));
+  EXPECT_EQ(WaitForExit(SpawnProgram({desktop.programPath().string(), picture.string()}), 10s), 0);
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(desktop.home().server().Stop(), 0);
+  ClickAt(window, kStart);
+  std::this_thread::sleep_for(3s);
+  ScreenShot(Shot("usable-retry-2-waiting.png"));
+  LocalServer back(data, std::vector<std::string>{}, fs::path{}, ServerPort::kKept);
+  const fs::path result = desktop.home().path() / "Desktop" / "later.txt";
+  EXPECT_TRUE(Eventually([&] { return fs::exists(result) && fs::file_size(result) > 0; }, 120s));
+  ScreenShot(Shot("usable-retry-3-recognised.png"));
+  EXPECT_EQ(ReadFileBytes(result), "Back Again\r\n");
+  ClickAt(window, kClose);
+  EXPECT_EQ(WaitForExit(desktop.program(), 10s), 0);
+}
+
 }  // namespace
