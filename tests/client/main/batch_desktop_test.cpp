@@ -3,6 +3,7 @@
 // chooser on the batch page, started, and recognised one after another with their progress shown.
 // Screenshots of the list while it runs and when it is done stay in the build folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -91,16 +92,19 @@ TEST_F(BatchDesktop, TenPicturesChosenStartedAndRecognisedWithProgress) {
     EXPECT_EQ(added.Count(StateCell(10), GreyText), 0) << "no eleventh row";
   }
 
+  // While the batch runs, a row shows its progress bar: the service holds the recognitions until
+  // it has been seen, however fast this machine reads.
+  ASSERT_EQ(kill(g_home->server().pid(), SIGSTOP), 0);
   At(kStart, "click 1");
-  // While the batch runs, a row shows its progress bar.
   bool progressSeen = false;
-  ASSERT_TRUE(Eventually(
+  EXPECT_TRUE(Eventually(
       [&] {
         ScreenShot running(Shot("batch-desktop-3-running.png"));
         for (int row = 0; row < 10; ++row) progressSeen = progressSeen || running.Count(StateCell(row), ProgressBlue) > 20;
         return progressSeen;
       },
-      60s));
+      20s));
+  ASSERT_EQ(kill(g_home->server().pid(), SIGCONT), 0);
 
   for (int i = 0; i < 10; ++i) {
     const fs::path result = folder / ("picture-" + std::to_string(i) + ".txt");
