@@ -124,17 +124,14 @@ RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> pict
   decoded.reset();
   if (padded.empty()) return result;
   std::optional<std::vector<TextPiece>> pieces;
+  std::vector<LineCrop> crops;
   try {
     pieces = TextPieces((*detector)->TextMap(DetectorInput(padded)), padded, kMostPiecesPerPicture);
+    if (pieces) crops = LineCrops(padded, std::move(*pieces));
   } catch (const std::exception&) {
     return result;
   }
-  if (!pieces) {
-    result.status = PictureStatus::kTooManyLines;
-    return result;
-  }
-  const std::vector<LineCrop> crops = LineCrops(padded, std::move(*pieces));
-  if (crops.size() > kMostLinesPerPicture) {
+  if (!pieces || crops.size() > kMostLinesPerPicture) {
     result.status = PictureStatus::kTooManyLines;
     return result;
   }
