@@ -47,6 +47,17 @@ TEST(ServerOptionsTest, ReadsTheReplicaOptions) {
   EXPECT_EQ(options->drainTime, std::chrono::seconds(3));
 }
 
+TEST(ServerOptionsTest, ReadsPpocrsBudget) {
+  std::string error;
+  auto options = ParseServerOptions(
+      {"--data", "d", "--recognition-pictures", "3", "--recognition-threads", "2"}, error);
+  ASSERT_TRUE(options.has_value()) << error;
+  EXPECT_EQ(options->recognitionPictures, 3);
+  EXPECT_EQ(options->recognitionThreads, 2);
+  options = ParseServerOptions({"--data", "d"}, error);
+  EXPECT_FALSE(options->recognitionPictures || options->recognitionThreads);
+}
+
 TEST(ServerOptionsTest, RefusesBadCommandLines) {
   const std::vector<std::string> lines[] = {
       {},
@@ -69,6 +80,9 @@ TEST(ServerOptionsTest, RefusesBadCommandLines) {
       {"--data", "d", "--public-port", "0"},
       {"--data", "d", "--drain-time", "-1"},
       {"--data", "d", "--drain-time", "601"},
+      {"--data", "d", "--recognition-pictures", "0"},
+      {"--data", "d", "--recognition-threads", "257"},
+      {"--data", "d", "--recognition-threads"},
   };
   for (const auto& args : lines) {
     std::string error;
