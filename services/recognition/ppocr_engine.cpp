@@ -30,6 +30,11 @@ constexpr double kLargestUnscaled = 3840.0 * 2160.0;
 constexpr double kMostDetectorPixels = 2560.0 * 1440.0;
 // Lines the recogniser is less sure of than this are left out: they are mostly not text.
 constexpr double kLeastConfidence = 0.5;
+// The C library raises its threshold for mapping buffers to the largest one freed so far, and
+// with it the heap it keeps: the detector's buffers of a screen (tens of megabytes, of another
+// size each picture) then stayed with the process, over 400 MB after 40 screens. Fixed at its
+// usual top, larger buffers are mapped and given back, and the heap's top is trimmed.
+constexpr int kMappedBufferBytes = 32 << 20;
 
 int PaddedSide(int side) { return (side + kDetectorStep - 1) / kDetectorStep * kDetectorStep; }
 
@@ -92,7 +97,9 @@ PpocrEngine::PpocrEngine(const PpocrFiles& files, RecognitionBudget budget)
           detectors.push_back(m_models.NewDetector(budget.threadsPerPicture));
         }
         return detectors;
-      }()) {}
+      }()) {
+  mallopt(M_MMAP_THRESHOLD, kMappedBufferBytes);
+}
 
 RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> picture, bool large,
                                          Clock::time_point deadline) {
@@ -124,17 +131,14 @@ RecognitionResult PpocrEngine::Recognize(std::shared_ptr<const std::string> pict
   decoded.reset();
   if (padded.empty()) return result;
   std::optional<std::vector<TextPiece>> pieces;
+  std::vector<LineCrop> crops;
   try {
     pieces = TextPieces((*detector)->TextMap(DetectorInput(padded)), padded, kMostPiecesPerPicture);
+    if (pieces) crops = LineCrops(padded, std::move(*pieces));
   } catch (const std::exception&) {
     return result;
   }
-  if (!pieces) {
-    result.status = PictureStatus::kTooManyLines;
-    return result;
-  }
-  const std::vector<LineCrop> crops = LineCrops(padded, std::move(*pieces));
-  if (crops.size() > kMostLinesPerPicture) {
+  if (!pieces || crops.size() > kMostLinesPerPicture) {
     result.status = PictureStatus::kTooManyLines;
     return result;
   }

@@ -7,8 +7,11 @@
 
 namespace {
 
-// A picture's threads past this gain little: the detector's layers are small for more.
-constexpr int kMostThreadsPerPicture = 4;
+// Measured on 2 and 13 cores: a picture reads no faster on 4 threads than on 2 (the detector's
+// layers are small for more), and more pictures at once read more a second; on 2 cores two
+// pictures on one thread each read faster than one on both.
+constexpr int kThreadsPerPicture = 2;
+constexpr int kFewestCoresForTwoThreads = 4;
 // What one picture in flight may take at its peak (a phone photo: the decoded picture, the
 // detector's input and its layers), and the share of the machine's memory the pictures in
 // flight may take together.
@@ -22,7 +25,8 @@ RecognitionBudget DecideRecognitionBudget(unsigned cores, long long memoryBytes,
                                           std::optional<int> threads) {
   const int cpus = std::max(1, static_cast<int>(cores));
   RecognitionBudget budget;
-  budget.threadsPerPicture = threads.value_or(std::min(cpus, kMostThreadsPerPicture));
+  budget.threadsPerPicture =
+      threads.value_or(cpus >= kFewestCoresForTwoThreads ? kThreadsPerPicture : 1);
   const int byCores = std::max(1, cpus / budget.threadsPerPicture);
   const int byMemory =
       memoryBytes > 0 ? static_cast<int>(std::max(1LL, memoryBytes / kMemoryShare / kPictureMemory))

@@ -47,18 +47,20 @@ TEST(ServerOptionsTest, ReadsTheReplicaOptions) {
   EXPECT_EQ(options->drainTime, std::chrono::seconds(3));
 }
 
-TEST(ServerOptionsTest, ReadsTheQueueBoundsAndLeavesThemToTheMachineWithout) {
+TEST(ServerOptionsTest, ReadsTheQueueBoundsAndPpocrsThreadsAndLeavesThemToTheMachineWithout) {
   std::string error;
   auto options = ParseServerOptions({"--data", "d", "--recognitions", "3", "--queue-length", "0",
-                                     "--queue-megapixels", "50"},
+                                     "--queue-megapixels", "50", "--recognition-threads", "2"},
                                     error);
   ASSERT_TRUE(options.has_value()) << error;
   EXPECT_EQ(options->recognitions, 3u);
   EXPECT_EQ(options->queueLength, 0u);
   EXPECT_EQ(options->queueMegapixels, 50);
+  EXPECT_EQ(options->recognitionThreads, 2);
   options = ParseServerOptions({"--data", "d"}, error);
   ASSERT_TRUE(options.has_value());
-  EXPECT_FALSE(options->recognitions || options->queueLength || options->queueMegapixels);
+  EXPECT_FALSE(options->recognitions || options->queueLength || options->queueMegapixels ||
+               options->recognitionThreads);
 }
 
 TEST(ServerOptionsTest, RefusesBadCommandLines) {
@@ -88,6 +90,8 @@ TEST(ServerOptionsTest, RefusesBadCommandLines) {
       {"--data", "d", "--queue-length", "-1"},
       {"--data", "d", "--queue-megapixels", "0"},
       {"--data", "d", "--queue-megapixels", "4M"},
+      {"--data", "d", "--recognition-threads", "257"},
+      {"--data", "d", "--recognition-threads"},
   };
   for (const auto& args : lines) {
     std::string error;

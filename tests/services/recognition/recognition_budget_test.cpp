@@ -14,12 +14,15 @@ TEST(RecognitionBudgetTest, FollowsCoresAndMemoryUnlessTheOptionsSay) {
     int expectedPictures, expectedThreads;
   } cases[] = {
       {1, 16 * kGb, {}, {}, 1, 1},
-      {2, 16 * kGb, {}, {}, 1, 2},
-      {15, 64 * kGb, {}, {}, 3, 4},
-      {15, 1 * kGb, {}, {}, 1, 4},   // the memory allows one picture
+      {2, 16 * kGb, {}, {}, 2, 1},
+      {4, 16 * kGb, {}, {}, 2, 2},
+      {15, 64 * kGb, {}, {}, 7, 2},
+      {15, 1 * kGb, {}, {}, 1, 2},   // the memory allows one picture
+      {15, 2 * kGb, {}, {}, 1, 2},
+      {15, 4 * kGb, {}, {}, 3, 2},
       {0, 0, {}, {}, 1, 1},          // nothing known
-      {15, 64 * kGb, 2, 1, 2, 1},    // the options as they are
-      {2, 16 * kGb, {}, 1, 2, 1},
+      {15, 64 * kGb, 2, 4, 2, 4},    // the options as they are
+      {2, 16 * kGb, {}, 2, 1, 2},
   };
   for (const Case& c : cases) {
     RecognitionBudget budget = DecideRecognitionBudget(c.cores, c.memory, c.pictures, c.threads);
