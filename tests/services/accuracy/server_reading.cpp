@@ -31,35 +31,3 @@ std::vector<ReadLines> ReadByServer(const std::string& engine,
   senders.clear();
   return read;
 }
-
-std::vector<ReadLines> ReadByBareLibrary(const std::vector<std::filesystem::path>& files) {
-  std::string command = "node " PELORN_SOURCE_DIR "/tests/services/accuracy/bare_ppocr.mjs "
-                        PELORN_BIN_DIR "/../share/pelornocr-server/ppocr";
-  for (const auto& file : files) {
-    gchar* quoted = g_shell_quote(file.c_str());
-    command += std::string(" ") + quoted;
-    g_free(quoted);
-  }
-  gchar* out = nullptr;
-  gint status = 0;
-  if (!g_spawn_command_line_sync(command.c_str(), &out, nullptr, &status, nullptr) ||
-      status != 0) {
-    g_free(out);
-    throw std::runtime_error("the PP-OCR library did not run: " + command);
-  }
-  std::istringstream answers(out);
-  g_free(out);
-  std::vector<ReadLines> read;
-  Json::Value lines;
-  for (std::string answer; std::getline(answers, answer);) {
-    std::istringstream in(answer);
-    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &lines, nullptr) ||
-        !lines.isArray()) {
-      throw std::runtime_error("the PP-OCR library answered " + answer);
-    }
-    read.emplace_back();
-    for (const Json::Value& line : lines) read.back().push_back(line.asString());
-  }
-  if (read.size() != files.size()) throw std::runtime_error("the PP-OCR library missed pictures");
-  return read;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// What an engine of a real server reads in pictures, and what the PP-OCR library reads alone.
+// What an engine of a real server reads in pictures.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +12,3 @@ using ReadLines = std::vector<std::string>;
 std::vector<ReadLines> ReadByServer(const std::string& engine,
                                     const std::vector<std::string>& pictures);
 
-// The lines the PP-OCR library of the built worker reads in each picture file with its own line
-// joining; throws std::runtime_error when it cannot run.
-std::vector<ReadLines> ReadByBareLibrary(const std::vector<std::filesystem::path>& files);
