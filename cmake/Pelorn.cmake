@@ -7,10 +7,11 @@ function(pelorn_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
-# Environment of every test: fontconfig keeps its configuration for the life of the process (not a
-# leak of ours), and undefined behaviour ends a sanitized test instead of scrolling by.
+# Environment of every test: what the libraries keep for the life of the process is not a leak of
+# ours (lsan.supp), and saying which were kept would reach the standard error tests read; undefined
+# behaviour ends a sanitized test instead of scrolling by.
 set(PELORN_TEST_ENV
-  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # pelorn_test(NAME LABEL unit|integration|headless|desktop SOURCES ... LIBS ... [ENV ...]
