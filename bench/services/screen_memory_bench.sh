@@ -18,7 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-xvfb-run -a -s '-screen 0 1280x1024x24' bash "$here/tests/services/accuracy/screen_corpus.sh" \
+xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' bash "$here/tests/services/accuracy/screen_corpus.sh" \
   "$work/screens" >/dev/null
 mapfile -t screens < <(ls "$work"/screens/*.png)
 for i in $(seq 0 39); do cp "${screens[i % ${#screens[@]}]}" "$work/picture$i.png"; done

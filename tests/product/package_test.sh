@@ -67,7 +67,7 @@ esac
 
 mkdir -p "$work/home"
 mkdir -m 700 "$work/run"
-HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PELORN_SETTINGS="$data/PelornOCR.ini" xvfb-run -a -s '-screen 0 1280x900x24' \
+HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PELORN_SETTINGS="$data/PelornOCR.ini" xvfb-run -a -s '-screen 0 1280x900x24 -noreset' \
   bash -c '"$1" & pid=$!
     found=$(timeout 30 xdotool search --sync --onlyvisible --name "PelornOCR" | head -n1)
     kill "$pid"; wait "$pid" 2>/dev/null

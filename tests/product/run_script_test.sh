@@ -48,7 +48,7 @@ runner=
 wait_for 10 server_gone || fail "the services outlived the script"
 
 # A display: PelornOCR opens after the demo account is printed; the services end with it.
-xvfb-run -a -s '-screen 0 1280x900x24' bash -c '
+xvfb-run -a -s '-screen 0 1280x900x24 -noreset' bash -c '
   bash "$1/scripts/run.sh" >"$2/out" 2>&1 &
   runner=$!
   window=$(timeout 600 xdotool search --sync --onlyvisible --name "^PelornOCR文字识别$" | head -n1)

@@ -18,8 +18,10 @@ pid_t StartXvfb(const std::string& screen) {
   if (pid == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
+    // -noreset: by default the server starts itself anew when its last client goes, and a
+    // program connecting while it does (the next test's, on a loaded machine) finds no display.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+           "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
