@@ -34,7 +34,7 @@ struct RecognitionService {
   std::unique_ptr<RecognitionQueue> queue;  // every recognition enters it first
   std::chrono::seconds timeout{15};
   bool allowPrivateUrls = false;
-  std::filesystem::path caCert;  // url mode trusts the server's own CA too
+  std::filesystem::path caCert;  // what url mode checks this machine's own names against
 };
 
 // service and tokens must outlive the server.
