@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "services/recognition/ppocr_engine.h"
-#include "services/recognition/ppocr_files.h"
-#include "services/server_options.h"
+#include "services/app/server_options.h"
+#include "services/recognition/ppocr/ppocr_engine.h"
+#include "services/recognition/ppocr/ppocr_files.h"
 #include "tests/services/accuracy/corpus.h"
 #include "tests/services/cloud_service.h"
 #include "tests/services/page_picture.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "services/account/account_input.h"
-#include "services/account/api_reply.h"
 #include "services/account/avatar_png.h"
 #include "services/account/demo_account.h"
+#include "services/front/api_reply.h"
 #include "services/store/open_database.h"
 
 namespace {
@@ -57,18 +57,19 @@ bool ParseAutoLoginTarget(const std::string& target, std::string& userid, std::s
 
 }  // namespace
 
-std::unique_ptr<AccountService> AccountService::Open(const ServerContext& context) {
+std::unique_ptr<AccountService> AccountService::Open(const ServerContext& context,
+                                                     const CloudAccount& cloud,
+                                                     const SignInLimitRule& limits) {
   auto store = std::make_unique<AccountStore>(OpenDatabase(
       context.databaseUrl, context.dataFolder / kAccountsFile, "the account database"));
   EnsureDemoAccount(*store, context.dataFolder);
-  return std::unique_ptr<AccountService>(new AccountService(context, std::move(store)));
+  return std::unique_ptr<AccountService>(
+      new AccountService(context, cloud, limits, std::move(store)));
 }
 
-AccountService::AccountService(const ServerContext& context, std::unique_ptr<AccountStore> store)
-    : m_baseAddress(context.baseAddress),
-      m_cloud(context.account),
-      m_store(std::move(store)),
-      m_limits(context.signInLimits) {}
+AccountService::AccountService(const ServerContext& context, const CloudAccount& cloud,
+                               const SignInLimitRule& limits, std::unique_ptr<AccountStore> store)
+    : m_baseAddress(context.baseAddress), m_cloud(cloud), m_store(std::move(store)), m_limits(limits) {}
 
 void AccountService::Register(httplib::Server& server) {
   auto bind = [this](void (AccountService::*method)(const httplib::Request&, httplib::Response&)) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "services/account/account_store.h"
-#include "services/server_context.h"
+#include "services/account/sign_in_limits.h"
+#include "services/front/server_context.h"
+#include "services/identity/cloud_account.h"
 
 inline constexpr char kAccountsFile[] = "accounts.sqlite";
 
@@ -17,12 +19,14 @@ class AccountService {
  public:
   // Opens DATA/accounts.sqlite, creating it and the demo account on first start.
   // Throws std::runtime_error.
-  static std::unique_ptr<AccountService> Open(const ServerContext& context);
+  static std::unique_ptr<AccountService> Open(const ServerContext& context, const CloudAccount& cloud,
+                                              const SignInLimitRule& limits);
   // The handlers use this object: it must outlive the server.
   void Register(httplib::Server& server);
 
  private:
-  AccountService(const ServerContext& context, std::unique_ptr<AccountStore> store);
+  AccountService(const ServerContext& context, const CloudAccount& cloud,
+                 const SignInLimitRule& limits, std::unique_ptr<AccountStore> store);
 
   void AutoLogin(const httplib::Request& req, httplib::Response& res);
   void MobileLogin(const httplib::Request& req, httplib::Response& res);

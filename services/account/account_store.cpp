@@ -6,7 +6,7 @@
 
 #include "services/account/password_hash.h"
 #include "services/account/sign_in_limits.h"
-#include "services/secrets.h"
+#include "services/identity/secrets.h"
 #include "services/store/schema_migration.h"
 
 namespace {

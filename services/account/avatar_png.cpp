@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "services/secrets.h"
+#include "services/identity/secrets.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "services/file_io.h"
-#include "services/secrets.h"
+#include "services/identity/secrets.h"
+#include "services/store/file_io.h"
 
 void EnsureDemoAccount(AccountStore& store, const std::filesystem::path& folder) {
   if (store.IsRegistered(kDemoMobile)) return;

@@ -1,6 +1,6 @@
 #include "services/front/refusal.h"
 
-#include "services/status_errors.h"
+#include "services/front/status_errors.h"
 
 std::string RefusalAnswer(int status) {
   httplib::Response res;

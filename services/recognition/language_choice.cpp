@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "services/tesseract_engine.h"
+#include "services/recognition/tesseract_engine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // otherwise, its vertical model beside it where Debian has one.
 #include <string>
 
-#include "services/recognition_engine.h"
+#include "services/recognition/recognition_engine.h"
 
 // The Tesseract languages for a BCP 47 tag (case ignored), e.g. "jpn+jpn_vert" for "ja"; empty
 // where the server's own engine reads it and for tags not understood.

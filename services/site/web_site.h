@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "services/server_context.h"
+#include "services/front/server_context.h"
 
 class WebSite {
  public:

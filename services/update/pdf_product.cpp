@@ -2,8 +2,8 @@
 
 #include <json/json.h>
 
-#include "services/file_io.h"
-#include "services/json_reply.h"
+#include "services/front/json_reply.h"
+#include "services/store/file_io.h"
 #include "services/update/served_file.h"
 
 std::optional<PdfProduct> LoadPdfProduct(const std::filesystem::path& dataFolder,

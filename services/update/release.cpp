@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "services/file_io.h"
-#include "services/json_reply.h"
+#include "services/front/json_reply.h"
+#include "services/store/file_io.h"
 #include "services/update/served_file.h"
 
 namespace {

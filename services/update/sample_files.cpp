@@ -2,7 +2,7 @@
 
 #include <json/json.h>
 
-#include "services/file_io.h"
+#include "services/store/file_io.h"
 #include "services/update/pdf_product.h"
 #include "services/update/release.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/account/api_reply.h"
+#include "services/front/api_reply.h"
 #include "services/update/pdf_product.h"
 #include "services/update/release.h"
 #include "services/update/sample_files.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "services/server_context.h"
+#include "services/front/server_context.h"
 
 class UpdateService {
  public:

@@ -1,4 +1,4 @@
-#include "services/base64_decode.h"
+#include "services/recognition/base64_decode.h"
 
 #include <gtest/gtest.h>
 

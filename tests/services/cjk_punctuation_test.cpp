@@ -1,4 +1,4 @@
-#include "services/cjk_punctuation.h"
+#include "services/recognition/cjk_punctuation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/cjk_spacing.h"
+#include "services/recognition/cjk_spacing.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/engine_pool.h"
+#include "services/recognition/engine_pool.h"
 
 namespace {
 

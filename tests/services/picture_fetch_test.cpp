@@ -1,6 +1,6 @@
 // Url mode checks the address it actually connects to, so neither a redirect nor a name can
 // lead it somewhere its check refuses.
-#include "services/picture_fetch.h"
+#include "services/recognition/picture_fetch.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

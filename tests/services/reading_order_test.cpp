@@ -1,4 +1,4 @@
-#include "services/reading_order.h"
+#include "services/recognition/reading_order.h"
 
 #include <gtest/gtest.h>
 

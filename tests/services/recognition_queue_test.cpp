@@ -1,6 +1,6 @@
 // The queue's bounds as the machine gives them, and its refusals and order without a server:
 // every state is waited for through its figures.
-#include "services/recognition_queue.h"
+#include "services/recognition/recognition_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/recognition_engine.h"
+#include "services/recognition/recognition_engine.h"
 #include "tests/support/eventually.h"
 
 namespace {

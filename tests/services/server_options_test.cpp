@@ -1,4 +1,4 @@
-#include "services/server_options.h"
+#include "services/app/server_options.h"
 
 #include <gtest/gtest.h>
 

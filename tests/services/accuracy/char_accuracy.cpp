@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "kit/win/encoding.h"
-#include "services/cjk_spacing.h"
+#include "services/recognition/cjk_spacing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "services/picture_decode.h"
+#include "services/recognition/picture_decode.h"
 #include "tests/services/accuracy/man_text.h"
 #include "tests/services/page_picture.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "kit/win/encoding.h"
-#include "services/cjk_spacing.h"
+#include "services/recognition/cjk_spacing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/recognition/ctc_decoding.h"
+#include "services/recognition/ppocr/ctc_decoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/recognition/recognition_budget.h"
+#include "services/recognition/ppocr/recognition_budget.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "services/file_io.h"
+#include "services/store/file_io.h"
 #include "tests/services/world/world_server.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // relies on, and the change log of the current release escaped into its page.
 #include <gtest/gtest.h>
 
-#include "services/file_io.h"
+#include "services/store/file_io.h"
 #include "tests/services/world/world_server.h"
 
 namespace {

@@ -48,12 +48,12 @@ HttpReply Transfer(const std::string& url, const std::string* body,
 
 WorldServer::WorldServer(bool publishSampleRelease)
     : m_folder("pelorn-world"),
-      m_context{.dataFolder = m_folder.path(), .tokens = TokenStore(std::chrono::seconds(60))} {
-  m_context.account = CloudAccount{"ocr-user", "cloud-secret-1", "pelorn-domain", "cn-north-4"};
+      m_context{.dataFolder = m_folder.path()},
+      m_cloud{"ocr-user", "cloud-secret-1", "pelorn-domain", "cn-north-4"} {
   m_context.port = m_server.bind_to_any_port("127.0.0.1");
   if (m_context.port <= 0) throw std::runtime_error("cannot listen on loopback");
   m_context.baseAddress = "http://127.0.0.1:" + std::to_string(m_context.port);
-  m_accounts = AccountService::Open(m_context);
+  m_accounts = AccountService::Open(m_context, m_cloud, SignInLimitRule{});
   m_updates = UpdateService::Open(m_context, publishSampleRelease);
   m_site = WebSite::Open(m_context);
   m_accounts->Register(m_server);

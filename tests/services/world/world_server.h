@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "services/account/account_service.h"
-#include "services/server_context.h"
+#include "services/front/server_context.h"
+#include "services/identity/cloud_account.h"
 #include "services/site/web_site.h"
 #include "services/update/update_service.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 struct HttpReply {
   long status = 0;
@@ -34,7 +35,7 @@ class WorldServer {
   // "http://127.0.0.1:PORT"
   const std::string& base() const { return m_context.baseAddress; }
   const std::filesystem::path& data() const { return m_context.dataFolder; }
-  const CloudAccount& cloud() const { return m_context.account; }
+  const CloudAccount& cloud() const { return m_cloud; }
 
   // path is sent as written (no normalising of "." or ".." segments).
   HttpReply Get(const std::string& path) const;
@@ -45,6 +46,7 @@ class WorldServer {
  private:
   TempFolder m_folder;
   ServerContext m_context;
+  CloudAccount m_cloud;
   httplib::Server m_server;
   std::unique_ptr<AccountService> m_accounts;
   std::unique_ptr<UpdateService> m_updates;

@@ -1,8 +1,0 @@
-#pragma once
-// Answers for statuses that no route sets: from the HTTP library (unknown path) or from the
-// connection handling (request too large, too slow, ...), in the cloud services' error shape.
-#include <httplib.h>
-
-void ReplyStatusError(httplib::Response& res, int status);
-// The standard reason phrase of status.
-const char* StatusReason(int status);
