@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -38,6 +39,8 @@ TEST(PictureFetchTest, RedirectToARefusedAddressIsForbidden) {
   });
   std::jthread allowedThread([&allowed] { allowed.listen_after_bind(); });
   std::jthread refusedThread([&refused] { refused.listen_after_bind(); });
+  // stop() before a loop runs is lost, and the thread would then serve for ever.
+  while (!allowed.is_running() || !refused.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   AddressCheck onlyAllowedPort = [allowedPort](const sockaddr* address) {
     return PortOf(address) == allowedPort;
