@@ -3,6 +3,7 @@
 # desktop-file-validate, unpacks them into a private root and runs the programs from there.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+find_window=$(cd "$(dirname "$0")/../support" && pwd)/find_window.sh
 work=$(mktemp -d)
 server=
 client=
@@ -68,8 +69,9 @@ esac
 mkdir -p "$work/home"
 mkdir -m 700 "$work/run"
 HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PELORN_SETTINGS="$data/PelornOCR.ini" xvfb-run -a -s '-screen 0 1280x900x24 -noreset' \
-  bash -c '"$1" & pid=$!
-    found=$(timeout 30 xdotool search --sync --onlyvisible --name "PelornOCR" | head -n1)
+  bash -c 'source "$2"
+    "$1" & pid=$!
+    found=$(find_window 600 "PelornOCR")
     kill "$pid"; wait "$pid" 2>/dev/null
-    [ -n "$found" ]' _ "$root/usr/bin/PelornOCR" || fail "PelornOCR showed no window"
+    [ -n "$found" ]' _ "$root/usr/bin/PelornOCR" "$find_window" || fail "PelornOCR showed no window"
 echo "packages: $(basename "$client_deb") $(basename "$server_deb") pass"

@@ -51,14 +51,8 @@ wait_for 10 server_gone || fail "the services outlived the script"
 xvfb-run -a -s '-screen 0 1280x900x24 -noreset' bash -c '
   bash "$1/scripts/run.sh" >"$2/out" 2>&1 &
   runner=$!
-  # Looked for anew each time: a search fails with BadWindow when a window goes during it.
-  window=
-  for _ in $(seq 6000); do
-    window=$(xdotool search --onlyvisible --name "^PelornOCR文字识别$" 2>/dev/null | head -n1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || exit 3
+  source "$1/tests/support/find_window.sh"
+  window=$(find_window 600 "^PelornOCR文字识别$") || exit 3
   pid=$(xdotool getwindowpid "$window")
   grep -q "^demo account: " "$2/out" || exit 4
   kill -TERM "$pid"
