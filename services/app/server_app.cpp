@@ -166,6 +166,11 @@ int Serve(const ServerOptions& options) {
   // Without --port the port of the first start is taken again (another free one when it is taken).
   const int kept = options.port ? 0 : ReadKeptPort(context.dataFolder);
   context.port = kept > 0 ? server.Bind(options.listenAddress, kept) : -1;
+  if (context.port <= 0 && !options.port) {
+    for (int port : FirstPortCandidates(20)) {
+      if ((context.port = server.Bind(options.listenAddress, port)) > 0) break;
+    }
+  }
   if (context.port <= 0) context.port = server.Bind(options.listenAddress, options.port.value_or(0));
   if (context.port <= 0) {
     std::fprintf(stderr, "pelornocr-server: cannot listen on %s port %d\n", options.listenAddress.c_str(),

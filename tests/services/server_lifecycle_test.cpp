@@ -134,6 +134,10 @@ TEST(ServerLifecycleTest, RestartsWithoutAPortTakeTheKeptOneAndAGivenPortWins) {
   {
     LocalServer first(data.path(), {}, {}, ServerPort::kKept);
     kept = first.port();
+    // Below the ports outgoing connections are given, so none of them holds it while it is down.
+    int outgoingFrom = 0;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> outgoingFrom;
+    EXPECT_LT(kept, outgoingFrom);
     EXPECT_EQ(first.Stop(), 0);
   }
   {
