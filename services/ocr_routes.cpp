@@ -116,7 +116,7 @@ void HandleGeneralText(ServerContext& context, const httplib::Request& req,
   }
   // The deadline counts from here: the time spent waiting in the queue is bounded by its length.
   RecognitionResult result = RecognizeInReadingOrder(
-      EngineForLanguage(*context.engine, language), std::make_shared<const std::string>(std::move(*picture)),
+      EngineForLanguage(*context.engine, language, context.queue->limits().inWork), std::make_shared<const std::string>(std::move(*picture)),
       *pixels > kLargePicturePixels, std::chrono::steady_clock::now() + context.recognitionTimeout);
   switch (result.status) {
     case PictureStatus::kRecognised:

@@ -9,22 +9,32 @@
 
 namespace {
 
-std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(const std::string& languages, tesseract::PageSegMode layout) {
+std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(const std::string& languages, tesseract::PageSegMode layout,
+                                                   const TesseractSettings& settings) {
   auto engine = std::make_unique<tesseract::TessBaseAPI>();
   // Without this Tesseract writes a line to standard error for every picture.
   engine->SetVariable("debug_file", "/dev/null");
-  if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+  // Given to Init rather than SetVariable, which would reach the first language only.
+  std::vector<std::string> names, values;
+  for (const auto& [name, value] : settings) {
+    names.push_back(name);
+    values.push_back(value);
+  }
+  if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
+    return nullptr;
+  }
   engine->SetPageSegMode(layout);
   return engine;
 }
 
 std::vector<std::unique_ptr<tesseract::TessBaseAPI>> LoadEngines(std::size_t count, const std::string& languages,
-                                                                 tesseract::PageSegMode layout) {
+                                                                 tesseract::PageSegMode layout,
+                                                                 const TesseractSettings& settings) {
   std::vector<std::unique_ptr<tesseract::TessBaseAPI>> engines(count);
   {
     std::vector<std::jthread> loaders;
     for (std::size_t i = 0; i < count; ++i) {
-      loaders.emplace_back([&engines, &languages, layout, i] { engines[i] = LoadEngine(languages, layout); });
+      loaders.emplace_back([&, i] { engines[i] = LoadEngine(languages, layout, settings); });
     }
   }
   for (const auto& engine : engines) {
@@ -37,8 +47,9 @@ std::vector<std::unique_ptr<tesseract::TessBaseAPI>> LoadEngines(std::size_t cou
 
 }  // namespace
 
-TesseractEngine::TesseractEngine(std::size_t count, const std::string& languages, tesseract::PageSegMode layout)
-    : m_pool(LoadEngines(count, languages, layout)) {}
+TesseractEngine::TesseractEngine(std::size_t count, const std::string& languages, tesseract::PageSegMode layout,
+                                 const TesseractSettings& settings)
+    : m_pool(LoadEngines(count, languages, layout, settings)) {}
 
 RecognitionResult TesseractEngine::Recognize(std::shared_ptr<const std::string> picture,
                                              bool large,

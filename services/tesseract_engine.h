@@ -3,16 +3,24 @@
 // per core.
 #include <tesseract/baseapi.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "services/engine_pool.h"
 #include "services/recognition_engine.h"
 
 inline constexpr char kOcrLanguages[] = "chi_sim+eng";
 
+// Tesseract variables set as each engine loads, so that every one of its languages has them.
+using TesseractSettings = std::vector<std::pair<std::string, std::string>>;
+
 class TesseractEngine : public RecognitionEngine {
  public:
   // Loads count engines in parallel. Throws std::runtime_error when one fails.
   explicit TesseractEngine(std::size_t count, const std::string& languages = kOcrLanguages,
-                           tesseract::PageSegMode layout = tesseract::PSM_AUTO);
+                           tesseract::PageSegMode layout = tesseract::PSM_AUTO,
+                           const TesseractSettings& settings = {});
 
   std::string Name() const override { return "Tesseract"; }
   std::size_t PicturesAtOnce() const override { return m_pool.size(); }

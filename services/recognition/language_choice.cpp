@@ -23,15 +23,23 @@ struct LanguageModels {
 constexpr LanguageModels kModels[] = {
     {"zh-hant", "chi_tra+chi_tra_vert+eng"},
     {"ja", "jpn+jpn_vert+eng"},
-    // Tesseract's page layout loses whole blocks of Hangul set at screen sizes (24 pictures of
-    // manual page lines: 364 of 657 characters read, against 675 as one block).
-    {"ko", "kor+eng", tesseract::PSM_SINGLE_BLOCK},
+    // Debian's Hangul script model reads the Latin words of Korean text that its Korean model
+    // garbles (120 manual page lines: 94.6 % against 91.6 % as kor+eng). Tesseract's page layout
+    // loses whole blocks of Hangul set at screen sizes (24 pictures of manual page lines: 364 of
+    // 657 characters read, against 675 as one block).
+    {"ko", "Hangul+eng", tesseract::PSM_SINGLE_BLOCK},
     {"fr", "fra+eng"},
     {"de", "deu+eng"},
     {"es", "spa+eng"},
     {"it", "ita+eng"},
     {"pt", "por+eng"},
 };
+
+// A word read in English replaces the first language's reading only where it is both more
+// certain and better rated, not because it is in English's dictionary while the other is not in
+// its own: short capitals ("SAS") are English words, and Korean words with their endings are
+// rarely in Korean's.
+const TesseractSettings kSettings = {{"classify_max_certainty_margin", "0"}};
 
 // Tesseract engines by their languages; an entry without an engine could not be loaded.
 std::mutex g_lock;
@@ -52,7 +60,7 @@ std::string TesseractLanguagesFor(const std::string& tag) {
   return models ? std::string(models->tesseract) : std::string();
 }
 
-RecognitionEngine& EngineForLanguage(RecognitionEngine& own, const std::string& tag) {
+RecognitionEngine& EngineForLanguage(RecognitionEngine& own, const std::string& tag, std::size_t picturesAtOnce) {
   const LanguageModels* models = ModelsFor(tag);
   if (!models) return own;
   const std::string languages(models->tesseract);
@@ -61,7 +69,8 @@ RecognitionEngine& EngineForLanguage(RecognitionEngine& own, const std::string& 
   if (found == g_engines.end()) {
     std::unique_ptr<TesseractEngine> engine;
     try {
-      engine = std::make_unique<TesseractEngine>(DefaultEngineCount(), languages, models->layout);
+      engine = std::make_unique<TesseractEngine>(std::max<std::size_t>(picturesAtOnce, 1), languages, models->layout,
+                                                 kSettings);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "pelornocr-server: %s; %s is read by %s\n", error.what(), tag.c_str(), own.Name().c_str());
     }

@@ -1,7 +1,7 @@
-// Character accuracy on Japanese, Traditional Chinese and Korean lines from Debian's translated
-// manual pages, drawn in Noto CJK, each read through a real server with its language chosen, and
-// without a language for comparison: the figures are printed, and the chosen language must read
-// 95 % or more (Korean: 92 %).
+// Character accuracy on Japanese, Traditional Chinese, Korean and French lines from Debian's
+// translated manual pages, drawn in Noto CJK (French in Noto Sans), each read through a real
+// server with its language chosen, and without a language for comparison: the figures are
+// printed, and the chosen language must read 95 % or more (Korean: 94 %).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,10 +80,10 @@ TEST(LanguageAccuracyTest, EachLanguageReadsWellWithItsLanguageChosen) {
   const Language languages[] = {
       {"ja", "Noto Sans CJK JP", [] { return JapaneseManLines(24, 16); }, 0.95},
       {"zh-Hant", "Noto Sans CJK TC", [] { return TraditionalChineseManLines(24, 16); }, 0.95},
-      // Short of 95 % (90 to 93 % on the lines drawn): Debian's Korean model with English beside
-      // it reads a few Hangul words as Latin letters, and without English it garbles the Latin
-      // words of the pages.
-      {"ko", "Noto Sans CJK KR", [] { return KoreanManLines(24, 30); }, 0.88},
+      // Short of 95 % (94.6 % on the lines drawn): a few Hangul words still read as English ones,
+      // and "$" as "S".
+      {"ko", "Noto Sans CJK KR", [] { return KoreanManLines(24, 30); }, 0.94},
+      {"fr", "Noto Sans", [] { return FrenchManLines(24, 40); }, 0.95},
   };
   LocalServer server({}, {"--recognition-timeout", "600"});
   CloudClient client(server);
@@ -102,7 +102,7 @@ TEST(LanguageAccuracyTest, EachLanguageReadsWellWithItsLanguageChosen) {
 TEST(LanguageAccuracyTest, EachLanguageHasItsTesseractModels) {
   const std::pair<const char*, const char*> cases[] = {
       {"auto", ""},          {"zh-Hans", ""},           {"en", ""},
-      {"ja", "jpn+jpn_vert+eng"}, {"JA", "jpn+jpn_vert+eng"}, {"ko", "kor+eng"},
+      {"ja", "jpn+jpn_vert+eng"}, {"JA", "jpn+jpn_vert+eng"}, {"ko", "Hangul+eng"},
       {"zh-Hant", "chi_tra+chi_tra_vert+eng"}, {"fr", "fra+eng"}, {"xx-Unknown", ""},
   };
   for (const auto& [tag, models] : cases) EXPECT_EQ(TesseractLanguagesFor(tag), models) << tag;
