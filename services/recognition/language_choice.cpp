@@ -17,6 +17,7 @@ struct LanguageModels {
   std::string_view tag;  // lower case
   std::string_view tesseract;
   tesseract::PageSegMode layout = tesseract::PSM_AUTO;
+  std::string_view hangulWords;  // the model reading again the words read without Hangul
 };
 
 // PP-OCR's models read simplified Chinese and English; these need models of their own.
@@ -24,10 +25,11 @@ constexpr LanguageModels kModels[] = {
     {"zh-hant", "chi_tra+chi_tra_vert+eng"},
     {"ja", "jpn+jpn_vert+eng"},
     // Debian's Hangul script model reads the Latin words of Korean text that its Korean model
-    // garbles (120 manual page lines: 94.6 % against 91.6 % as kor+eng). Tesseract's page layout
-    // loses whole blocks of Hangul set at screen sizes (24 pictures of manual page lines: 364 of
-    // 657 characters read, against 675 as one block).
-    {"ko", "Hangul+eng", tesseract::PSM_SINGLE_BLOCK},
+    // garbles, and reading again the Hangul words read as English ones mends most of the rest
+    // (120 manual page lines: 95.8 %, against 94.6 % without, 91.6 % as kor+eng). Tesseract's
+    // page layout loses whole blocks of Hangul set at screen sizes (24 pictures of manual page
+    // lines: 364 of 657 characters read, against 675 as one block).
+    {"ko", "Hangul+eng", tesseract::PSM_SINGLE_BLOCK, "Hangul"},
     {"fr", "fra+eng"},
     {"de", "deu+eng"},
     {"es", "spa+eng"},
@@ -70,7 +72,7 @@ RecognitionEngine& EngineForLanguage(RecognitionEngine& own, const std::string& 
     std::unique_ptr<TesseractEngine> engine;
     try {
       engine = std::make_unique<TesseractEngine>(std::max<std::size_t>(picturesAtOnce, 1), languages, models->layout,
-                                                 kSettings);
+                                                 kSettings, std::string(models->hangulWords));
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "pelornocr-server: %s; %s is read by %s\n", error.what(), tag.c_str(), own.Name().c_str());
     }
