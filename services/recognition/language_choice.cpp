@@ -26,7 +26,7 @@ constexpr LanguageModels kModels[] = {
     {"ja", "jpn+jpn_vert+eng"},
     // Debian's Hangul script model reads the Latin words of Korean text that its Korean model
     // garbles, and reading again the Hangul words read as English ones mends most of the rest
-    // (120 manual page lines: 95.8 %, against 94.6 % without, 91.6 % as kor+eng). Tesseract's
+    // (60 manual page lines: 95.9 % of characters, against 92.5 % as kor+eng). Tesseract's
     // page layout loses whole blocks of Hangul set at screen sizes (24 pictures of manual page
     // lines: 364 of 657 characters read, against 675 as one block).
     {"ko", "Hangul+eng", tesseract::PSM_SINGLE_BLOCK, "Hangul"},
