@@ -8,8 +8,8 @@ packages=(
   libpugixml-dev
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libopencv-imgproc-dev libpolyclipping-dev
-  tesseract-ocr-chi-tra tesseract-ocr-chi-tra-vert tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-kor
-  tesseract-ocr-kor-vert tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-spa tesseract-ocr-ita
+  tesseract-ocr-chi-tra tesseract-ocr-chi-tra-vert tesseract-ocr-jpn tesseract-ocr-jpn-vert
+  tesseract-ocr-script-hang tesseract-ocr-fra tesseract-ocr-deu tesseract-ocr-spa tesseract-ocr-ita
   tesseract-ocr-por
   libpoppler-cpp-dev poppler-utils qpdf img2pdf groff manpages-ja
   libpq-dev postgresql haproxy

@@ -6,10 +6,11 @@
 
 #include "services/recognition/recognition_engine.h"
 
-// The Tesseract languages for a BCP 47 tag (case ignored), e.g. "jpn+jpn_vert" for "ja"; empty
+// The Tesseract languages for a BCP 47 tag (case ignored), e.g. "jpn+jpn_vert+eng" for "ja"; empty
 // where the server's own engine reads it and for tags not understood.
 std::string TesseractLanguagesFor(const std::string& tag);
 
 // The engine for tag: own, or a Tesseract engine for the language, loaded at its first request
-// and kept; own as well when that language's model cannot be loaded.
-RecognitionEngine& EngineForLanguage(RecognitionEngine& own, const std::string& tag);
+// and kept, with as many engines as the server recognises pictures at once (more would wait
+// idle); own as well when that language's model cannot be loaded.
+RecognitionEngine& EngineForLanguage(RecognitionEngine& own, const std::string& tag, std::size_t picturesAtOnce);

@@ -117,7 +117,8 @@ void HandleGeneralText(RecognitionService& service, const TokenStore& tokens,
   }
   // The deadline counts from here: the time spent waiting in the queue is bounded by its length.
   RecognitionResult result = RecognizeInReadingOrder(
-      EngineForLanguage(*service.engine, language), std::make_shared<const std::string>(std::move(*picture)),
+      EngineForLanguage(*service.engine, language, service.queue->limits().inWork),
+      std::make_shared<const std::string>(std::move(*picture)),
       *pixels > kLargePicturePixels, std::chrono::steady_clock::now() + service.timeout);
   switch (result.status) {
     case PictureStatus::kRecognised:

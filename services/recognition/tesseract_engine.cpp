@@ -9,36 +9,62 @@
 
 namespace {
 
-std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(const std::string& languages, tesseract::PageSegMode layout) {
+std::unique_ptr<tesseract::TessBaseAPI> LoadApi(const std::string& languages, tesseract::PageSegMode layout,
+                                                   const TesseractSettings& settings) {
   auto engine = std::make_unique<tesseract::TessBaseAPI>();
   // Without this Tesseract writes a line to standard error for every picture.
   engine->SetVariable("debug_file", "/dev/null");
-  if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) return nullptr;
+  // Given to Init rather than SetVariable, which would reach the first language only.
+  std::vector<std::string> names, values;
+  for (const auto& [name, value] : settings) {
+    names.push_back(name);
+    values.push_back(value);
+  }
+  if (engine->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0) {
+    return nullptr;
+  }
   engine->SetPageSegMode(layout);
   return engine;
 }
 
-std::vector<std::unique_ptr<tesseract::TessBaseAPI>> LoadEngines(std::size_t count, const std::string& languages,
-                                                                 tesseract::PageSegMode layout) {
-  std::vector<std::unique_ptr<tesseract::TessBaseAPI>> engines(count);
+// Null when a model cannot be loaded.
+std::unique_ptr<TesseractReader> LoadReader(const std::string& languages, tesseract::PageSegMode layout,
+                                            const TesseractSettings& settings, const std::string& hangulWords) {
+  auto reader = std::make_unique<TesseractReader>();
+  reader->page = LoadApi(languages, layout, settings);
+  if (!reader->page) return nullptr;
+  if (!hangulWords.empty()) {
+    reader->hangulWords = LoadApi(hangulWords, tesseract::PSM_SINGLE_LINE, {});
+    if (!reader->hangulWords) return nullptr;
+  }
+  return reader;
+}
+
+std::vector<std::unique_ptr<TesseractReader>> LoadReaders(std::size_t count, const std::string& languages,
+                                                          tesseract::PageSegMode layout,
+                                                          const TesseractSettings& settings,
+                                                          const std::string& hangulWords) {
+  std::vector<std::unique_ptr<TesseractReader>> readers(count);
   {
     std::vector<std::jthread> loaders;
     for (std::size_t i = 0; i < count; ++i) {
-      loaders.emplace_back([&engines, &languages, layout, i] { engines[i] = LoadEngine(languages, layout); });
+      loaders.emplace_back([&, i] { readers[i] = LoadReader(languages, layout, settings, hangulWords); });
     }
   }
-  for (const auto& engine : engines) {
-    if (!engine) {
-      throw std::runtime_error("cannot load the Tesseract languages " + languages);
+  for (const auto& reader : readers) {
+    if (!reader) {
+      throw std::runtime_error("cannot load the Tesseract languages " + languages +
+                               (hangulWords.empty() ? "" : " and " + hangulWords));
     }
   }
-  return engines;
+  return readers;
 }
 
 }  // namespace
 
-TesseractEngine::TesseractEngine(std::size_t count, const std::string& languages, tesseract::PageSegMode layout)
-    : m_pool(LoadEngines(count, languages, layout)) {}
+TesseractEngine::TesseractEngine(std::size_t count, const std::string& languages, tesseract::PageSegMode layout,
+                                 const TesseractSettings& settings, const std::string& hangulWords)
+    : m_pool(LoadReaders(count, languages, layout, settings, hangulWords)) {}
 
 RecognitionResult TesseractEngine::Recognize(std::shared_ptr<const std::string> picture,
                                              bool large,
@@ -52,7 +78,7 @@ RecognitionResult TesseractEngine::Recognize(std::shared_ptr<const std::string> 
   try {
     std::thread([engine = std::move(engine), picture, deadline,
                  promise = std::move(promise)]() mutable {
-      promise.set_value(RecognizeTextLines(**engine, *picture, deadline));
+      promise.set_value(RecognizeTextLines(*(*engine)->page, *picture, deadline, (*engine)->hangulWords.get()));
     }).detach();
   } catch (const std::system_error&) {
     return timedOut;  // no thread to be had now: the engine went back with the lambda

@@ -3,16 +3,32 @@
 // per core.
 #include <tesseract/baseapi.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "services/recognition/engine_pool.h"
 #include "services/recognition/recognition_engine.h"
 
 inline constexpr char kOcrLanguages[] = "chi_sim+eng";
 
+// Tesseract variables set as each engine loads, so that every one of its languages has them.
+using TesseractSettings = std::vector<std::pair<std::string, std::string>>;
+
+// One picture's engines: its languages for the page, and where given the Hangul model alone for
+// the words they read without Hangul.
+struct TesseractReader {
+  std::unique_ptr<tesseract::TessBaseAPI> page;
+  std::unique_ptr<tesseract::TessBaseAPI> hangulWords;
+};
+
 class TesseractEngine : public RecognitionEngine {
  public:
-  // Loads count engines in parallel. Throws std::runtime_error when one fails.
+  // Loads count engines in parallel; hangulWords: the Hangul model that reads again the words the
+  // languages read without Hangul, or none. Throws std::runtime_error when one fails.
   explicit TesseractEngine(std::size_t count, const std::string& languages = kOcrLanguages,
-                           tesseract::PageSegMode layout = tesseract::PSM_AUTO);
+                           tesseract::PageSegMode layout = tesseract::PSM_AUTO,
+                           const TesseractSettings& settings = {}, const std::string& hangulWords = {});
 
   std::string Name() const override { return "Tesseract"; }
   std::size_t PicturesAtOnce() const override { return m_pool.size(); }
@@ -23,5 +39,5 @@ class TesseractEngine : public RecognitionEngine {
                               std::chrono::steady_clock::time_point deadline) override;
 
  private:
-  EnginePool<tesseract::TessBaseAPI> m_pool;
+  EnginePool<TesseractReader> m_pool;
 };

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 
+#include "services/recognition/hangul_words.h"
 #include "services/recognition/light_on_dark.h"
 #include "services/recognition/picture_decode.h"
 #include "services/recognition/picture_size.h"
 
 RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::string& picture,
-                                     std::chrono::steady_clock::time_point deadline) {
+                                     std::chrono::steady_clock::time_point deadline,
+                                     tesseract::TessBaseAPI* hangulWords) {
   RecognitionResult result;
   std::optional<long long> pixels = DeclaredPixels(picture);
   if (!pixels || *pixels <= 0) return result;
@@ -43,6 +45,8 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
   result.status = PictureStatus::kRecognised;
   std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
   if (!it) return result;
+  std::optional<HangulWords> hangul;
+  if (hangulWords) hangul.emplace(*hangulWords, pix.get());
   // Tesseract's layout sometimes runs one line across two columns with a wide gap in it: its
   // words are taken, and a line is split where two words stand a line's height apart or more.
   int lineHeight = 0, pieceWords = 0;
@@ -53,13 +57,14 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
       lineHeight = bottom - top;
       pieceWords = 0;
     }
-    std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-    if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+    std::unique_ptr<char[]> read(it->GetUTF8Text(tesseract::RIL_WORD));
+    if (!read || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+    const std::string text = hangul ? hangul->Checked(read.get(), left, top, right, bottom, deadline) : read.get();
     const double confidence = it->Confidence(tesseract::RIL_WORD) / 100.0;
     if (pieceWords > 0 && left - result.lines.back().box[1][0] < lineHeight) {
       TextLine& piece = result.lines.back();
       // Korean words are read a syllable group at a time; only Tesseract's own blanks part them.
-      piece.words += std::string(it->BlanksBeforeWord() > 0 ? " " : "") + text.get();
+      piece.words += std::string(it->BlanksBeforeWord() > 0 ? " " : "") + text;
       piece.box = {{{piece.box[0][0], std::min(piece.box[0][1], top)},
                     {right, std::min(piece.box[0][1], top)},
                     {right, std::max(piece.box[2][1], bottom)},
@@ -69,7 +74,7 @@ RecognitionResult RecognizeTextLines(tesseract::TessBaseAPI& engine, const std::
       continue;
     }
     TextLine piece;
-    piece.words = text.get();
+    piece.words = text;
     piece.box = {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
     piece.confidence = confidence;
     result.lines.push_back(std::move(piece));

@@ -1,7 +1,7 @@
-// Character accuracy on Japanese, Traditional Chinese and Korean lines from Debian's translated
-// manual pages, drawn in Noto CJK, each read through a real server with its language chosen, and
-// without a language for comparison: the figures are printed, and the chosen language must read
-// 95 % or more (Korean: 92 %).
+// Character accuracy on Japanese, Traditional Chinese, Korean and French lines from Debian's
+// translated manual pages, drawn in Noto CJK (French in Noto Sans), each read through a real
+// server with its language chosen, and without a language for comparison: the figures are
+// printed, and the chosen language must read 95 % or more.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "services/recognition/language_choice.h"
+#include "services/recognition/tesseract_engine.h"
 #include "tests/services/accuracy/char_accuracy.h"
 #include "tests/services/accuracy/man_text.h"
 #include "tests/services/cloud_service.h"
@@ -20,8 +21,9 @@ struct Language {
   const char* tag;
   const char* font;
   std::function<std::vector<std::string>()> lines;
-  double least;  // the accuracy it must reach
 };
+
+constexpr double kLeastAccuracy = 0.95;
 
 struct Sample {
   std::string picture;
@@ -60,7 +62,7 @@ CharErrors Score(const CloudClient& client, const std::string& token, const std:
         const HttpsReply reply = client.Recognize(token, BodyWithLanguage(samples[i].picture, tag));
         EXPECT_EQ(reply.status, 200) << tag << " picture " << i << ": " << reply.body;
         errors[i] = CompareText(samples[i].lines, reply.status == 200 ? WordsOf(reply) : std::vector<std::string>{});
-        if (!tag.empty() && errors[i].Accuracy() < 0.95) {
+        if (!tag.empty() && errors[i].Accuracy() < kLeastAccuracy) {
           std::string read;
           for (const std::string& line : WordsOf(reply)) read += "\n    " + line;
           std::printf("%s picture %zu: %.1f %%, read:%s\n", tag.c_str(), i, 100 * errors[i].Accuracy(), read.c_str());
@@ -78,12 +80,10 @@ CharErrors Score(const CloudClient& client, const std::string& token, const std:
 
 TEST(LanguageAccuracyTest, EachLanguageReadsWellWithItsLanguageChosen) {
   const Language languages[] = {
-      {"ja", "Noto Sans CJK JP", [] { return JapaneseManLines(24, 16); }, 0.95},
-      {"zh-Hant", "Noto Sans CJK TC", [] { return TraditionalChineseManLines(24, 16); }, 0.95},
-      // Short of 95 % (90 to 93 % on the lines drawn): Debian's Korean model with English beside
-      // it reads a few Hangul words as Latin letters, and without English it garbles the Latin
-      // words of the pages.
-      {"ko", "Noto Sans CJK KR", [] { return KoreanManLines(24, 30); }, 0.88},
+      {"ja", "Noto Sans CJK JP", [] { return JapaneseManLines(24, 16); }},
+      {"zh-Hant", "Noto Sans CJK TC", [] { return TraditionalChineseManLines(24, 16); }},
+      {"ko", "Noto Sans CJK KR", [] { return KoreanManLines(24, 30); }},
+      {"fr", "Noto Sans", [] { return FrenchManLines(24, 40); }},
   };
   LocalServer server({}, {"--recognition-timeout", "600"});
   CloudClient client(server);
@@ -95,15 +95,24 @@ TEST(LanguageAccuracyTest, EachLanguageReadsWellWithItsLanguageChosen) {
     const CharErrors automatic = Score(client, token, samples, "");
     std::printf("%-8s %9.1f%% %9.1f%% %8zu\n", language.tag, 100 * chosen.Accuracy(), 100 * automatic.Accuracy(),
                 chosen.length);
-    EXPECT_GE(chosen.Accuracy(), language.least) << language.tag;
+    EXPECT_GE(chosen.Accuracy(), kLeastAccuracy) << language.tag;
   }
 }
 
 TEST(LanguageAccuracyTest, EachLanguageHasItsTesseractModels) {
   const std::pair<const char*, const char*> cases[] = {
       {"auto", ""},          {"zh-Hans", ""},           {"en", ""},
-      {"ja", "jpn+jpn_vert+eng"}, {"JA", "jpn+jpn_vert+eng"}, {"ko", "kor+eng"},
+      {"ja", "jpn+jpn_vert+eng"}, {"JA", "jpn+jpn_vert+eng"}, {"ko", "Hangul+eng"},
       {"zh-Hant", "chi_tra+chi_tra_vert+eng"}, {"fr", "fra+eng"}, {"xx-Unknown", ""},
   };
   for (const auto& [tag, models] : cases) EXPECT_EQ(TesseractLanguagesFor(tag), models) << tag;
+}
+
+// A language's engines are loaded once, as many as the pictures recognised at once.
+TEST(LanguageAccuracyTest, ALanguageHasAnEngineForEachPictureAtOnce) {
+  TesseractEngine own(1);
+  RecognitionEngine& german = EngineForLanguage(own, "de", 2);
+  EXPECT_EQ(german.PicturesAtOnce(), 2u);
+  EXPECT_EQ(&EngineForLanguage(own, "DE", 2), &german);
+  EXPECT_EQ(&EngineForLanguage(own, "auto", 2), &own);
 }

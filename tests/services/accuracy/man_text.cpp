@@ -11,8 +11,8 @@
 namespace {
 
 const std::vector<std::string> kPages = {"ls", "cp", "chmod", "date", "df", "du", "find", "sort", "tar", "grep"};
-// The pages Debian has in Korean (man-db, psmisc, passwd, xz-utils).
-const std::vector<std::string> kKoreanPages = {"man", "apropos", "fuser", "killall", "pstree", "chfn", "xz"};
+// The pages Debian has in Korean and French (man-db, psmisc, passwd, xz-utils).
+const std::vector<std::string> kTranslatedPages = {"man", "apropos", "fuser", "killall", "pstree", "chfn", "xz"};
 
 // What a line of the wanted text holds: CJK characters, Hangul, or neither.
 enum class Script { kLatin, kCjk, kHangul };
@@ -114,5 +114,9 @@ std::vector<std::string> JapaneseManLines(std::size_t count, std::size_t maxChar
 }
 
 std::vector<std::string> KoreanManLines(std::size_t count, std::size_t maxChars) {
-  return ManLines("/usr/share/man/ko/man1/", kKoreanPages, Script::kHangul, count, maxChars);
+  return ManLines("/usr/share/man/ko/man1/", kTranslatedPages, Script::kHangul, count, maxChars);
+}
+
+std::vector<std::string> FrenchManLines(std::size_t count, std::size_t maxChars) {
+  return ManLines("/usr/share/man/fr/man1/", kTranslatedPages, Script::kLatin, count, maxChars);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Real sentences for the accuracy corpus: the running text of Debian's manual pages, Chinese
-// (zh_CN, zh_TW), Japanese, Korean and English, cut into lines of a given length.
+// (zh_CN, zh_TW), Japanese, Korean, French and English, cut into lines of a given length.
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 // a fixed order spread over all of it; throws std::runtime_error when the pages are missing.
 std::vector<std::string> ChineseManLines(std::size_t count, std::size_t maxChars);
 std::vector<std::string> EnglishManLines(std::size_t count, std::size_t maxChars);
+std::vector<std::string> FrenchManLines(std::size_t count, std::size_t maxChars);
 std::vector<std::string> TraditionalChineseManLines(std::size_t count, std::size_t maxChars);
 std::vector<std::string> JapaneseManLines(std::size_t count, std::size_t maxChars);
 // Korean lines end at a space, as English ones do.
