@@ -101,7 +101,7 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
 }
 
 void SingleOCRWnd::StartRecognition() {
-  if (IsRecognising() || IsLoading() || m_picturePath.empty()) return;
+  if (!m_state.MayRecognise()) return;
   const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(m_picturePath),
                             FileNameOf(m_picturePath), m_picturePath};
   m_resultPath.clear();
