@@ -64,7 +64,7 @@ class PictureOcrPage : public WindowImplBase {
   // The page's picture is gone (ResetPage).
   virtual void ForgetPicture() {}
   // Decodes a picture for the view on a thread of its own; meanwhile the page shows itself busy
-  // and the interface thread keeps serving the windows.
+  // and the interface thread keeps serving the windows. The caller checks IsLoading first.
   ViewPicture DecodeWhileBusy(const std::wstring& path, int page = 0);
   // After the view loaded a new picture: back to move mode and the Ready state.
   void ShowLoadedPicture();
