@@ -12,11 +12,13 @@ std::size_t OrderedLines::Reserve(const std::string& path) {
 }
 
 void OrderedLines::Complete(std::size_t line, const std::string& outcome,
-                            const std::string& result) {
+                            const std::vector<std::string>& results) {
   std::lock_guard<std::mutex> guard(m_lock);
   Line& entry = m_lines.at(line);
-  entry.text = EscapeField(entry.path) + "\t" + outcome + "\t" +
-               (result.empty() ? "-" : EscapeField(result)) + "\n";
+  entry.text = EscapeField(entry.path) + "\t" + outcome;
+  if (results.empty()) entry.text += "\t-";
+  for (const std::string& result : results) entry.text += "\t" + EscapeField(result);
+  entry.text += "\n";
   entry.complete = true;
   for (; m_printed < m_lines.size() && m_lines[m_printed].complete; ++m_printed) {
     const std::string& text = m_lines[m_printed].text;

@@ -1,6 +1,7 @@
 #pragma once
 // The recogniser's result lines, printed in the order of the input whatever order the pictures
-// end in: "PATH<TAB>outcome<TAB>result file or -", fields escaped.
+// end in: "PATH<TAB>outcome<TAB>result file or -", further result files in further fields,
+// fields escaped.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -14,7 +15,7 @@ class OrderedLines {
   std::size_t Reserve(const std::string& path);
   // Completes a line; prints every completed line not yet printed up to the first open one.
   // Any thread.
-  void Complete(std::size_t line, const std::string& outcome, const std::string& result = "");
+  void Complete(std::size_t line, const std::string& outcome, const std::vector<std::string>& results = {});
   // Why a line could not be written (a full device, a closed pipe); empty when all were.
   std::string WriteError() const;
 

@@ -102,15 +102,17 @@ class BatchWatch {
   BatchWatch(OrderedLines& lines, ConvertTaskMgr& manager, std::FILE* err)
       : m_lines(lines), m_manager(manager), m_progress(err) {}
 
-  void Queue(BatchFileItem& item, std::size_t line, const std::wstring& folder, const ResultNames::Choice& result) {
+  // firstCandidates: the name claimed for each of the item's results.
+  void Queue(BatchFileItem& item, std::size_t line, const std::wstring& folder, const std::vector<int>& firstCandidates) {
     std::lock_guard<std::mutex> guard(m_lock);
-    Watched& watched = m_items[item.id] = {&item, line,
-                                           ResultNameCandidate(folder, item.fileName, 0, ResultExtension(item.resultKind))};
+    Watched& watched = m_items[item.id] = {&item, line};
+    for (const ResultKind kind : item.resultKinds)
+      watched.usualPaths.push_back(ResultNameCandidate(folder, item.fileName, 0, ResultExtension(kind)));
     if (m_stopReason != FailureReason::kNone) {
       EndUntried(watched);
       return;
     }
-    m_manager.AddTask(item, folder, result.candidate);
+    m_manager.AddTask(item, folder, firstCandidates);
   }
 
   // On a worker thread.
@@ -131,11 +133,13 @@ class BatchWatch {
     item.status = notice.code;
     m_progress.Clear();
     const FailureReason failure = notice.status->failure;
-    if (notice.code == ConvertState::kDone)
-      m_lines.Complete(watched.line,
-                       DoneOutcome(notice.status->resultPath != watched.usualPath, notice.status->firstFrameOnly),
-                       WideToAnsi(notice.status->resultPath));
-    else
+    if (notice.code == ConvertState::kDone) {
+      std::vector<std::wstring> written{notice.status->resultPath};
+      written.insert(written.end(), notice.status->moreResultPaths.begin(), notice.status->moreResultPaths.end());
+      std::vector<std::string> results;
+      for (const std::wstring& path : written) results.push_back(WideToAnsi(path));
+      m_lines.Complete(watched.line, DoneOutcome(written != watched.usualPaths, notice.status->firstFrameOnly), results);
+    } else
       m_lines.Complete(watched.line, FailedOutcome(FailureReasonText(failure)));
     watched.ended = true;
     ++m_ended;
@@ -160,7 +164,8 @@ class BatchWatch {
   struct Watched {
     BatchFileItem* item = nullptr;
     std::size_t line = 0;
-    std::wstring usualPath;  // the name the picture's result has when no other file holds it
+    // The names the picture's results have when no other file holds them.
+    std::vector<std::wstring> usualPaths;
     bool ended = false;
   };
 
@@ -246,12 +251,14 @@ int RunRecognize(const RecognizeOptions& options, std::FILE* out, std::FILE* err
       item.id = NextBatchItemId();
       item.fileName = FileNameOf(picture.path);
       item.fullPath = picture.path;
-      item.resultKind = options.resultKind;
+      item.resultKinds = options.resultKinds;
       item.language = options.language;
       item.pageLimit = options.pageLimit;
       const std::wstring folder = g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(picture.path);
-      watch.Queue(item, picture.line, folder,
-                  results.Claim(folder, item.fileName, ResultExtension(options.resultKind)));
+      std::vector<int> firstCandidates;
+      for (const ResultKind kind : options.resultKinds)
+        firstCandidates.push_back(results.Claim(folder, item.fileName, ResultExtension(kind)).candidate);
+      watch.Queue(item, picture.line, folder, firstCandidates);
     }
     watch.WaitForAll();
     allDone = watch.AllDone();

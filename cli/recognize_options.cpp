@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "client/net/recognition_languages.h"
 
@@ -30,11 +31,18 @@ bool ParseValue(const std::string& option, const std::string& value, RecognizeOp
     }
     options.formatType = value == "run" ? 1 : 0;
   } else if (option == "--format") {
-    if (value != "txt" && value != "json" && value != "pdf") {
-      error = "--format takes txt, json or pdf, not " + value;
+    static const std::pair<std::string_view, std::vector<ResultKind>> kFormats[] = {
+        {"txt", {ResultKind::kText}},
+        {"json", {ResultKind::kJson}},
+        {"pdf", {ResultKind::kPdf}},
+        {"txt,pdf", {ResultKind::kText, ResultKind::kPdf}},
+    };
+    const auto format = std::ranges::find(kFormats, value, [](const auto& known) { return known.first; });
+    if (format == std::end(kFormats)) {
+      error = "--format takes txt, json, pdf or txt,pdf, not " + value;
       return false;
     }
-    options.resultKind = value == "json" ? ResultKind::kJson : value == "pdf" ? ResultKind::kPdf : ResultKind::kText;
+    options.resultKinds = format->second;
   } else if (option == "--language") {
     options.language = KnownRecognitionLanguage(value);
     if (options.language.empty()) {

@@ -6,15 +6,16 @@
 #include "client/tasks/result_kind.h"
 
 inline constexpr char kRecognizeUsage[] =
-    "usage: pelornocr recognize [--layout lines|run] [--format txt|json|pdf] [--language TAG] "
+    "usage: pelornocr recognize [--layout lines|run] [--format txt|json|pdf|txt,pdf] [--language TAG] "
     "[--page-limit N] [--out DIR] [--jobs N] [--retry-for SECONDS] [--credentials FILE] PATH...";
 
 inline constexpr char kRecognizeHelp[] =
     "Recognises the text in pictures through the recognition service the settings name.\n"
     "\n"
     "  --layout lines|run  one result line per recognised line (default), or lines run together\n"
-    "  --format txt|json|pdf  the text (default), the text with each line's box and confidence,\n"
-    "                      or a searchable PDF of the pages: NAME.txt, NAME.json or NAME.pdf\n"
+    "  --format txt|json|pdf|txt,pdf  the text (default), the text with each line's box and\n"
+    "                      confidence, a searchable PDF of the pages, or the text and the PDF\n"
+    "                      from one recognition: NAME.txt, NAME.json, NAME.pdf or both\n"
     "  --language TAG      the language of the text: auto (Chinese and English, the default),\n"
     "                      zh-Hans, zh-Hant, ja, ko, en, fr, de, es, it, pt\n"
     "  --page-limit N      a PDF of more pages fails (default 200)\n"
@@ -27,7 +28,7 @@ inline constexpr char kRecognizeHelp[] =
     "  PATH                a picture or PDF, or a folder whose pictures and PDFs are all recognised\n"
     "\n"
     "Prints one line per picture in input order: PATH<TAB>done<TAB>RESULT or\n"
-    "PATH<TAB>failed: REASON<TAB>-. Exit status: 0 all recognised, 1 some not, 2 usage,\n"
+    "PATH<TAB>failed: REASON<TAB>-; with txt,pdf the PDF follows the text: RESULT<TAB>PDF. Exit status: 0 all recognised, 1 some not, 2 usage,\n"
     "settings or sign-in error, 3 the result lines could not be written.\n"
     "PELORN_SETTINGS names the settings file (default: PelornOCR.ini beside the program).\n";
 
@@ -40,7 +41,7 @@ inline constexpr int kMaxRetryForSeconds = 86400;
 
 struct RecognizeOptions {
   int formatType = 0;  // lines: one block per line; run: blocks run together
-  ResultKind resultKind = ResultKind::kText;
+  std::vector<ResultKind> resultKinds{ResultKind::kText};  // each file written in turn
   std::string language = "auto";
   int pageLimit = kDefaultPdfPageLimit;
   std::string outFolder;

@@ -1,5 +1,7 @@
 #include "client/app/user_choices.h"
 
+#include <utility>
+
 #include "kit/win/ini.h"
 
 namespace {
@@ -10,6 +12,16 @@ constexpr wchar_t kCopyAfterRecognition[] = L"copyAfterRecognition";
 constexpr wchar_t kHotKey[] = L"hotKey";
 constexpr wchar_t kLanguage[] = L"language";
 constexpr wchar_t kCloseAction[] = L"closeAction";
+constexpr wchar_t kBatchOutput[] = L"batchOutput";
+
+constexpr std::pair<BatchOutput, const wchar_t*> kBatchOutputs[] = {
+    {BatchOutput::kText, L"txt"}, {BatchOutput::kPdf, L"pdf"}, {BatchOutput::kTextAndPdf, L"txt,pdf"}};
+
+const wchar_t* BatchOutputText(BatchOutput output) {
+  for (const auto& [value, text] : kBatchOutputs)
+    if (value == output) return text;
+  return L"txt";
+}
 
 bool ReadFlag(const std::wstring& path, const wchar_t* key, bool fallback) {
   const std::wstring value = IniReadString(path, kSection, key, L"");
@@ -36,6 +48,9 @@ UserChoices ReadUserChoices(const std::wstring& configPath) {
   const std::wstring close = IniReadString(configPath, kSection, kCloseAction, L"");
   if (close == L"quit") choices.closeAction = CloseAction::kQuit;
   if (close == L"tray") choices.closeAction = CloseAction::kToTray;
+  const std::wstring output = IniReadString(configPath, kSection, kBatchOutput, L"");
+  for (const auto& [value, text] : kBatchOutputs)
+    if (output == text) choices.batchOutput = value;
   return choices;
 }
 
@@ -46,6 +61,7 @@ bool WriteUserChoices(const std::wstring& configPath, const UserChoices& choices
       {kHotKey, choices.hotKey},
       {kLanguage, choices.language},
       {kCloseAction, choices.closeAction == CloseAction::kQuit ? L"quit" : L"tray"},
+      {kBatchOutput, BatchOutputText(choices.batchOutput)},
   };
   for (const auto& [key, value] : values) {
     if (!IniWriteString(configPath, kSection, key, value)) return false;

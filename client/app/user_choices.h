@@ -3,6 +3,8 @@
 #include <string>
 
 enum class CloseAction { kToTray, kQuit };
+// What the batch page's rows leave ("输出为"): the text, a searchable PDF, or both.
+enum class BatchOutput { kText, kPdf, kTextAndPdf };
 
 struct UserChoices {
   bool recognizeAfterCapture = true;  // "截图后自动识别"
@@ -10,6 +12,7 @@ struct UserChoices {
   std::wstring hotKey = L"ctrl+2";    // as the hot-key field shows it
   std::wstring language = L"auto";    // a BCP 47 tag, or "auto"
   CloseAction closeAction = CloseAction::kToTray;
+  BatchOutput batchOutput = BatchOutput::kText;
 };
 
 // The choices in the file; each missing or unreadable value keeps its default.

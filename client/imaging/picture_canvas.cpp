@@ -84,6 +84,7 @@ ViewPicture DecodeForView(const std::wstring& path, int page) {
     PdfPageView shown = RenderPdfPageForView(path, page, kViewDecode.maxPixels);
     picture.surface.reset(shown.surface);
     picture.pages = shown.pages;
+    picture.encrypted = shown.status == PrepareStatus::kEncrypted;
     if (shown.surface) {
       picture.status = DecodeStatus::kOk;
       picture.width = cairo_image_surface_get_width(shown.surface);

@@ -50,6 +50,7 @@ struct ViewPicture {
   PictureKind kind = kPicturePlain;
   bool animated = false;  // a GIF of several frames, shown by its first
   int pages = 1;          // a PDF's pages, of which one is shown
+  bool encrypted = false;  // a PDF that opens only with a password (then not kOk)
 };
 
 // Decodes on any thread; of a PDF, the page numbered from 0.

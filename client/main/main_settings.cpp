@@ -18,6 +18,11 @@ void CMainWnd::OpenSettings() {
   const HotKey before = m_captureKey;
   UnregisterHotKey(m_hWnd, kCaptureHotKeyId);
   m_captureKeyHeld = false;
-  if (RunSettingsWindow(m_hWnd, m_choices, [this](const HotKey& key) { return GrabCaptureKey(key); })) return;
+  // The batch page changes its output by itself.
+  if (m_batchPage) m_choices.batchOutput = m_batchPage->Output();
+  if (RunSettingsWindow(m_hWnd, m_choices, [this](const HotKey& key) { return GrabCaptureKey(key); })) {
+    if (m_batchPage) m_batchPage->ShowOutput(m_choices.batchOutput);
+    return;
+  }
   if (held) GrabCaptureKey(before);
 }

@@ -1,7 +1,9 @@
 #include "client/pages/batch_ocr_wnd.h"
 
 #include <chrono>
+#include <utility>
 
+#include "client/app/app_globals.h"
 #include "client/app/file_utils.h"
 #include "client/pages/failure_messages.h"
 #include "client/tasks/chosen_language.h"
@@ -22,6 +24,12 @@ constexpr UINT UM_BATCH_NOTICE = WM_USER + 0x104;
 // Posted by the page to itself: the service failed several pictures in a row.
 constexpr UINT UM_BATCH_SERVICE_GONE = WM_USER + 0x106;
 constexpr wchar_t kChooseOtherFolder[] = L"请选择其他文件夹后点击“重新识别”。";
+
+constexpr std::pair<BatchOutput, const wchar_t*> kOutputOptions[] = {
+    {BatchOutput::kText, L"txtresultradio"},
+    {BatchOutput::kPdf, L"pdfresultradio"},
+    {BatchOutput::kTextAndPdf, L"bothresultradio"},
+};
 
 bool CancelJob(int taskId) { return g_convertTaskMgr && g_convertTaskMgr->CancelTask(taskId); }
 
@@ -56,6 +64,7 @@ void BatchOCRWnd::InitWindow() {
   std::string rowTemplate;
   if (m_PaintManager.ReadResource(L"listItem.xml", rowTemplate)) m_rowTemplate = Utf8ToWide(rowTemplate);
 
+  ShowOutput(ReadUserChoices(g_configPath).batchOutput);
   m_noticeWnd = m_hWnd;
   GetConverCtrl().SetStatusHandler([this](ConvertNotice& notice) { OnConvertNotice(notice); });
 }
@@ -82,14 +91,27 @@ void BatchOCRWnd::OnClick(TNotifyUI& msg) {
     std::wstring folder;
     std::vector<std::wstring> paths;
     if (ChooseFolder(m_hWnd, folder)) AddFolder(folder);
-  } else if (name == L"txtresultradio") {
-    m_resultKind = ResultKind::kText;
-  } else if (name == L"pdfresultradio") {
-    m_resultKind = ResultKind::kPdf;
   } else if (name == L"clearlistbtn") {
     if (g_convertTaskMgr && g_convertTaskMgr->PendingCount() != 0) ShowTaskRunningMessage(m_mainWnd);
     else ClearList();
   }
+  for (const auto& [output, option] : kOutputOptions)
+    if (name == option) ChooseOutput(output);
+}
+
+void BatchOCRWnd::ShowOutput(BatchOutput output) {
+  m_output = output;
+  for (const auto& [shown, option] : kOutputOptions)
+    if (auto* control = m_PaintManager.FindControl<COptionUI>(option); control && shown == output)
+      control->Selected(true, false);
+}
+
+void BatchOCRWnd::ChooseOutput(BatchOutput output) {
+  m_output = output;
+  // A choice that cannot be saved still holds for this run.
+  UserChoices choices = ReadUserChoices(g_configPath);
+  choices.batchOutput = output;
+  WriteUserChoices(g_configPath, choices);
 }
 
 void BatchOCRWnd::AddFiles(const std::vector<std::wstring>& paths) { ShowAdded(m_items.Add(paths)); }
@@ -154,7 +176,7 @@ void BatchOCRWnd::StartItem(BatchFileItem& item) {
 void BatchOCRWnd::Queue(BatchFileItem& item) {
   if (!g_convertTaskMgr) return;
   item.language = ChosenRecognitionLanguage();
-  item.resultKind = m_resultKind;
+  item.resultKinds = ResultKindsOf(m_output);
   item.taskId = g_convertTaskMgr->AddTask(item);
   if (CListContainerElementUI* row = RowOfItem(item)) SetRowMode(*row, RowWaiting);
   ShowProgress();

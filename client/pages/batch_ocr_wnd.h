@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/pages/batch_list_notify.h"
+#include "client/app/user_choices.h"
 #include "client/pages/batch_row.h"
 #include "client/tasks/batch_list.h"
 #include "client/tasks/convert_notice.h"
@@ -46,10 +47,16 @@ class BatchOCRWnd : public WindowImplBase {
   // The item of the row sender lies in; nullptr when there is none.
   BatchFileItem* ItemOf(CControlUI* sender) const;
 
+  // "输出为": what the rows queued from now on leave, shown on the page; the page's own choice is
+  // kept in the settings.
+  void ShowOutput(BatchOutput output);
+  BatchOutput Output() const { return m_output; }
+
   CListUI* List() const { return m_list; }
   const BatchList& Items() const { return m_items; }
 
  private:
+  void ChooseOutput(BatchOutput output);
   // Shows what an addition did.
   void ShowAdded(const BatchAddOutcome& outcome);
   void ClearList();
@@ -71,8 +78,7 @@ class BatchOCRWnd : public WindowImplBase {
   CButtonUI* m_selectPicBtn = nullptr;
   CListUI* m_list = nullptr;
   CLabelUI* m_progress = nullptr;
-  // What the rows queued next leave: their text, or a searchable PDF.
-  ResultKind m_resultKind = ResultKind::kText;
+  BatchOutput m_output = BatchOutput::kText;
   BatchList m_items;
   // The row of each item shown, by item id.
   std::map<int, CListContainerElementUI*> m_rows;

@@ -31,7 +31,7 @@ std::wstring FailureMessage(FailureReason reason) {
     case FailureReason::kNone: return L"";
     case FailureReason::kNoText: return L"识别失败：图片中没有找到文字。请换一张文字清晰的图片，或框选文字所在的区域再试。";
     case FailureReason::kTooLarge: return L"识别失败：" + PictureTooLargeText() + L"请框选部分区域或缩小图片后再试。";
-    case FailureReason::kEncrypted: return L"识别失败：PDF 文件已加密，需要密码才能打开。请先去掉密码再试。";
+    case FailureReason::kEncrypted: return L"识别失败：" + EncryptedPdfText();
     case FailureReason::kTooManyPages: return L"识别失败：PDF 文件的页数超过了每个文件的页数上限。请拆分文件后再试。";
     case FailureReason::kUnreachable: return L"识别失败：无法连接识别服务。请检查网络，或确认识别服务正在运行，然后再试。";
     case FailureReason::kCredentialsRefused: return L"识别失败：登录已过期，识别服务拒绝了请求。请重新登录后再试。";

@@ -75,7 +75,6 @@ void PictureOcrPage::InitWindow() {
   m_deleteBtn->Create(m_hWnd, L"DeleteBtn", UI_WNDSTYLE_CHILD, 0, 465, 32, 72, 30);
 
   ShowPicture(false);
-  m_cutMode = false;
 }
 
 LRESULT PictureOcrPage::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -84,9 +83,9 @@ LRESULT PictureOcrPage::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     // A cancelled recognition left the page when it was called off.
     if (message->cancel != m_cancel.get()) return 0;
     m_cancel.reset();
-    m_recognising = false;
+    m_state.EndRecognition();
     if (message->generation == m_pictureGeneration) ApplyOutcome(message->outcome);
-    else SetFloatButtonsEnabled(true);  // the outcome of an earlier picture is not shown
+    else ShowFloatButtons();  // the outcome of an earlier picture is not shown
     return 0;
   }
   if (uMsg == UM_PAGE_TELL_FAILURE) {
@@ -101,15 +100,15 @@ LRESULT PictureOcrPage::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void PictureOcrPage::OnClick(TNotifyUI& msg) {
   const std::wstring& name = msg.pSender->GetName();
   if (name == L"adaptationbtn") {
-    if (!m_cutMode) m_view->Canvas().FitToWidth();
+    if (!m_state.Cutting()) m_view->Canvas().FitToWidth();
   } else if (name == L"movebtn") {
     EnterMoveMode();
   } else if (name == L"cutbtn") {
     EnterCutMode();
   } else if (name == L"zoominbtn") {
-    if (!m_cutMode) m_view->Canvas().Zoom(kZoomStep);
+    if (!m_state.Cutting()) m_view->Canvas().Zoom(kZoomStep);
   } else if (name == L"zoomoutbtn") {
-    if (!m_cutMode) m_view->Canvas().Zoom(-kZoomStep);
+    if (!m_state.Cutting()) m_view->Canvas().Zoom(-kZoomStep);
   } else if (name == L"cancelocrbtn") {
     CancelRecognition();
   } else if (name == L"copyresultbtn") {
@@ -134,30 +133,36 @@ void PictureOcrPage::ShowPicture(bool hasPicture) {
     if (button) ::ShowWindow(*button, hasPicture ? SW_SHOW : SW_HIDE);
 }
 
-void PictureOcrPage::SetFloatButtonsEnabled(bool enabled) {
+void PictureOcrPage::ShowFloatButtons() {
+  const bool enabled = m_state.ButtonsEnabled();
   if (m_uploadBtn) m_uploadBtn->SetButtonEnabled(enabled);
   if (m_deleteBtn) m_deleteBtn->SetButtonEnabled(enabled);
 }
 
 void PictureOcrPage::ShowLoadedPicture() {
   ++m_pictureGeneration;
-  if (m_cutMode) EnterMoveMode();
+  if (m_state.Cutting()) EnterMoveMode();
+  m_state.ShowPicture();
   ShowPicture(true);
-  SetFloatButtonsEnabled(!m_recognising);
+  ShowFloatButtons();
   NotifyState(ConvertButtonState::Ready);
 }
 
-void PictureOcrPage::EnterMoveMode() { SetMode(false); }
+void PictureOcrPage::EnterMoveMode() {
+  m_state.Move();
+  ShowMode(false);
+}
 
-void PictureOcrPage::EnterCutMode() { SetMode(true); }
+void PictureOcrPage::EnterCutMode() {
+  if (m_state.Cut()) ShowMode(true);
+}
 
-void PictureOcrPage::SetMode(bool cut) {
+void PictureOcrPage::ShowMode(bool cut) {
   SetVisible(m_waitOcr, true);
   SetVisible(m_textArea, false);
   SetVisible(m_copyBtn, false);
   SetEnabled(m_moveBtn, cut);
   SetEnabled(m_cutBtn, !cut);
-  m_cutMode = cut;
   if (cut) {
     m_view->SetCutMode();
   } else {
@@ -171,6 +176,7 @@ void PictureOcrPage::ResetPage() {
   ++m_pictureGeneration;
   ShowPicture(false);
   ForgetPicture();
+  m_state.ForgetPicture();
   EnterMoveMode();
   NotifyState(ConvertButtonState::NoPicture);
 }
@@ -186,13 +192,13 @@ void PictureOcrPage::SaveCut(const std::wstring& cutPath) {
 void PictureOcrPage::RunRecognition(
     const ResultTarget& target,
     std::function<SingleRecognitionOutcome(CancelFlag&, const std::function<void()>&)> recognise) {
+  if (!m_state.StartRecognition()) return;
   m_target = target;
-  SetFloatButtonsEnabled(false);
+  ShowFloatButtons();
   SetVisible(m_waitOcr, false);
   SetVisible(m_convertingGif, true);
   SetVisible(m_cancelBtn, true);
   NotifyState(ConvertButtonState::Recognising);
-  m_recognising = true;
   m_cancel = std::make_shared<CancelFlag>();
   ++g_pageThreadsRunning;
   std::thread([page = m_hWnd, generation = m_pictureGeneration, cancel = m_cancel, turn = m_workerTurn,
@@ -208,11 +214,11 @@ void PictureOcrPage::RunRecognition(
 }
 
 void PictureOcrPage::CancelRecognition() {
-  if (!m_recognising || !m_cancel || !m_cancel->Cancel()) return;
+  if (!m_state.Recognising() || !m_cancel || !m_cancel->Cancel()) return;
   m_cancel.reset();
-  m_recognising = false;
+  m_state.EndRecognition();
   ShowPicture(true);
-  SetFloatButtonsEnabled(true);
+  ShowFloatButtons();
   NotifyState(ConvertButtonState::Ready);
 }
 
@@ -224,11 +230,11 @@ ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path, int page) 
   auto decoding = std::make_shared<Decoding>();
   const bool waitShown = m_waitOcr && m_waitOcr->IsVisible();
   const bool gifShown = m_convertingGif && m_convertingGif->IsVisible();
-  m_loading = true;
+  m_state.StartWork(PageWork::kLoading);
   SetVisible(m_waitOcr, false);
   SetVisible(m_convertingGif, true);
   SetEnabled(m_emptyControl, false);
-  SetFloatButtonsEnabled(false);
+  ShowFloatButtons();
   ++g_pageThreadsRunning;
   std::thread([decoding, path, page] {
     decoding->picture = DecodeForView(path, page);
@@ -239,8 +245,8 @@ ViewPicture PictureOcrPage::DecodeWhileBusy(const std::wstring& path, int page) 
   SetVisible(m_waitOcr, waitShown);
   SetVisible(m_convertingGif, gifShown);
   SetEnabled(m_emptyControl, true);
-  SetFloatButtonsEnabled(!m_recognising);
-  m_loading = false;
+  m_state.EndWork();
+  ShowFloatButtons();
   return std::move(decoding->picture);
 }
 
@@ -252,7 +258,7 @@ void PictureOcrPage::ApplyOutcome(const SingleRecognitionOutcome& outcome) {
   } else {
     // Only the result area resets: the picture stays for another try.
     ShowPicture(true);
-    SetFloatButtonsEnabled(true);
+    ShowFloatButtons();
   }
   // A text that is not saved is never shown as saved.
   NotifyState(outcome.failure == FailureReason::kNone ? ConvertButtonState::Done : ConvertButtonState::Ready);
@@ -290,5 +296,5 @@ void PictureOcrPage::ShowResult(const std::wstring& text) {
   SetVisible(m_cancelBtn, false);
   SetVisible(m_textArea, true);
   SetVisible(m_copyBtn, true);
-  SetFloatButtonsEnabled(true);
+  ShowFloatButtons();
 }

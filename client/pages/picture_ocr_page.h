@@ -15,6 +15,7 @@
 #include "client/net/cancel_flag.h"
 #include "client/pages/float_button_wnd.h"
 #include "client/pages/single_recognition.h"
+#include "client/tasks/picture_page_state.h"
 #include "client/ui/main_messages.h"
 #include "kit/ui/ui.h"
 
@@ -52,25 +53,25 @@ class PictureOcrPage : public WindowImplBase {
   SingleOCRView* View() const { return m_view.get(); }
   // The page's result file ("查看文件" opens it); empty while the text is not saved.
   const std::wstring& ResultPath() const { return m_resultPath; }
-  bool IsCutMode() const { return m_cutMode; }
-  bool IsRecognising() const { return m_recognising; }
+  bool IsCutMode() const { return m_state.Cutting(); }
+  bool IsRecognising() const { return m_state.Recognising(); }
   // A picture is being decoded (DecodeWhileBusy).
-  bool IsLoading() const { return m_loading; }
+  bool IsLoading() const { return m_state.Work() == PageWork::kLoading; }
 
  protected:
   // The floating upload button.
   virtual void OnUpload() = 0;
   // The page's picture is gone (ResetPage).
-  virtual void ForgetPicture() = 0;
+  virtual void ForgetPicture() {}
   // Decodes a picture for the view on a thread of its own; meanwhile the page shows itself busy
-  // and the interface thread keeps serving the windows.
+  // and the interface thread keeps serving the windows. The caller checks IsLoading first.
   ViewPicture DecodeWhileBusy(const std::wstring& path, int page = 0);
   // After the view loaded a new picture: back to move mode and the Ready state.
   void ShowLoadedPicture();
   // Shows the page busy and runs the recognition on its own thread, after any cancelled one of
   // the page has ended (they share the page's files); its outcome comes back to the interface
-  // thread. The caller checks IsRecognising first. target is where recognise writes the text; a
-  // text it could not write is offered another folder under the same name.
+  // thread. The caller checks m_state.MayRecognise() first. target is where recognise writes the
+  // text; a text it could not write is offered another folder under the same name.
   // recognise is told whom to tell when it waits to retry (any thread).
   void RunRecognition(const ResultTarget& target,
                       std::function<SingleRecognitionOutcome(CancelFlag&, const std::function<void()>&)> recognise);
@@ -81,13 +82,15 @@ class PictureOcrPage : public WindowImplBase {
 
   std::unique_ptr<SingleOCRView> m_view;
   std::wstring m_resultPath;
+  PicturePageState m_state;
 
  private:
   // The mode buttons, the view's mode and the main window's buttons back to Ready; a shown text
   // goes.
-  void SetMode(bool cut);
+  void ShowMode(bool cut);
   void ShowPicture(bool hasPicture);
-  void SetFloatButtonsEnabled(bool enabled);
+  // The upload and delete buttons as the state allows.
+  void ShowFloatButtons();
   void ApplyOutcome(const SingleRecognitionOutcome& outcome);
   // The failure's message; for a text that could not be written, the offer of another folder.
   void TellFailure();
@@ -105,15 +108,12 @@ class PictureOcrPage : public WindowImplBase {
   CButtonUI* m_copyBtn = nullptr;  // "复制": the shown text onto the clipboard
   std::unique_ptr<UploadBtn> m_uploadBtn;
   std::unique_ptr<DeleteBtn> m_deleteBtn;
-  bool m_cutMode = false;
-  bool m_recognising = false;
   // The running recognition's flag; its outcome is the one shown.
   std::shared_ptr<CancelFlag> m_cancel;
   // Held by a recognition thread while it works: one at a time per page.
   std::shared_ptr<std::mutex> m_workerTurn = std::make_shared<std::mutex>();
   ResultTarget m_target;
   SingleRecognitionOutcome m_told;
-  bool m_loading = false;
   // Bumped by every picture change, so a late outcome for an earlier picture is not shown.
   std::uint64_t m_pictureGeneration = 0;
 };

@@ -36,11 +36,8 @@ void ScreenOCRWnd::OnClick(TNotifyUI& msg) {
   else PictureOcrPage::OnClick(msg);
 }
 
-void ScreenOCRWnd::ForgetPicture() { m_hasPicture = false; }
-
 void ScreenOCRWnd::CaptureScreen() {
-  if (m_capturing) return;
-  m_capturing = true;
+  if (!m_state.StartWork(PageWork::kCapturing)) return;
   // Hidden, not minimised: some compositors leave a minimised window on the screen.
   ::ShowWindow(m_mainWnd, SW_HIDE);
   WaitUntilOffScreen(m_mainWnd, kLeaveAtLeast, kLeaveAtMost);
@@ -51,22 +48,21 @@ void ScreenOCRWnd::CaptureScreen() {
     MakePrivateFile(g_screenOcrFilePath);
     OpenCapturedPicture(g_screenOcrFilePath);
     if (m_showPage) m_showPage();
-    if (m_hasPicture && ReadUserChoices(g_configPath).recognizeAfterCapture) SendMessage(m_mainWnd, UM_RECOGNISE_CAPTURE);
+    if (m_state.HasPicture() && ReadUserChoices(g_configPath).recognizeAfterCapture) SendMessage(m_mainWnd, UM_RECOGNISE_CAPTURE);
   } else if (!capture.Failure().empty()) {
     std::fprintf(stderr, "PelornOCR: no picture of the screen: %s\n", capture.Failure().c_str());
     ShowMessage(m_mainWnd, L"", L"截图失败，无法获取屏幕画面！");
   }
-  m_capturing = false;
+  m_state.EndWork();
 }
 
 void ScreenOCRWnd::OpenCapturedPicture(const std::wstring& path) {
   if (!PathExists(path) || !m_view->LoadPicture(path)) return;
-  m_hasPicture = true;
   ShowLoadedPicture();
 }
 
 void ScreenOCRWnd::StartRecognition() {
-  if (IsRecognising() || !m_hasPicture) return;
+  if (!m_state.MayRecognise()) return;
   // Each recognition is a result of its own, named after its time.
   const std::wstring name = MakeTimestampName();
   const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : g_desktopFolder, name,

@@ -23,16 +23,13 @@ class ScreenOCRWnd : public PictureOcrPage {
   // Starts one recognition of the shown capture; ignored while one runs or without a capture.
   void StartRecognition();
 
-  bool IsCapturing() const { return m_capturing; }
+  bool IsCapturing() const { return m_state.Work() == PageWork::kCapturing; }
   void OnClick(TNotifyUI& msg) override;
 
  protected:
   void OnUpload() override;
-  void ForgetPicture() override;
 
  private:
   HWND m_mainWnd;
   std::function<void()> m_showPage;
-  bool m_hasPicture = false;
-  bool m_capturing = false;
 };

@@ -14,6 +14,13 @@ namespace {
 constexpr PictureOcrPageKind kSinglePage{L"SingleOCRWnd", L"singleocrwnd.xml", L"singleselectpicbtn",
                                          UM_SINGLE_STATE_NOPICTURE, UM_SINGLE_STATE_RETRYING};
 
+// Why a picture that did not decode is not shown.
+void ShowUndecodedMessage(HWND owner, const ViewPicture& picture) {
+  if (picture.status == DecodeStatus::kTooLarge) ShowPictureTooLargeMessage(owner);
+  else if (picture.encrypted) ShowEncryptedPdfMessage(owner);
+  else ShowDamagedFileMessage(owner);
+}
+
 }  // namespace
 
 SingleOCRWnd::SingleOCRWnd(HWND mainWnd) : PictureOcrPage(mainWnd, kSinglePage) {}
@@ -38,7 +45,7 @@ void SingleOCRWnd::TurnTo(int page) {
   if (page < 0 || page >= m_pages || IsLoading() || m_picturePath.empty()) return;
   ViewPicture picture = DecodeWhileBusy(m_picturePath, page);
   if (picture.status != DecodeStatus::kOk) {
-    ShowDamagedFileMessage(m_hWnd);
+    ShowUndecodedMessage(m_hWnd, picture);
     return;
   }
   m_view->SetPicture(std::move(picture));
@@ -79,12 +86,8 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
   if (IsLoading()) return;
   ViewPicture picture = DecodeWhileBusy(path);
   // A picture that does not decode leaves the page's picture as it was.
-  if (picture.status == DecodeStatus::kTooLarge) {
-    ShowPictureTooLargeMessage(m_hWnd);
-    return;
-  }
   if (picture.status != DecodeStatus::kOk) {
-    ShowDamagedFileMessage(m_hWnd);
+    ShowUndecodedMessage(m_hWnd, picture);
     return;
   }
   const bool animated = picture.animated;
@@ -98,7 +101,7 @@ void SingleOCRWnd::OpenPicture(const std::wstring& path) {
 }
 
 void SingleOCRWnd::StartRecognition() {
-  if (IsRecognising() || IsLoading() || m_picturePath.empty()) return;
+  if (!m_state.MayRecognise()) return;
   const ResultTarget target{g_useCustomOutputFolder ? g_customOutputFolder : FolderOf(m_picturePath),
                             FileNameOf(m_picturePath), m_picturePath};
   m_resultPath.clear();

@@ -2,6 +2,7 @@
 // One picture of the batch list. The batch page creates and owns it; a queued job refers to it.
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "client/imaging/pdf_pages.h"
 #include "client/tasks/convert_state.h"
@@ -16,8 +17,9 @@ struct BatchFileItem {
   std::wstring sizeText = L"0M";
   std::wstring pictureSizeText;
   int formatType = 0;
-  // Set before the item is queued: what to write, the language to read and a PDF's page limit.
-  ResultKind resultKind = ResultKind::kText;
+  // Set before the item is queued: what to write (one recognition, each file in turn), the
+  // language to read and a PDF's page limit.
+  std::vector<ResultKind> resultKinds{ResultKind::kText};
   std::string language = "auto";
   int pageLimit = kDefaultPdfPageLimit;
   std::atomic<ConvertState> status{ConvertState::kNotStarted};

@@ -2,6 +2,7 @@
 // What a batch job reports, and the receiver of its reports.
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "client/net/failure_reason.h"
 #include "client/tasks/batch_file_item.h"
@@ -14,8 +15,11 @@ struct ConvertStatus {
   int progress = 1;
   // Why the job failed; written before the state turns Failed.
   FailureReason failure = FailureReason::kNone;
-  // The text file written (written before the state turns Done), or errno of the failed write.
+  // The result written first, the one the row opens (written before the state turns Done), or
+  // errno of the failed write.
   std::wstring resultPath;
+  // The results written after it, in the item's order (the searchable PDF beside the text).
+  std::vector<std::wstring> moreResultPaths;
   int writeError = 0;
   // An animated picture of which only the first frame was recognised; written before Done.
   bool firstFrameOnly = false;

@@ -1,6 +1,7 @@
 #include "client/tasks/convert_task.h"
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 
 #include "client/app/private_files.h"
@@ -20,13 +21,13 @@ bool ConvertTask::Start() {
   request.formatType = item.formatType;
   request.language = item.language;
   request.pageLimit = item.pageLimit;
-  request.searchablePdf = item.resultKind == ResultKind::kPdf;
+  request.searchablePdf = std::ranges::find(item.resultKinds, ResultKind::kPdf) != item.resultKinds.end();
   request.onPage = [this](int done, int all) {
     pages = all;
     pagesDone = done;
   };
   m_conversion = std::thread(&ConvertTask::Convert, this, item.fullPath, item.tempJpegPath, item.outputPath,
-                             std::move(request), item.resultKind);
+                             std::move(request), item.resultKinds);
   return true;
 }
 
@@ -46,7 +47,7 @@ void ConvertTask::TickProgress() {
 }
 
 void ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath,
-                          RecognitionRequest request, ResultKind kind) {
+                          RecognitionRequest request, std::vector<ResultKind> kinds) {
   DocumentRecognition document;
   RecognitionOutcome& outcome = document.outcome;
   if (!MakePrivateFolder(FolderOf(tempJpegPath)))
@@ -55,15 +56,18 @@ void ConvertTask::Convert(std::wstring source, std::wstring tempJpegPath, std::w
     document = RecognizeDocument(request, source, tempJpegPath);
   std::error_code ignored;
   std::filesystem::remove(WideToAnsi(tempJpegPath), ignored);
-  if (outcome.failure == FailureReason::kNone) {
+  for (std::size_t i = 0; i < kinds.size() && outcome.failure == FailureReason::kNone; ++i) {
+    const ResultKind kind = kinds[i];
     const std::string bytes = kind == ResultKind::kPdf    ? document.searchablePdf
                               : kind == ResultKind::kJson ? ResultJson(source, request.formatType, document)
                                                           : outcome.text;
     const OwnResultWrite written = WriteOwnResult(FolderOf(outputPath), FileNameOf(source), source, bytes,
-                                                  ResultExtension(kind), m_firstCandidate);
-    status.resultPath = written.path;
+                                                  ResultExtension(kind),
+                                                  i < m_firstCandidates.size() ? m_firstCandidates[i] : 0);
     status.writeError = written.error;
-    if (status.resultPath.empty()) outcome.failure = FailureReason::kResultNotWritable;
+    if (written.path.empty()) outcome.failure = FailureReason::kResultNotWritable;
+    else if (status.resultPath.empty()) status.resultPath = written.path;
+    else status.moreResultPaths.push_back(written.path);
   }
   status.failure = outcome.failure;
   status.firstFrameOnly = outcome.firstFrameOnly;

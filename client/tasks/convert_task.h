@@ -1,11 +1,13 @@
 #pragma once
-// One batch job: it converts the picture into a temporary JPEG, has it recognised and writes the
-// text file, on a conversion thread, while a ticker thread raises the shown progress.
+// One batch job: it converts the picture into a temporary JPEG, has it recognised and writes its
+// result files, on a conversion thread, while a ticker thread raises the shown progress.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "client/tasks/batch_file_item.h"
 #include "client/tasks/convert_notice.h"
@@ -15,8 +17,10 @@
 class ConvertTask {
  public:
   // The text goes under the first name in the output path's folder that is free for this picture
-  // (own_results.h), from the name numbered firstCandidate on.
-  ConvertTask(BatchFileItem& item, int firstCandidate) : item(item), m_firstCandidate(firstCandidate) {}
+  // (own_results.h); each of the item's results from the name numbered by firstCandidates in
+  // the same place on (0 where it holds none).
+  ConvertTask(BatchFileItem& item, std::vector<int> firstCandidates)
+      : item(item), m_firstCandidates(std::move(firstCandidates)) {}
   // Waits for both threads.
   ~ConvertTask();
   ConvertTask(const ConvertTask&) = delete;
@@ -39,10 +43,10 @@ class ConvertTask {
  private:
   void TickProgress();
   void Convert(std::wstring source, std::wstring tempJpegPath, std::wstring outputPath, RecognitionRequest request,
-               ResultKind kind);
+               std::vector<ResultKind> kinds);
   void Finish(ConvertState outcome);
 
-  int m_firstCandidate;
+  std::vector<int> m_firstCandidates;
   std::mutex m_finishLock;
   std::condition_variable m_finishWake;
   std::thread m_ticker;

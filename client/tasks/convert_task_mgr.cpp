@@ -43,15 +43,16 @@ ConvertTaskMgr::~ConvertTaskMgr() {
 }
 
 int ConvertTaskMgr::AddTask(BatchFileItem& item) {
-  return Queue(item, BatchResultPath(item.fullPath), 0);
+  return Queue(item, BatchResultPath(item.fullPath), {});
 }
 
-int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& folder, int firstCandidate) {
-  return Queue(item, ResultNameCandidate(folder, item.fileName, firstCandidate), firstCandidate);
+int ConvertTaskMgr::AddTask(BatchFileItem& item, const std::wstring& folder, std::vector<int> firstCandidates) {
+  const std::wstring outputPath = ResultNameCandidate(folder, item.fileName, firstCandidates.empty() ? 0 : firstCandidates.front());
+  return Queue(item, outputPath, std::move(firstCandidates));
 }
 
-int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, int firstCandidate) {
-  auto task = std::make_unique<ConvertTask>(item, firstCandidate);
+int ConvertTaskMgr::Queue(BatchFileItem& item, const std::wstring& outputPath, std::vector<int> firstCandidates) {
+  auto task = std::make_unique<ConvertTask>(item, std::move(firstCandidates));
   task->status.itemId = item.id;
   task->status.state = ConvertState::kWaiting;
   item.status = ConvertState::kWaiting;

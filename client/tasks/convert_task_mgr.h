@@ -27,15 +27,16 @@ class ConvertTaskMgr {
   // queues a job for it and returns the job's id. Interface thread. The text goes under the first
   // name free for the picture in the output folder (own_results.h).
   int AddTask(BatchFileItem& item);
-  // The same into folder, from the name numbered firstCandidate on (ResultNameCandidate).
-  int AddTask(BatchFileItem& item, const std::wstring& folder, int firstCandidate);
+  // The same into folder, each result from the name numbered by firstCandidates in the same place
+  // on (ResultNameCandidate).
+  int AddTask(BatchFileItem& item, const std::wstring& folder, std::vector<int> firstCandidates);
   // Cancels a queued job that has not started; false otherwise.
   bool CancelTask(int id);
   // Queued jobs, the one in progress included.
   int PendingCount();
 
  private:
-  int Queue(BatchFileItem& item, const std::wstring& outputPath, int firstCandidate);
+  int Queue(BatchFileItem& item, const std::wstring& outputPath, std::vector<int> firstCandidates);
   void WorkerLoop();
   void Process(ConvertTask& task);
 

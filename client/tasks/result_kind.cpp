@@ -17,6 +17,15 @@ const wchar_t* ResultExtension(ResultKind kind) {
   return L".txt";
 }
 
+std::vector<ResultKind> ResultKindsOf(BatchOutput output) {
+  switch (output) {
+    case BatchOutput::kPdf: return {ResultKind::kPdf};
+    case BatchOutput::kTextAndPdf: return {ResultKind::kText, ResultKind::kPdf};
+    case BatchOutput::kText: break;
+  }
+  return {ResultKind::kText};
+}
+
 std::string ResultJson(const std::wstring& source, int formatType, const DocumentRecognition& document) {
   const std::string separator = formatType == kFormatLines ? "\n" : "";
   Json::Value root(Json::objectValue);

@@ -38,3 +38,7 @@ std::wstring PictureTooLargeText() {
 }
 
 DialogAnswer ShowPictureTooLargeMessage(HWND owner) { return ShowMessage(owner, L"", PictureTooLargeText()); }
+
+std::wstring EncryptedPdfText() { return L"PDF 文件已加密，需要密码才能打开。请先去掉密码再试。"; }
+
+DialogAnswer ShowEncryptedPdfMessage(HWND owner) { return ShowMessage(owner, L"", L"很抱歉，" + EncryptedPdfText()); }

@@ -21,3 +21,7 @@ DialogAnswer ShowFirstFrameMessage(HWND owner);
 DialogAnswer ShowPictureTooLargeMessage(HWND owner);
 // The text of ShowPictureTooLargeMessage.
 std::wstring PictureTooLargeText();
+// A PDF that opens only with a password.
+DialogAnswer ShowEncryptedPdfMessage(HWND owner);
+// The text of ShowEncryptedPdfMessage, which recognition failures say too.
+std::wstring EncryptedPdfText();

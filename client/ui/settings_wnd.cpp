@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "client/app/app_globals.h"
 #include "client/app/dialog_mark.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr HotKey kDefaultCaptureKey{MOD_CONTROL, '2'};
 
 std::wstring LanguageOption(const std::wstring& tag) { return L"lang-" + tag; }
+
+constexpr std::pair<BatchOutput, const wchar_t*> kOutputOptions[] = {
+    {BatchOutput::kText, L"output-txt"}, {BatchOutput::kPdf, L"output-pdf"}, {BatchOutput::kTextAndPdf, L"output-both"}};
 
 }  // namespace
 
@@ -44,6 +48,9 @@ void CSettingsWnd::InitWindow() {
   // another is picked.
   if (auto* language = m_PaintManager.FindControl<COptionUI>(LanguageOption(m_choices.language)))
     language->Selected(true, false);
+  for (const auto& [output, name] : kOutputOptions)
+    if (auto* option = m_PaintManager.FindControl<COptionUI>(name); option && output == m_choices.batchOutput)
+      option->Selected(true, false);
   if (COptionUI* close = m_choices.closeAction == CloseAction::kQuit ? m_quit : m_toTray) close->Selected(true, false);
 }
 
@@ -82,6 +89,9 @@ void CSettingsWnd::Save() {
     if (auto* option = m_PaintManager.FindControl<COptionUI>(LanguageOption(language)); option && option->IsSelected())
       chosen.language = language;
   }
+  for (const auto& [output, name] : kOutputOptions)
+    if (auto* option = m_PaintManager.FindControl<COptionUI>(name); option && option->IsSelected())
+      chosen.batchOutput = output;
   if (m_hotKey) {
     const HotKey key = m_hotKey->GetHotKey();
     if (!m_grab(key)) {

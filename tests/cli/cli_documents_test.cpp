@@ -176,6 +176,23 @@ TEST_F(CliDocumentsTest, SearchablePdfFindsTheRecognisedTextOnItsPages) {
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2 + 3) << images;
 }
 
+TEST_F(CliDocumentsTest, TextAndPdfFromOneRecognitionEachNameGivingWayOnItsOwn) {
+  fs::copy_file(scanned_->pages[0], Work("page.jpg"));
+  const CliRun run = Run("--format txt,pdf scanned.pdf page.jpg");
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  // Only the PDF of the document gives way to the document itself.
+  EXPECT_EQ(run.out,
+            "scanned.pdf\tdone, renamed\tscanned.txt\tscanned.pdf.pdf\n"
+            "page.jpg\tdone\tpage.txt\tpage.pdf\n");
+  for (const auto& [text, pdf] : {std::pair{"scanned.txt", "scanned.pdf.pdf"}, std::pair{"page.txt", "page.pdf"}}) {
+    SCOPED_TRACE(pdf);
+    const std::string recognised = ReadFileBytes(Work(text));
+    const std::string layer = ShellOutput("pdftotext " + Quoted(Work(pdf).string()) + " -");
+    EXPECT_GE(Share(WordsOf(recognised), layer), 0.98);
+    EXPECT_GE(Share(WordsOf(layer), recognised), 0.98);
+  }
+}
+
 TEST_F(CliDocumentsTest, SearchablePdfOfAJpegEmbedsThePictureItself) {
   fs::copy_file(scanned_->pages[1], Work("page.jpg"));
   const CliRun run = Run("--format pdf page.jpg");
@@ -204,7 +221,7 @@ TEST_F(CliDocumentsTest, EncryptedDamagedAndLongDocumentsFailWithTheirReasons) {
 }
 
 TEST_F(CliDocumentsTest, UnknownFormatsLanguagesAndLimitsAreUsageErrors) {
-  for (const std::string args : {"--format docx scanned.pdf", "--format scanned.pdf", "--language xx scanned.pdf",
+  for (const std::string args : {"--format docx scanned.pdf", "--format scanned.pdf", "--format txt,json scanned.pdf", "--language xx scanned.pdf",
                                  "--language zh-CN scanned.pdf", "--page-limit 0 scanned.pdf",
                                  "--page-limit lots scanned.pdf"}) {
     const CliRun run = Run(args);

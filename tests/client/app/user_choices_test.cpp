@@ -13,13 +13,14 @@ TEST(UserChoicesTest, MissingOrUnreadableValuesKeepTheirDefaults) {
   TempFolder folder{"user-choices"};
   const auto path = folder / "config.ini";
   std::ofstream(path) << "[PLOCRInfo]\nchannel=10001\n[Settings]\nrecognizeAfterCapture=yes\n"
-                         "hotKey=\ncloseAction=minimise\n";
+                         "hotKey=\ncloseAction=minimise\nbatchOutput=docx\n";
   const UserChoices choices = ReadUserChoices(path.wstring());
   const UserChoices defaults;
   EXPECT_EQ(choices.recognizeAfterCapture, defaults.recognizeAfterCapture);
   EXPECT_EQ(choices.hotKey, defaults.hotKey);
   EXPECT_EQ(choices.language, defaults.language);
   EXPECT_EQ(choices.closeAction, defaults.closeAction);
+  EXPECT_EQ(choices.batchOutput, defaults.batchOutput);
 }
 
 TEST(UserChoicesTest, WrittenChoicesReadBackAndKeepTheChannel) {
@@ -42,6 +43,17 @@ TEST(UserChoicesTest, WrittenChoicesReadBackAndKeepTheChannel) {
   std::stringstream text;
   text << std::ifstream(path).rdbuf();
   EXPECT_NE(text.str().find("channel=10002"), std::string::npos);
+}
+
+TEST(UserChoicesTest, EveryBatchOutputReadsBack) {
+  TempFolder folder{"user-choices"};
+  const auto path = folder / "config.ini";
+  for (const BatchOutput output : {BatchOutput::kPdf, BatchOutput::kTextAndPdf, BatchOutput::kText}) {
+    UserChoices choices;
+    choices.batchOutput = output;
+    ASSERT_TRUE(WriteUserChoices(path.wstring(), choices));
+    EXPECT_EQ(ReadUserChoices(path.wstring()).batchOutput, output);
+  }
 }
 
 TEST(UserChoicesTest, AValueThatWouldNotReadBackIsRefused) {

@@ -31,7 +31,7 @@ namespace {
 // The main window's client points the test uses: the batch option, the page's big add button,
 // the start button, and the list's first row and its state column.
 constexpr POINT kBatchOption{406, 50}, kSelectPictures{551, 393}, kAddFiles{76, 121}, kStart{1007, 672},
-    kSearchablePdf{557, 122};
+    kSearchablePdf{557, 122}, kTextAndPdf{686, 122};
 constexpr int kFirstRowTop = 188, kRowHeight = 40, kStateLeft = 731, kStateRight = 901;
 constexpr char kMainTitle[] = "^PelornOCR文字识别$", kChooserTitle[] = "选择文件";
 
@@ -205,6 +205,34 @@ TEST_F(BatchDesktop, ADocumentAndAPictureBecomeSearchablePdfs) {
   EXPECT_NE(RunCommand("pdftotext '" + picture.string() + "' -").find("First Page"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder / "letter.txt"));
   ScreenShot(Shot("batch-documents-2-done.png"));
+}
+
+// "文本和 PDF": one recognition leaves both files, and the choice holds at the next start.
+TEST_F(BatchDesktop, TextAndPdfAreBothWrittenAndTheChoiceIsKept) {
+  StopProgram(s_program);
+  SetUpTestSuite();
+  const fs::path folder = g_home->path() / "pair-batch";
+  fs::create_directories(folder);
+  ASSERT_TRUE(RenderTextPicture(folder / "pair.png", {"Pair Page"}, {.fontPixels = 60}));
+
+  At(kBatchOption, "click 1");
+  At(kTextAndPdf, "click 1");
+  ScreenShot(Shot("batch-pair-1-chosen.png"));
+  StopProgram(s_program);
+  SetUpTestSuite();
+  At(kBatchOption, "click 1");
+  At(kSelectPictures, "click 1");
+  ASSERT_TRUE(SelectEveryFileInGtkChooser(kChooserTitle, folder.string()));
+  RunCommand("xdotool key Return");
+  ASSERT_TRUE(Eventually([] { return VisibleWindowId(kChooserTitle).empty(); }, 10s));
+  ScreenSettles();
+  At(kStart, "click 1");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(folder / "pair.txt") && fs::exists(folder / "pair.pdf"); }, 120s));
+  EXPECT_EQ(ReadFileBytes(folder / "pair.txt"), "Pair Page");
+  ASSERT_TRUE(Eventually(
+      [&] { return RunCommand("pdftotext '" + (folder / "pair.pdf").string() + "' -").find("Pair Page") == 0; }, 10s));
+  ASSERT_TRUE(Eventually([&] { return ScreenShot(Shot("batch-pair-2-done.png")).Count(StateCell(0), DoneGreen) >= 50; },
+                         60s));
 }
 
 }  // namespace

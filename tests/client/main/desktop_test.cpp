@@ -1,9 +1,9 @@
 // The real PelornOCR program on its own X display (Xvfb with a window manager), signed in from a
 // saved sign-in of the server's demo account, driven with xdotool: the window's place and size,
-// a picture opened through the GTK chooser and recognised, dragging, double clicks and the wheel
-// over the picture, the tracker in cut mode, a second start bringing the minimised window back with
-// the picture it was given, and a start with a picture. Screenshots of each state stay in the build
-// folder.
+// a PDF that needs a password refused with its message, a picture opened through the GTK chooser
+// and recognised, dragging, double clicks and the wheel over the picture, the tracker in cut
+// mode, a second start bringing the minimised window back with the picture it was given, and a
+// start with a picture. Screenshots of each state stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +94,31 @@ TEST_F(DesktopProgram, AppearsCentredAndSignedIn) {
   Shot shot("desktop-1-start.png");
   EXPECT_GT(shot.Count(OnScreen({940, 45, 992, 78}), [](std::uint32_t p) { return (p & 0xE0E0E0) == 0xE0E0E0; }), 30)
       << "the nickname in white";
+}
+
+TEST_F(DesktopProgram, APdfThatNeedsAPasswordSaysSo) {
+  const fs::path folder = g_home->path() / "locked";
+  fs::create_directories(folder);
+  ASSERT_TRUE(RenderTextPicture(folder / "page.png", {"Locked Page"}, {.fontPixels = 60}));
+  RunCommand("img2pdf '" + (folder / "page.png").string() + "' -o '" + (folder / "open.pdf").string() + "'");
+  RunCommand("qpdf --encrypt secret owner 256 -- '" + (folder / "open.pdf").string() + "' '" +
+             (folder / "locked.pdf").string() + "'");
+  ASSERT_TRUE(fs::exists(folder / "locked.pdf"));
+  At(kSelectPicture, "click 1");
+  ASSERT_TRUE(Eventually([] { return !RunCommand("xdotool search --onlyvisible --name 请选择一个文件").empty(); }, 10s));
+  ScreenSettles();
+  ASSERT_TRUE(ChooseInGtkChooser("请选择一个文件", (folder / "locked.pdf").string()));
+  std::string dialog;
+  ASSERT_TRUE(Eventually([&] { return !(dialog = VisibleWindowId("^CommonDlg$")).empty(); }, 10s));
+  ScreenSettles();
+  Shot("desktop-2a-locked-pdf.png");
+  // "确定", under the message of two lines.
+  const WindowGeometry geometry = GetWindowGeometry(dialog);
+  RunCommand("xdotool mousemove " + std::to_string(geometry.x + 195) + " " +
+             std::to_string(geometry.y + geometry.height - 39) + " click 1");
+  EXPECT_TRUE(Eventually([] { return VisibleWindowId("^CommonDlg$").empty(); }, 5s));
+  ScreenSettles();
+  Shot("desktop-2b-locked-pdf-told.png");
 }
 
 TEST_F(DesktopProgram, PictureChosenAndRecognised) {

@@ -20,6 +20,7 @@
 #include "kit/win/encoding.h"
 #include "tests/client/main/main_test_env.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scanned_pdf.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/text_picture.h"
 
@@ -490,6 +491,29 @@ TEST_F(MainWindow, DropsOnTheSinglePage) {
   ASSERT_TRUE(uitest::Select(*wnd, L"screenocropt"));
   uitest::DropFiles(*wnd, {Wide(second)});
   EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(first)) << "drops on the screen page are ignored";
+}
+
+TEST_F(MainWindow, APdfThatCannotBeShownSaysWhyAndKeepsThePicture) {
+  const fs::path first = TextPicture("locked-first", {"First"}), folder = first.parent_path();
+  const fs::path pdf = folder / "letter.pdf";
+  ShellOutput("img2pdf '" + first.string() + "' -o '" + pdf.string() + "'");
+  ShellOutput("qpdf --encrypt secret owner 256 -- '" + pdf.string() + "' '" + (folder / "locked.pdf").string() + "'");
+  WriteFileBytes(folder / "cut.pdf", ReadFileBytes(pdf).substr(0, 200));
+  Open(first);
+  const struct {
+    const char* name;
+    std::wstring message;
+  } cases[] = {
+      {"locked.pdf", L"很抱歉，PDF 文件已加密，需要密码才能打开。请先去掉密码再试。"},
+      {"cut.pdf", L"很抱歉，该文件已损坏！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ConfirmDialogDuring([&] { uitest::DropFiles(*wnd, {Wide(folder / c.name)}); }), c.message);
+    ExpectReadyWith(first);
+  }
+  uitest::DropFiles(*wnd, {Wide(pdf)});
+  EXPECT_EQ(wnd->SinglePage()->PicturePath(), Wide(pdf)) << "the same document without its password opens";
 }
 
 TEST_F(MainWindow, EveryDecodablePictureOpensAndTheTooLargeOnesSaySo) {

@@ -108,6 +108,34 @@ TEST_F(Settings, ShowsTheDefaultsAndKeepsWhatIsChosenForTheNextStart) {
   EXPECT_TRUE(Holds(MOD_CONTROL | MOD_ALT, 'Q')) << "cancelling keeps the key held";
 }
 
+TEST_F(Settings, TheBatchOutputIsOneChoiceWithTheBatchPage) {
+  BatchOCRWnd* batch = wnd->BatchPage();
+  ASSERT_NE(batch, nullptr);
+  InSettings([](HWND s) {
+    EXPECT_TRUE(uitest::IsSelected(s, L"output-txt"));
+    EXPECT_TRUE(uitest::Select(s, L"output-both"));
+    EXPECT_TRUE(uitest::Click(s, L"savebtn"));
+  });
+  EXPECT_EQ(batch->Output(), BatchOutput::kTextAndPdf);
+  EXPECT_TRUE(uitest::IsSelected(*batch, L"bothresultradio"));
+  EXPECT_EQ(ReadUserChoices(g_configPath).batchOutput, BatchOutput::kTextAndPdf);
+
+  // Chosen on the page: kept at once, and the settings window shows it.
+  ASSERT_TRUE(uitest::Select(*wnd, L"batchocropt"));
+  EXPECT_TRUE(uitest::Click(*batch, L"pdfresultradio"));
+  EXPECT_EQ(ReadUserChoices(g_configPath).batchOutput, BatchOutput::kPdf);
+  InSettings([](HWND s) {
+    EXPECT_TRUE(uitest::IsSelected(s, L"output-pdf"));
+    EXPECT_TRUE(uitest::Click(s, L"savebtn"));
+  });
+  EXPECT_EQ(ReadUserChoices(g_configPath).batchOutput, BatchOutput::kPdf) << "not undone by the window";
+
+  CloseMainWindow(wnd);
+  wnd = OpenMainWindow();
+  EXPECT_EQ(wnd->BatchPage()->Output(), BatchOutput::kPdf);
+  EXPECT_TRUE(uitest::IsSelected(*wnd->BatchPage(), L"pdfresultradio"));
+}
+
 TEST_F(Settings, AKeyHeldElsewhereIsRefusedInTheWindowAndNothingIsKept) {
   uitest::HoldHotKeyElsewhere(MOD_CONTROL, 'E', true);
   InSettings([](HWND s) {

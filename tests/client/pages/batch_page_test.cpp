@@ -24,6 +24,7 @@
 #include "kit/win/encoding.h"
 #include "tests/client/main/main_test_env.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scanned_pdf.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/text_picture.h"
 
@@ -569,6 +570,22 @@ TEST_F(BatchPage, TwoPicturesOfOneNameIntoTheChosenFolderKeepBothResults) {
   g_useCustomOutputFolder = false;
   EXPECT_EQ(ReadFileBytes(out / "page1.txt"), "First One");
   EXPECT_EQ(ReadFileBytes(out / "page1.png.txt"), "Second One");
+}
+
+TEST_F(BatchPage, TextAndPdfLeaveBothFilesOfOnePicture) {
+  const fs::path picture = TextPicture(folder, "pair", {"Pair Page"});
+  EXPECT_TRUE(Click(L"bothresultradio").empty());
+  Choose({picture});
+  Click(L"batchconvertbtn");
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Settled(); }, 120s));
+  EXPECT_EQ(Looks(), std::vector<std::string>{"done"});
+  EXPECT_EQ(ReadFileBytes(folder / "pair.txt"), "Pair Page");
+  EXPECT_EQ(WordsOf(ShellOutput("pdftotext '" + (folder / "pair.pdf").string() + "' -")), WordsOf("Pair Page"));
+  // "打开文件" opens the text.
+  EXPECT_TRUE(ClickInRow(0, L"file_open").empty());
+  EXPECT_TRUE(uitest::WaitUntil(
+      [&] { return OpenedTargets().find((folder / "pair.txt").string() + "\n") != std::string::npos; }));
+  EXPECT_TRUE(Click(L"txtresultradio").empty());
 }
 
 TEST_F(BatchPage, AResultThatCannotBeWrittenReadsAsSuch) {

@@ -1,5 +1,6 @@
 // Batch jobs of scanned PDF documents through a real pelornocr-server, as the batch page queues
-// them: one result for all pages in order, progress page by page, a searchable PDF beside.
+// them: one result for all pages in order, progress page by page, a searchable PDF beside or the
+// text and the PDF from one recognition.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,7 +35,10 @@ class Notices {
     std::lock_guard<std::mutex> guard(m_lock);
     const ConvertStatus& status = *notice.status;
     if (notice.code == ConvertState::kRunning && status.pages > 0) m_pages[status.itemId].push_back(status.pagesDone);
-    if (notice.code == ConvertState::kDone || notice.code == ConvertState::kFailed) m_final[status.itemId] = {notice.code, status.resultPath};
+    if (notice.code == ConvertState::kDone || notice.code == ConvertState::kFailed) {
+      m_final[status.itemId] = {notice.code, status.resultPath};
+      m_more[status.itemId] = status.moreResultPaths;
+    }
     m_changed.notify_all();
   }
   bool WaitFor(std::size_t count) {
@@ -44,6 +48,10 @@ class Notices {
   std::pair<ConvertState, std::wstring> Final(int id) {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_final[id];
+  }
+  std::vector<std::wstring> More(int id) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_more[id];
   }
   std::vector<int> PagesDone(int id) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -55,7 +63,23 @@ class Notices {
   std::condition_variable m_changed;
   std::map<int, std::pair<ConvertState, std::wstring>> m_final;
   std::map<int, std::vector<int>> m_pages;
+  std::map<int, std::vector<std::wstring>> m_more;
 };
+
+// The share in percent of the text file's words that the PDF's text layer holds.
+std::size_t PercentInLayer(const fs::path& pdf, const fs::path& text) {
+  std::multiset<std::string> layer;
+  for (const std::string& word : WordsOf(ShellOutput("pdftotext '" + pdf.string() + "' -"))) layer.insert(word);
+  const std::vector<std::string> recognised = WordsOf(ReadFileBytes(text));
+  std::size_t held = 0;
+  for (const std::string& word : recognised) {
+    const auto found = layer.find(word);
+    if (found == layer.end()) continue;
+    layer.erase(found);
+    ++held;
+  }
+  return recognised.empty() ? 0 : held * 100 / recognised.size();
+}
 
 TEST(BatchDocumentsTest, APdfRowGivesOneResultOfAllPagesAndASearchablePdf) {
   LocalServer server({}, {"--engine", "tesseract", "--recognition-timeout", "600"});
@@ -73,17 +97,19 @@ TEST(BatchDocumentsTest, APdfRowGivesOneResultOfAllPagesAndASearchablePdf) {
   Notices notices;
   GetConverCtrl().SetStatusHandler([&notices](ConvertNotice& n) { notices.OnNotice(n); });
   std::list<BatchFileItem> items;
+  const fs::path both = folder.path() / "both";
   {
     ConvertTaskMgr manager;
-    for (const ResultKind kind : {ResultKind::kText, ResultKind::kPdf}) {
+    for (const BatchOutput output : {BatchOutput::kText, BatchOutput::kPdf, BatchOutput::kTextAndPdf}) {
       BatchFileItem& item = items.emplace_back();
       item.id = NextBatchItemId();
       item.fullPath = Utf8ToWide(scanned.pdf.string());
       item.fileName = Utf8ToWide(scanned.pdf.filename().string());
-      item.resultKind = kind;
-      manager.AddTask(item);
+      item.resultKinds = ResultKindsOf(output);
+      if (output == BatchOutput::kTextAndPdf) manager.AddTask(item, Utf8ToWide(both.string()) + L"/", {});
+      else manager.AddTask(item);
     }
-    ASSERT_TRUE(notices.WaitFor(2));
+    ASSERT_TRUE(notices.WaitFor(3));
   }
   GetConverCtrl().SetStatusHandler(nullptr);
   HttpGlobalCleanup();
@@ -107,21 +133,19 @@ TEST(BatchDocumentsTest, APdfRowGivesOneResultOfAllPagesAndASearchablePdf) {
   EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
 
   // The searchable PDF takes the name beside the document's own, which it never replaces.
-  const auto [pdfState, pdfPath] = notices.Final(items.back().id);
+  const auto [pdfState, pdfPath] = notices.Final(std::next(items.begin())->id);
   ASSERT_EQ(pdfState, ConvertState::kDone);
   EXPECT_EQ(pdfPath, Utf8ToWide((folder.path() / "scanned.pdf.pdf").string()));
   // Its text layer holds the words recognised.
-  std::multiset<std::string> layer;
-  for (const std::string& word : WordsOf(ShellOutput("pdftotext '" + WideToUtf8(pdfPath) + "' -"))) layer.insert(word);
-  const std::vector<std::string> recognised = WordsOf(ReadFileBytes(folder.path() / "scanned.txt"));
-  std::size_t held = 0;
-  for (const std::string& word : recognised) {
-    const auto found = layer.find(word);
-    if (found == layer.end()) continue;
-    layer.erase(found);
-    ++held;
-  }
-  EXPECT_GE(held * 100, recognised.size() * 98);
+  EXPECT_GE(PercentInLayer(WideToUtf8(pdfPath), folder.path() / "scanned.txt"), 98u);
+
+  // Text and PDF: both files of the one recognition, under the same name in another folder.
+  const auto [bothState, bothText] = notices.Final(items.back().id);
+  ASSERT_EQ(bothState, ConvertState::kDone);
+  EXPECT_EQ(bothText, Utf8ToWide((both / "scanned.txt").string()));
+  EXPECT_EQ(notices.More(items.back().id), std::vector<std::wstring>{Utf8ToWide((both / "scanned.pdf").string())});
+  EXPECT_EQ(ReadFileBytes(both / "scanned.txt"), ReadFileBytes(folder.path() / "scanned.txt"));
+  EXPECT_GE(PercentInLayer(both / "scanned.pdf", both / "scanned.txt"), 98u);
 }
 
 }  // namespace
