@@ -48,6 +48,7 @@ class DesktopProgram : public ::testing::Test {
     const std::string geometry = RunCommand("xdotool getwindowgeometry " + WindowId());
     std::sscanf(geometry.c_str() + geometry.find("Position: ") + 10, "%d,%d", &s_origin.x, &s_origin.y);
     s_geometry = geometry;
+    s_now = s_origin;
   }
   static void TearDownTestSuite() {
     if (s_pid > 0 && WaitForExit(s_pid, 0ms) < 0) StopProgram(s_pid);
@@ -56,9 +57,19 @@ class DesktopProgram : public ::testing::Test {
     const std::string ids = RunCommand("xdotool search --onlyvisible --name ^PelornOCR文字识别$");
     return ids.substr(0, ids.find('\n'));
   }
+  // Where the main window is now: the test desktop's window manager may move it (on a busy
+  // machine it did, when a second start brought the shown window to the front).
+  static POINT Origin() {
+    const std::string id = WindowId();
+    const std::string geometry = id.empty() ? "" : RunCommand("xdotool getwindowgeometry " + id);
+    if (const auto at = geometry.find("Position: "); at != std::string::npos)
+      std::sscanf(geometry.c_str() + at + 10, "%d,%d", &s_now.x, &s_now.y);
+    return s_now;
+  }
   // xdotool on a point of the main window's client area.
   static void At(POINT p, const std::string& action) {
-    RunCommand("xdotool mousemove " + std::to_string(s_origin.x + p.x) + " " + std::to_string(s_origin.y + p.y) + " " +
+    const POINT origin = Origin();
+    RunCommand("xdotool mousemove " + std::to_string(origin.x + p.x) + " " + std::to_string(origin.y + p.y) + " " +
                action);
     ScreenSettles();
   }
@@ -68,12 +79,14 @@ class DesktopProgram : public ::testing::Test {
     return static_cast<int>(std::count(record.begin(), record.end(), '\n'));
   }
   static RECT OnScreen(RECT r) {
-    return {r.left + s_origin.x, r.top + s_origin.y, r.right + s_origin.x, r.bottom + s_origin.y};
+    const POINT origin = Origin();
+    return {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
   }
   static RECT Moved(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
   static inline pid_t s_pid = -1;
-  static inline POINT s_origin;
+  static inline POINT s_origin;  // where it first showed
+  static inline POINT s_now;
   static inline std::string s_geometry;
   static inline fs::path s_picture;
 };
@@ -182,7 +195,7 @@ TEST_F(DesktopProgram, DragDoubleClickAndWheelMoveThePicture) {
   ASSERT_FALSE(s_picture.empty());
   const RECT before = Shot("desktop-5-before-drag.png").Ink(OnScreen(kView));
   ASSERT_FALSE(before.IsEmpty());
-  const POINT grab{(before.left + before.right) / 2 - s_origin.x, (before.top + before.bottom) / 2 - s_origin.y};
+  const POINT grab{(before.left + before.right) / 2 - Origin().x, (before.top + before.bottom) / 2 - Origin().y};
 
   At(grab, "click --repeat 2 --delay 80 1");
   EXPECT_EQ(Shot("desktop-5-before-drag.png").Ink(OnScreen(kView)), before) << "a double click changes nothing";
@@ -207,7 +220,7 @@ TEST_F(DesktopProgram, TrackerDrawsAndMovesTheSelection) {
   At({350, 400}, "mouseup 1");
   Shot cut("desktop-8-cut.png");
   // Outside the selection the view is dimmed; its frame is drawn in blue.
-  EXPECT_LT((cut.At(s_origin.x + 40, s_origin.y + 130) >> 16) & 0xFF, 240u);
+  EXPECT_LT((cut.At(Origin().x + 40, Origin().y + 130) >> 16) & 0xFF, 240u);
   EXPECT_GT(cut.Count(OnScreen({140, 240, 360, 410}), FrameBlue), 300);
 
   At({250, 325}, "mousedown 1");
@@ -217,7 +230,7 @@ TEST_F(DesktopProgram, TrackerDrawsAndMovesTheSelection) {
   EXPECT_GT(moved.Count(OnScreen({200, 270, 420, 440}), FrameBlue), 300);
   EXPECT_LT(moved.Count(OnScreen({140, 240, 200, 270}), FrameBlue), 20) << "the frame left its old corner";
   At(kMove, "click 1");
-  EXPECT_TRUE(Eventually([] { return Shot("desktop-10-move-mode.png").At(s_origin.x + 40, s_origin.y + 130) == 0xFFFFFF; }, 3s))
+  EXPECT_TRUE(Eventually([] { return Shot("desktop-10-move-mode.png").At(Origin().x + 40, Origin().y + 130) == 0xFFFFFF; }, 3s))
       << "back in move mode, nothing dimmed";
 }
 
@@ -227,7 +240,7 @@ TEST_F(DesktopProgram, MenuDropsBelowItsButtonAndHidesOnAClickElsewhere) {
   ASSERT_TRUE(Eventually([&] { return !(menu = RunCommand("xdotool search --onlyvisible --name ^MainMenuWnd$")).empty(); }, 5s));
   menu = menu.substr(0, menu.find('\n'));
   const std::string geometry = RunCommand("xdotool getwindowgeometry " + menu);
-  EXPECT_NE(geometry.find("Position: " + std::to_string(s_origin.x + 961) + "," + std::to_string(s_origin.y + 35)),
+  EXPECT_NE(geometry.find("Position: " + std::to_string(Origin().x + 961) + "," + std::to_string(Origin().y + 35)),
             std::string::npos)
       << geometry;
   Shot("desktop-11-menu.png");
