@@ -30,6 +30,11 @@ pelornocr-server plays the cloud text recognition, account, update and web
 site services of PelornOCR on one machine, recognising pictures with
 PP-OCR on ONNX Runtime (or Tesseract) and keeping accounts in SQLite.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "tesseract-ocr-eng, tesseract-ocr-chi-sim")
+# The models of the languages a user may choose; without one, that language is read as Chinese
+# and English.
+set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "tesseract-ocr-chi-tra, tesseract-ocr-chi-tra-vert, \
+tesseract-ocr-jpn, tesseract-ocr-jpn-vert, tesseract-ocr-script-hang, tesseract-ocr-fra, \
+tesseract-ocr-deu, tesseract-ocr-spa, tesseract-ocr-ita, tesseract-ocr-por")
 
 # pelorn_gzipped(SOURCE OUTPUT): OUTPUT is SOURCE compressed the way Debian ships documents.
 function(pelorn_gzipped source output)
