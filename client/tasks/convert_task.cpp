@@ -1,7 +1,7 @@
 #include "client/tasks/convert_task.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "client/app/private_files.h"

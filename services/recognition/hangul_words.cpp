@@ -17,13 +17,14 @@ std::size_t HangulIn(const std::wstring& text) {
   return static_cast<std::size_t>(std::ranges::count_if(text, IsHangulSyllable));
 }
 
-}  // namespace
-
+// Whether more than half of the letters of text (UTF-8, spaces not counted) are Hangul.
 bool MostlyHangul(const std::string& text) {
   std::wstring letters = Utf8ToWide(text);
   std::erase_if(letters, [](wchar_t c) { return c == L' ' || c == L'\n'; });
   return 2 * HangulIn(letters) > letters.size();
 }
+
+}  // namespace
 
 HangulWords::HangulWords(tesseract::TessBaseAPI& hangul, Pix* picture)
     : m_hangul(hangul), m_width(pixGetWidth(picture)), m_height(pixGetHeight(picture)) {

@@ -23,6 +23,3 @@ class HangulWords {
   tesseract::TessBaseAPI& m_hangul;
   int m_width, m_height;
 };
-
-// Whether more than half of the letters of text (UTF-8, spaces not counted) are Hangul.
-bool MostlyHangul(const std::string& text);
